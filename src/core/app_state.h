@@ -1,0 +1,112 @@
+// The process-wide state: settings, lists, learned data, flags, locks and time stamps, owned for the whole run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "core/clock.h"
+#include "core/common_words.h"
+#include "core/comp_map.h"
+#include "core/frontend.h"
+#include "core/records.h"
+#include "core/short_int_map.h"
+
+namespace fw {
+
+struct TProxyInfo {
+  std::string host;  // empty = direct connection
+  int32_t port = 0;
+  std::string user;
+  std::string password;  // never logged or shown
+  bool basicAuthentication = true;
+};
+
+// The settings as held in memory: intervals in ms, flags as bools. The defaults are those of a
+// configuration file that lacks the key.
+struct TSettings {
+  TProxyInfo proxyInfo;
+  int32_t repeatInterval = 60 * 60000;  // ms an admitted link counts as shown recently
+  bool verboseOutput = false;
+  int32_t alertMechanism = 0;
+  int32_t runAfterIdleFor = 0;  // ms of user inactivity before a feed is scanned
+  bool firstTime = false;
+  bool backupDataFiles = true;
+  double appVersion = 2.10;  // version of the program that last wrote the configuration
+  bool speakTitles = false;
+  bool speakArticles = false;
+  int32_t minWordLength = 4;
+  int32_t maxWordLength = 12;
+  int32_t maxWordWeight = 127;
+  int64_t saveDataInterval = 10 * 60000;  // ms between quiet data saves
+  int32_t fontSize = 8;
+  int32_t showRelevance = 30;  // relevance threshold 0..100
+  bool showImages = true;
+  bool continuousScan = true;
+  bool resetUnreadArticlesOnExit = false;
+  bool downloadFeeds = true;
+  bool downloadImages = true;
+  bool saveXml = false;
+  bool checkForNewVersion = true;
+};
+
+// The program's folders. Paths use "/"; none ends with one.
+struct TFolders {
+  std::string home;         // holds feedwarden.conf
+  std::string tempDir;      // downloaded feeds and pictures
+  std::string dataDir;      // learned data
+  std::string backupDir;    // the previous generation of each data file
+  std::string articlesDir;  // one file per kept article
+  std::string configFile;   // home/feedwarden.conf
+
+  // All folders below a home folder.
+  static TFolders InHome(const std::string& home);
+};
+
+// Owned by the main window (or the headless front end) for the whole run. Which lock guards what:
+// - dataLock: the configuration saves, the data save, the kept-article save, the learning pass and the
+//   relevance diagnostics, and with them wordWeights, wordLinks and shownUrls.
+// - articleListLock: appending to and sorting articles, rebuilding visibleArticles, showing an article.
+// Both are recursive, because an operation holding one may call another that takes it again.
+class TAppState {
+ public:
+  explicit TAppState(TFrontend& frontend) : frontend(&frontend) {}
+  TAppState(const TAppState&) = delete;
+  TAppState& operator=(const TAppState&) = delete;
+
+  TFrontend* frontend;
+  TSettings settings;
+  TFolders folders;
+
+  Items articles;
+  PItems visibleArticles;
+  std::vector<TFeed> feeds;
+  std::vector<TKeywordSet> keywordSets;
+
+  TShortIntMap wordWeights;
+  TWordLinks wordLinks;
+  TCompMap shownUrls;
+  TCommonWords commonWords;
+
+  std::atomic<bool> wordWeightsChanged{false};  // wordWeights or wordLinks changed since the last data save
+  std::atomic<bool> shownUrlsChanged{false};
+  std::atomic<bool> startupComplete{false};
+  std::atomic<bool> quietSave{false};
+  std::atomic<bool> rescanRequested{false};
+  std::atomic<bool> gridRebuilding{false};
+
+  std::atomic<int32_t> nextImageNumber{1};
+  std::atomic<int32_t> idCounter{0};
+  std::atomic<TMsTime> startTime{0};
+  std::atomic<TMsTime> lastDataSave{0};
+  std::atomic<TMsTime> lastConfigEdit{0};
+
+  std::recursive_mutex dataLock;
+  std::recursive_mutex articleListLock;
+
+  // Writes a log line (date and time, ": ", text); verbose-only lines only when verboseOutput is on.
+  void Log(const std::string& text, bool verboseOnly = false);
+};
+
+}  // namespace fw

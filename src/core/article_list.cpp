@@ -1,0 +1,38 @@
+#include "core/article_list.h"
+
+#include "core/clock.h"
+#include "core/text.h"
+
+namespace fw {
+
+std::string NewArticleId(std::atomic<int32_t>& idCounter) {
+  const int32_t counter = ++idCounter;
+  return FormatGeneralFloat(static_cast<double>(MsTimeNow() + counter));
+}
+
+void ResetArticle(TItem& article, std::atomic<int32_t>& idCounter) {
+  article = TItem{};
+  article.id = NewArticleId(idCounter);
+  article.timestamp = DateTimeNow();
+}
+
+int32_t FindArticleById(const Items& articles, std::string_view id) {
+  for (size_t i = 0; i < articles.size(); ++i) {
+    if (articles[i].id == id) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+bool IsDuplicate(const TItem& article, const Items& list) {
+  for (const TItem& other : list) {
+    if (other.title == article.title || other.link == article.link) return true;
+  }
+  return false;
+}
+
+void AppendArticles(Items& articles, const Items& batch, std::recursive_mutex& articleListLock) {
+  std::lock_guard lock(articleListLock);
+  articles.insert(articles.end(), batch.begin(), batch.end());
+}
+
+}  // namespace fw

@@ -1,0 +1,30 @@
+// Operations on articles and the article list: fresh articles, ids, look-up, duplicates, appending.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/records.h"
+
+namespace fw {
+
+// A new article id: the counter is incremented, then (ms-time now + counter) is written as plain digits.
+// Two ids made in the same millisecond differ by the counter.
+std::string NewArticleId(std::atomic<int32_t>& idCounter);
+
+// Resets an article for reuse: a new id, empty texts, zero numbers, cleared flags, timestamp now.
+void ResetArticle(TItem& article, std::atomic<int32_t>& idCounter);
+
+// Position of the first article whose id equals id exactly, or -1.
+int32_t FindArticleById(const Items& articles, std::string_view id);
+
+// True when an article of the list has the same title or the same link (exact comparison).
+bool IsDuplicate(const TItem& article, const Items& list);
+
+// Appends a batch to articles in order, holding the lock for the whole batch.
+void AppendArticles(Items& articles, const Items& batch, std::recursive_mutex& articleListLock);
+
+}  // namespace fw

@@ -1,0 +1,10 @@
+// TCompMap: text to 64-bit integer, in insertion order (the links of recently shown articles and their times).
+#pragma once
+
+#include "core/keyed_map.h"
+
+namespace fw {
+
+class TCompMap : public TKeyedMap<int64_t> {};
+
+}  // namespace fw

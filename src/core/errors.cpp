@@ -1,0 +1,9 @@
+#include "core/errors.h"
+
+namespace fw {
+
+void Assert(bool condition) {
+  if (!condition) throw EAssertionFailure();
+}
+
+}  // namespace fw

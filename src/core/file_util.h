@@ -1,0 +1,34 @@
+// Files as the program uses them: whole-file reads, crash-safe whole-file writes, folders.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw {
+
+bool FileExists(const std::string& path);
+
+// Reads the whole file into content. False when the file does not exist; EInOutError when it exists
+// but cannot be read.
+bool ReadFileToString(const std::string& path, std::string& content);
+
+// Writes content to a temporary file in the same folder, flushes it to the disk and renames it over path,
+// so that a crash or power cut at any moment leaves either the old file or the new one, never a mix.
+// The new file gets the given permission bits (before the umask). EInOutError on any failure; the
+// temporary file is removed then.
+void WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode = 0644);
+
+// Deletes a file; false when it could not be deleted (absent, in use, no right).
+bool DeleteFile(const std::string& path);
+
+// Creates the folder with all missing parents; false when it could not be made.
+bool CreateDirectories(const std::string& path);
+
+// The names (not paths) of the plain files in a folder, sorted; empty when the folder cannot be listed.
+std::vector<std::string> ListPlainFiles(const std::string& dir);
+
+// Joins a folder and a name with one "/".
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+}  // namespace fw

@@ -1,0 +1,64 @@
+// The records every subsystem shares: the article, the feed, the keyword set and the word links.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+
+namespace fw {
+
+// One article. Fields in their fixed order; who fills which is told beside each.
+struct TItem {
+  std::string id;           // identifier and file name in the articles folder
+  std::string title;        // feed extraction
+  std::string description;  // item body as received, HTML or text; cut by admission
+  std::string link;         // the article's web address
+  std::string imageUrl;     // picture address; empty when none
+  int32_t imageNumber = 0;  // n of the downloaded picture file image_<n><ext>; 0 = not downloaded
+  int32_t imageFailures = 0;
+  int32_t imageHeight = 0;  // pixels; 0 = not stated
+  int32_t imageWidth = 0;
+  std::string reason;  // why it was admitted (grid column "Reason")
+  int32_t relevance = 0;
+  int32_t rating = 0;          // the user's rating -10..+10; 0 = not rated
+  int32_t previousRating = 0;  // the rating in force at the last learning pass
+  bool ratingChanged = false;  // re-rated since the last learning pass
+  TDateTime timestamp = 0;     // admission time, or the stored time of a kept article
+  bool read = false;
+  bool kept = false;
+  bool saved = false;  // the stored file of this kept article is up to date
+};
+
+using Items = std::vector<TItem>;
+using PItems = std::vector<TItem*>;
+
+// One configured feed.
+struct TFeed {
+  std::string url;
+  bool active = true;
+  bool showAllArticles = false;
+  std::vector<std::string> keywordSets;  // names of the keyword sets that apply to this feed
+  int32_t refreshInterval = 300;         // seconds between scans
+  TMsTime lastRefresh = 0;               // when a scan of this feed last began; 0 = never
+};
+
+struct TKeywordSet {
+  std::string name;
+  std::vector<std::string> keywords;  // one keyword or phrase each
+};
+
+// A directed link between two words, named by their positions in the word-weight map.
+// wordA never equals wordB; a link of strength 0 is not stored.
+struct TWordLink {
+  int32_t wordA = 0;
+  int32_t wordB = 0;
+  int8_t strength = 0;
+};
+using TWordLinks = std::vector<TWordLink>;
+
+// The legacy relationship matrix: row i, column j holds the strength from word i to word j.
+using T2DRelTypeArray = std::vector<std::vector<int8_t>>;
+
+}  // namespace fw

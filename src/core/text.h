@@ -1,0 +1,54 @@
+// Text helpers for the program's 8-bit Windows-1252 strings: letter case, trimming, replacing, numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw {
+
+// Upper and lower case of one Windows-1252 byte (ASCII letters, accented letters, Š/š, Œ/œ, Ž/ž, Ÿ/ÿ).
+char UpCase(char c);
+char LowCase(char c);
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+
+// Comparison without regard to letter case. CompareText orders by the upper-case bytes.
+bool SameText(std::string_view a, std::string_view b);
+int CompareText(std::string_view a, std::string_view b);
+bool StartsText(std::string_view prefix, std::string_view text);
+// Position of the first occurrence of needle in text, ignoring case, or npos.
+size_t FindText(std::string_view text, std::string_view needle, size_t from = 0);
+
+// A hash that agrees with SameText: equal texts in any letter case hash alike.
+uint64_t HashText(std::string_view text);
+
+// Removes leading and trailing blanks and control characters (every byte up to the space).
+std::string Trim(std::string_view text);
+
+// Every occurrence of from replaced by to; ReplaceText ignores letter case when matching.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to);
+
+// Splits at every occurrence of the separator; n separators give n + 1 pieces, empty ones included.
+std::vector<std::string> SplitString(std::string_view text, std::string_view separator);
+
+// Whole numbers: optional blanks before, an optional sign, then decimal digits, or hexadecimal
+// after "$", "0x" or "0X". Nothing may follow. False when the text is not such a number or out of range.
+bool TryStrToInt(std::string_view text, int32_t& value);
+bool TryStrToInt64(std::string_view text, int64_t& value);
+// The integer, or the default when the text is not one.
+int32_t StrToIntDef(std::string_view text, int32_t fallback);
+
+// A decimal number with "." as the separator whatever the locale; an optional exponent.
+bool TryStrToFloat(std::string_view text, double& value);
+
+// A number as a general floating-point text: at most 15 significant digits, no trailing zeros,
+// plain digits for whole numbers below 10^15, an exponent "E" + power beyond.
+std::string FormatGeneralFloat(double value);
+
+// Rounds to the nearest whole number, halves to even (the rounding of the stored ms-times).
+int64_t RoundToInt64(double value);
+
+}  // namespace fw
