@@ -70,7 +70,9 @@ bool ReadFileToString(const std::string& path, std::string& content) {
 void WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name.append(target.filename().string()).append(".XXXXXX");
+  std::string tmpl = (dir / name).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + ErrnoText(errno));
   const auto fail = [&](const char* what) {
