@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/common_words.h"
@@ -59,6 +60,9 @@ struct TFolders {
   std::string backupDir;    // the previous generation of each data file
   std::string articlesDir;  // one file per kept article
   std::string configFile;   // home/feedwarden.conf
+  // Where the distributed feedwarden.conf and commonwords.dat are installed; a new or damaged home folder is
+  // seeded from there. Empty when unknown.
+  std::string installedDataDir;
 
   // All folders below a home folder.
   static TFolders InHome(const std::string& home);
@@ -104,6 +108,12 @@ class TAppState {
 
   std::recursive_mutex dataLock;
   std::recursive_mutex articleListLock;
+  // Guards feeds, keywordSets and the settings while the configuration window edits them and the scan thread
+  // copies them. Never held while waiting for the main thread.
+  std::recursive_mutex configLock;
+
+  // Kept-article files that failed to load this run; the shutdown clean-up leaves them alone.
+  std::vector<std::string> unreadableArticleFiles;
 
   // Writes a log line (date and time, ": ", text); verbose-only lines only when verboseOutput is on.
   void Log(const std::string& text, bool verboseOnly = false);

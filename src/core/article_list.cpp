@@ -1,5 +1,7 @@
 #include "core/article_list.h"
 
+#include <algorithm>
+
 #include "core/clock.h"
 #include "core/text.h"
 
@@ -33,6 +35,12 @@ bool IsDuplicate(const TItem& article, const Items& list) {
 void AppendArticles(Items& articles, const Items& batch, std::recursive_mutex& articleListLock) {
   std::lock_guard lock(articleListLock);
   articles.insert(articles.end(), batch.begin(), batch.end());
+}
+
+void SortArticlesByRelevance(Items& articles, std::recursive_mutex& articleListLock) {
+  std::lock_guard lock(articleListLock);
+  std::stable_sort(articles.begin(), articles.end(),
+                   [](const TItem& a, const TItem& b) { return a.relevance > b.relevance; });
 }
 
 }  // namespace fw

@@ -27,4 +27,7 @@ bool IsDuplicate(const TItem& article, const Items& list);
 // Appends a batch to articles in order, holding the lock for the whole batch.
 void AppendArticles(Items& articles, const Items& batch, std::recursive_mutex& articleListLock);
 
+// Puts articles in descending relevance order; equal relevance keeps the list's order. Holds the lock.
+void SortArticlesByRelevance(Items& articles, std::recursive_mutex& articleListLock);
+
 }  // namespace fw

@@ -31,6 +31,9 @@ class EAssertionFailure : public EError {
   explicit EAssertionFailure(const std::string& detail) : EError("Assertion failure" + detail) {}
 };
 
+// The name of an error's kind ("EConvertError", "EInOutError", ...), for the messages that quote it.
+std::string ErrorKindName(const std::exception& e);
+
 // Raises EAssertionFailure when the condition does not hold.
 void Assert(bool condition);
 

@@ -27,8 +27,10 @@ class TFrontend {
   virtual void AlertNewArticles() = 0;
   // The tip of the tray icon (at most 127 characters are used).
   virtual void SetTrayTip(const std::string& text) = 0;
-  // The busy cursor shown while the scan waits for the user to be idle.
+  // The busy cursor (arrow with hourglass) shown while the scan waits for the user to be idle.
   virtual void SetBusyCursor(bool busy) = 0;
+  // The hourglass shown while a load or save blocks the program.
+  virtual void SetWaitCursor(bool wait) = 0;
   // Milliseconds since the user's last keyboard or mouse input; very large when the desktop cannot tell.
   virtual int64_t IdleTimeMs() = 0;
   // Speaks the text and returns when it has been spoken; raises EError when speech is not possible.

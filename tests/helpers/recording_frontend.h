@@ -14,7 +14,7 @@ namespace fwtest {
 class TRecordingFrontend : public fw::TFrontend {
  public:
   // Every call, in order: "log: <text after the time stamp>", "progress: <message> <percent>",
-  // "hide progress", "grid", "alert", "tip: <text>", "busy: 1|0", "speak: <text>",
+  // "hide progress", "grid", "alert", "tip: <text>", "busy: 1|0", "wait: 1|0", "speak: <text>",
   // "ask: <question>", "message: <text>".
   std::vector<std::string> Events() const {
     std::lock_guard lock(mutex_);
@@ -52,6 +52,7 @@ class TRecordingFrontend : public fw::TFrontend {
   void AlertNewArticles() override { Record("alert"); }
   void SetTrayTip(const std::string& text) override { Record("tip: " + text); }
   void SetBusyCursor(bool busy) override { Record(busy ? "busy: 1" : "busy: 0"); }
+  void SetWaitCursor(bool wait) override { Record(wait ? "wait: 1" : "wait: 0"); }
   int64_t IdleTimeMs() override { return idleTimeMs; }
   void Speak(const std::string& text) override {
     Record("speak: " + text);

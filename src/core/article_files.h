@@ -1,0 +1,30 @@
+// Kept articles on disk: one eight-line file per article in the articles folder, named by its id.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/app_state.h"
+
+namespace fw {
+
+// The eight lines of an article file: link, title, reason, description (CR and LF written as "{CR}" and
+// "{LF}"), picture address, relevance, rating, timestamp ("YYYY-MM-DD hh:mm:ss"). A line break inside the
+// other text fields is written as a blank so that the eight lines always read back.
+std::string ArticleToText(const TItem& article);
+// Fills the stored fields of article from a file's text; EConvertError when relevance, rating or timestamp
+// are not readable. An empty or missing timestamp line leaves the timestamp as it was.
+void ArticleFromText(std::string_view text, TItem& article);
+
+// Reads a timestamp written as "YYYY-MM-DD hh:mm:ss", "YYYY-MM-DD", or in the locale's date and time form.
+bool ParseArticleTimestamp(std::string_view text, TDateTime& value);
+
+// Writes every kept article not yet saved, under dataLock; stops at the first failure with a log line, so
+// the rest are tried again by the next save.
+void SaveArticles(TAppState& state);
+
+// Reads every article file into articles (read, kept and saved set), then sorts the list and rebuilds the
+// grid. A file that cannot be read is reported, skipped and remembered so the shutdown clean-up spares it.
+void LoadKeptArticles(TAppState& state);
+
+}  // namespace fw

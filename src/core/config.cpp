@@ -1,0 +1,246 @@
+#include "core/config.h"
+
+#include <algorithm>
+
+#include "core/data_files.h"
+#include "core/text.h"
+
+namespace fw {
+namespace {
+
+constexpr const char* kMain = "main";
+constexpr const char* kRss = "rss";
+
+// The value forms of the file.
+class TReader {
+ public:
+  explicit TReader(const TIniProfile& profile) : profile_(profile) {}
+  std::string Text(const char* section, const std::string& key, const std::string& fallback = "") const {
+    return profile_.ReadString(section, key, fallback);
+  }
+  // True only for exactly "true".
+  bool FlagText(const char* section, const std::string& key, bool fallback) const {
+    return Text(section, key, fallback ? "true" : "false") == "true";
+  }
+  int32_t Integer(const char* section, const std::string& key, int32_t fallback) const {
+    if (!profile_.HasKey(section, key)) return fallback;
+    return StrToIntDef(Text(section, key), fallback);
+  }
+  bool ZeroOneFlag(const char* section, const std::string& key, bool fallback) const {
+    return Integer(section, key, fallback ? 1 : 0) != 0;
+  }
+  double Decimal(const char* section, const std::string& key, double fallback) const {
+    double value;
+    return TryStrToFloat(Text(section, key), value) ? value : fallback;
+  }
+
+ private:
+  const TIniProfile& profile_;
+};
+
+std::string FeedKey(size_t n, const char* field) { return "feed." + std::to_string(n) + "." + field; }
+std::string SetKey(size_t n, const char* field) { return "keywordSet." + std::to_string(n) + "." + field; }
+const char* FlagValue(bool on) { return on ? "true" : "false"; }
+
+int32_t Percent(size_t n, size_t count) { return static_cast<int32_t>((n + 1) * 100 / count); }
+
+// Restores the cursor and the splash whatever happens inside a save.
+class TSaveScope {
+ public:
+  explicit TSaveScope(TFrontend& frontend) : frontend_(frontend) { frontend_.SetWaitCursor(true); }
+  ~TSaveScope() {
+    frontend_.HideProgress();
+    frontend_.SetWaitCursor(false);
+  }
+  TSaveScope(const TSaveScope&) = delete;
+  TSaveScope& operator=(const TSaveScope&) = delete;
+
+ private:
+  TFrontend& frontend_;
+};
+
+}  // namespace
+
+std::string EncodeConfigList(const std::vector<std::string>& entries) {
+  std::string out;
+  for (const std::string& entry : entries) out.append(entry).append("CRLF");
+  return out;
+}
+
+std::vector<std::string> DecodeConfigList(const std::string& value) {
+  std::vector<std::string> entries = SplitString(ReplaceText(value, "CRLF", "\r\n"), "\r\n");
+  // SplitString yields the rest after the last break as a final piece; it is an entry only when non-empty.
+  if (!entries.empty() && entries.back().empty()) entries.pop_back();
+  return entries;
+}
+
+void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView& view,
+                       const TProxyTest& proxyTest) {
+  TFrontend& ui = *state.frontend;
+  TSettings& s = state.settings;
+  const TReader r(profile);
+  ui.ShowProgress("Loading config...", 0);
+
+  s.proxyInfo.host = r.Text(kMain, "proxyHost");
+  s.proxyInfo.port = r.Integer(kMain, "proxyPort", 0);
+  s.proxyInfo.user = r.Text(kMain, "proxyUsername");
+  s.proxyInfo.password = r.Text(kMain, "proxyPassword");
+  s.proxyInfo.basicAuthentication = r.FlagText(kMain, "proxyBasicAuthentication", true);
+
+  s.repeatInterval = r.Integer(kMain, "repeatInterval", 60) * 60000;
+  s.verboseOutput = r.FlagText(kMain, "verboseOutput", false);
+  s.alertMechanism = r.Integer(kMain, "alertMechanism", 0);
+  s.runAfterIdleFor = r.Integer(kMain, "runAfterIdleFor", 0) * 1000;
+  s.firstTime = r.FlagText(kMain, "firstTime", false);
+  s.backupDataFiles = r.FlagText(kMain, "backupDataFiles", true);
+  s.appVersion = r.Decimal(kMain, "appVersion", kAppVersion);
+  s.speakTitles = r.FlagText(kMain, "speakTitles", false);
+  s.speakArticles = r.FlagText(kMain, "speakArticles", false);
+
+  const int32_t feedCount = std::max(0, r.Integer(kRss, "feedCount", 0));
+  const int32_t setCount = std::max(0, r.Integer(kMain, "keywordSetCount", 0));
+
+  {
+    std::lock_guard lock(state.configLock);
+    state.keywordSets.assign(static_cast<size_t>(setCount), TKeywordSet{});
+    for (size_t n = 0; n < state.keywordSets.size(); ++n) {
+      ui.ShowProgress("Loading keyword sets...", Percent(n, state.keywordSets.size()));
+      state.keywordSets[n].name = r.Text(kMain, SetKey(n, "name"));
+      state.keywordSets[n].keywords = DecodeConfigList(r.Text(kMain, SetKey(n, "keywords")));
+    }
+
+    state.feeds.assign(static_cast<size_t>(feedCount), TFeed{});
+    for (size_t n = 0; n < state.feeds.size(); ++n) {
+      ui.ShowProgress("Loading feeds...", Percent(n, state.feeds.size()));
+      TFeed& feed = state.feeds[n];
+      feed.url = r.Text(kRss, FeedKey(n, "url"));
+      feed.active = r.ZeroOneFlag(kRss, FeedKey(n, "active"), true);
+      feed.showAllArticles = r.ZeroOneFlag(kRss, FeedKey(n, "showAllArticles"), false);
+      if (s.appVersion < 1.4) {
+        // Files of those versions kept one keyword set per feed, named after the feed's index.
+        feed.keywordSets = {"keywordset_" + std::to_string(n)};
+      } else {
+        feed.keywordSets = DecodeConfigList(r.Text(kRss, FeedKey(n, "keywordSets")));
+      }
+      feed.refreshInterval = r.Integer(kRss, FeedKey(n, "refreshInterval"), 300);
+      feed.lastRefresh = RoundToInt64(r.Decimal(kRss, FeedKey(n, "lastRefresh"), 0));
+      view.AddFeedToList(feed.url);
+    }
+  }
+  if (feedCount > 0) view.SelectFirstFeed();
+
+  state.lastDataSave = MsTimeNow();
+
+  s.minWordLength = r.Integer(kMain, "minWordLength", 4);
+  s.maxWordLength = r.Integer(kMain, "maxWordLength", 12);
+  // Weights are signed 8-bit values, so the bound must lie within 1..127; the built-in default of 300 and
+  // any other value outside that range would let a weight wrap round.
+  const int32_t maxWordWeight = r.Integer(kMain, "maxWordWeight", 300);
+  s.maxWordWeight = std::clamp(maxWordWeight, 1, 127);
+  if (s.maxWordWeight != maxWordWeight) {
+    state.Log("maxWordWeight " + std::to_string(maxWordWeight) + " is outside 1..127; using " +
+              std::to_string(s.maxWordWeight));
+  }
+  s.saveDataInterval = static_cast<int64_t>(r.Integer(kMain, "saveDataInterval", 10)) * 60000;
+
+  s.fontSize = r.Integer(kMain, "fontSize", 8);
+  view.SetFontSize(s.fontSize);
+
+  LoadShownUrls(state);
+  LoadCommonWords(state);
+
+  s.showRelevance = std::clamp(r.Integer(kMain, "showRelevance", 30), 0, 100);
+  view.SetShowRelevance(s.showRelevance);
+  s.showImages = r.FlagText(kMain, "showImages", true);
+  view.SetShowImages(s.showImages);
+  s.continuousScan = r.FlagText(kMain, "continuousScan", true);
+  view.SetContinuousScan(s.continuousScan);
+  s.resetUnreadArticlesOnExit = r.FlagText(kMain, "resetUnreadArticlesOnExit", false);
+  view.SetResetUnreadArticlesOnExit(s.resetUnreadArticlesOnExit);
+  s.downloadFeeds = r.FlagText(kMain, "downloadFeeds", true);
+  s.downloadImages = r.FlagText(kMain, "downloadImages", true);
+  s.saveXml = r.FlagText(kMain, "saveXml", false);
+  s.checkForNewVersion = r.FlagText(kMain, "checkForNewVersion", true);
+
+  ui.ShowProgress("Loading word weightings...", 0);
+  LoadWordWeights(state);
+  LoadWordLinks(state);
+  ui.HideProgress();
+
+  if (!s.proxyInfo.host.empty() && proxyTest && !proxyTest(s.proxyInfo)) {
+    if (ui.AskYesNo("Proxy settings appear to be invalid.  Use direct connection?")) {
+      // Only the running copy goes direct; the file keeps its proxy keys.
+      s.proxyInfo = TProxyInfo{};
+    }
+  }
+}
+
+void SaveConfiguration(TAppState& state, TConfigView& view) {
+  std::lock_guard dataLock(state.dataLock);
+  TFrontend& ui = *state.frontend;
+  ui.ShowProgress("Saving config...", 0);
+  state.Log("Saving config...");
+  TSaveScope scope(ui);
+  view.HideIntervalPicker();
+
+  TIniProfile profile;
+  profile.Load(state.folders.configFile);
+  {
+    std::lock_guard lock(state.configLock);
+    const TSettings& s = state.settings;
+    for (size_t n = 0; n < state.feeds.size(); ++n) {
+      ui.ShowProgress("Saving feeds...", Percent(n, state.feeds.size()));
+      const TFeed& feed = state.feeds[n];
+      profile.WriteString(kRss, FeedKey(n, "url"), feed.url);
+      profile.WriteString(kRss, FeedKey(n, "active"), feed.active ? "1" : "0");
+      profile.WriteString(kRss, FeedKey(n, "showAllArticles"), feed.showAllArticles ? "1" : "0");
+      profile.WriteString(kRss, FeedKey(n, "keywordSets"), EncodeConfigList(feed.keywordSets));
+      profile.WriteString(kRss, FeedKey(n, "refreshInterval"), std::to_string(feed.refreshInterval));
+      profile.WriteString(kRss, FeedKey(n, "lastRefresh"), FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
+    }
+    profile.WriteString(kRss, "feedCount", std::to_string(state.feeds.size()));
+    profile.WriteString(kMain, "appVersion", kAppVersionText);
+    profile.WriteString(kMain, "firstTime", "false");
+    profile.WriteString(kMain, "showRelevance", std::to_string(s.showRelevance));
+    profile.WriteString(kMain, "showImages", FlagValue(s.showImages));
+    profile.WriteString(kMain, "continuousScan", FlagValue(s.continuousScan));
+    profile.WriteString(kMain, "resetUnreadArticlesOnExit", FlagValue(s.resetUnreadArticlesOnExit));
+    profile.WriteString(kMain, "keywordSetCount", std::to_string(state.keywordSets.size()));
+    for (size_t n = 0; n < state.keywordSets.size(); ++n) {
+      profile.WriteString(kMain, SetKey(n, "name"), state.keywordSets[n].name);
+      profile.WriteString(kMain, SetKey(n, "keywords"), EncodeConfigList(state.keywordSets[n].keywords));
+    }
+  }
+  profile.Save(state.folders.configFile);
+  state.Log("Finished saving config...");
+}
+
+void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
+  std::lock_guard dataLock(state.dataLock);
+  TFrontend& ui = *state.frontend;
+  ui.ShowProgress("Saving updated config...", 0);
+  state.Log("Saving updated config...");
+  TSaveScope scope(ui);
+  view.HideIntervalPicker();
+
+  TIniProfile profile;
+  profile.Load(state.folders.configFile);
+  {
+    std::lock_guard lock(state.configLock);
+    for (size_t n = 0; n < state.feeds.size(); ++n) {
+      ui.ShowProgress("Saving feeds...", Percent(n, state.feeds.size()));
+      const TFeed& feed = state.feeds[n];
+      // Only feeds scanned or reset during this run.
+      if (feed.lastRefresh == 0 || feed.lastRefresh > state.startTime) {
+        profile.WriteString(kRss, FeedKey(n, "lastRefresh"),
+                            FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
+      }
+    }
+  }
+  profile.WriteString(kMain, "appVersion", kAppVersionText);
+  profile.WriteString(kMain, "firstTime", "false");
+  profile.Save(state.folders.configFile);
+  state.Log("Finished saving updated config...");
+}
+
+}  // namespace fw

@@ -1,0 +1,39 @@
+// The configuration file feedwarden.conf: loading it into the state, and the two saves.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/config_view.h"
+#include "core/ini_profile.h"
+
+namespace fw {
+
+inline constexpr const char* kAppVersionText = "2.10";
+inline constexpr double kAppVersion = 2.10;
+
+// The list form of the configuration file: every entry followed by CR LF, then each CR LF written as "CRLF".
+std::string EncodeConfigList(const std::vector<std::string>& entries);
+// Every "CRLF" (any letter case) is a line break; each piece before one is an entry, empty ones included,
+// and a non-empty rest after the last one is the last entry.
+std::vector<std::string> DecodeConfigList(const std::string& value);
+
+// Tests whether the configured proxy works (true) or not; the desktop program fetches a known page through it.
+using TProxyTest = std::function<bool(const TProxyInfo&)>;
+
+// Loads the settings, keyword sets, feeds and learned data from the profile into the state, in the fixed
+// order, showing progress through the state's front end and the settings through the view. Raises EError
+// when the common words cannot be had (start-up cannot go on without them).
+void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView& view,
+                       const TProxyTest& proxyTest = nullptr);
+
+// Writes everything the program writes into the configuration file (the window's "Save"), under dataLock.
+void SaveConfiguration(TAppState& state, TConfigView& view);
+
+// Writes only the lastRefresh values changed in this run, appVersion and firstTime (at shutdown), under
+// dataLock.
+void SaveUpdatedConfiguration(TAppState& state, TConfigView& view);
+
+}  // namespace fw

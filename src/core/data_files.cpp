@@ -1,0 +1,332 @@
+#include "core/data_files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "core/errors.h"
+#include "core/file_util.h"
+#include "core/text.h"
+
+namespace fw {
+namespace {
+
+std::string DataPath(const TAppState& state, const char* name) { return JoinPath(state.folders.dataDir, name); }
+std::string BackupPath(const TAppState& state, const char* name) {
+  return JoinPath(state.folders.backupDir, name);
+}
+
+
+// Moves a damaged file aside under a name no other file has, so it is never overwritten or deleted.
+std::string SetAside(const std::string& path) {
+  std::string target = path + ".damaged";
+  for (int n = 1; FileExists(target); ++n) target = path + ".damaged." + std::to_string(n);
+  if (::rename(path.c_str(), target.c_str()) != 0) return "";
+  return target;
+}
+
+// Loads one data file with load(path). When the file is damaged, it is set aside, and the backup is loaded
+// and restored in its place when it loads cleanly. Returns true when the data came from the backup.
+bool LoadWithRecovery(TAppState& state, const char* name, const std::function<void(const std::string&)>& load,
+                      const std::function<void()>& clear) {
+  const std::string path = DataPath(state, name);
+  try {
+    load(path);
+    return false;
+  } catch (const EError& e) {
+    clear();
+    const std::string aside = SetAside(path);
+    state.Log("Could not load " + path + " (" + e.what() + "); the file was set aside as " +
+              (aside.empty() ? std::string("(could not be moved)") : aside));
+  }
+  const std::string backup = BackupPath(state, name);
+  if (!FileExists(backup)) {
+    state.Log("No backup of " + std::string(name) + " exists; starting with that data empty");
+    return false;
+  }
+  try {
+    load(backup);
+    std::string content;
+    ReadFileToString(backup, content);
+    WriteFileAtomically(path, content);
+    state.Log("Restored " + std::string(name) + " from its backup");
+    return true;
+  } catch (const EError& e) {
+    clear();
+    state.Log("The backup of " + std::string(name) + " could not be used either (" + e.what() +
+              "); starting with that data empty");
+    return false;
+  }
+}
+
+// Moves the current version of a data file into the backup folder before it is rewritten. The current file
+// stays in place (a hard link takes its place in the backup folder), so a crash between the two steps
+// never leaves the data folder without it.
+void BackUp(const TAppState& state, const char* name) {
+  if (!state.settings.backupDataFiles) return;
+  const std::string from = DataPath(state, name);
+  const std::string to = BackupPath(state, name);
+  if (!FileExists(from)) {
+    DeleteFile(to);
+    return;
+  }
+  CreateDirectories(state.folders.backupDir);
+  const std::string tmp = to + ".new";
+  DeleteFile(tmp);
+  if (::link(from.c_str(), tmp.c_str()) == 0) {
+    if (::rename(tmp.c_str(), to.c_str()) != 0) DeleteFile(tmp);
+    return;
+  }
+  // A file system without hard links: copy instead.
+  try {
+    std::string content;
+    if (ReadFileToString(from, content)) WriteFileAtomically(to, content);
+  } catch (const EError&) {
+    // A backup that cannot be made does not stop the save.
+  }
+}
+
+void SaveWordLinks(TAppState& state) {
+  const bool quiet = state.quietSave;
+  if (!quiet) {
+    // The text is built in one pass; the splash moves about ten times as it would link by link.
+    const int64_t count = static_cast<int64_t>(state.wordLinks.size());
+    for (int64_t i = 0; i < count; ++i) SteppedProgress(*state.frontend, "Saving wordlinks.dat", i, 10, count);
+  }
+  WriteFileAtomically(DataPath(state, kWordLinksFile), WordLinksToText(state.wordLinks));
+  if (!quiet) state.frontend->HideProgress();
+}
+
+// Drops links that name no stored word (a link file from another generation, or edited by hand), which
+// would otherwise make scoring read past the word list.
+void DropDanglingLinks(TAppState& state) {
+  const int32_t words = state.wordWeights.Count();
+  const size_t before = state.wordLinks.size();
+  std::erase_if(state.wordLinks, [words](const TWordLink& l) {
+    return l.wordA < 0 || l.wordB < 0 || l.wordA >= words || l.wordB >= words || l.wordA == l.wordB ||
+           l.strength == 0;
+  });
+  if (state.wordLinks.size() != before) {
+    state.Log(std::to_string(before - state.wordLinks.size()) + " word links named no stored word and were dropped");
+  }
+}
+
+int32_t ParseLinkNumber(std::string_view text) {
+  int32_t value;
+  if (!TryStrToInt(text, value)) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  return value;
+}
+
+}  // namespace
+
+void LoadShownUrls(TAppState& state) {
+  std::lock_guard lock(state.dataLock);
+  LoadWithRecovery(
+      state, kShownUrlsFile, [&](const std::string& path) { state.shownUrls.LoadFromFile(path); },
+      [&] { state.shownUrls.Clear(); });
+}
+
+void LoadCommonWords(TAppState& state) {
+  const std::string path = DataPath(state, kCommonWordsFile);
+  std::string content;
+  bool found = ReadFileToString(path, content);
+  if (!found && !state.folders.installedDataDir.empty()) {
+    // The list is read-only data that comes with the program: put the installed copy back.
+    std::string installed;
+    if (ReadFileToString(JoinPath(state.folders.installedDataDir, kCommonWordsFile), installed)) {
+      CreateDirectories(state.folders.dataDir);
+      WriteFileAtomically(path, installed);
+      state.Log(path + " was missing and has been restored from " + state.folders.installedDataDir);
+      content = std::move(installed);
+      found = true;
+    }
+  }
+  if (!found) {
+    throw EError("The common word list " + path + " is missing and no installed copy was found to restore it. " +
+                 "Feedwarden cannot start without it; copy commonwords.dat into the data folder of " +
+                 state.folders.home + ".");
+  }
+  std::vector<std::string> words;
+  for (std::string& line : SplitString(content, "\n")) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) words.push_back(std::move(line));
+  }
+  state.commonWords.Assign(std::move(words));
+}
+
+void LoadWordWeights(TAppState& state) {
+  std::lock_guard lock(state.dataLock);
+  const bool fromBackup = LoadWithRecovery(
+      state, kWordWeightsFile, [&](const std::string& path) { state.wordWeights.LoadFromFile(path); },
+      [&] { state.wordWeights.Clear(); });
+  const int32_t bound = state.settings.maxWordWeight;
+  TShortIntMap& weights = state.wordWeights;
+  for (int32_t i = 0; i < weights.Count(); ++i) {
+    const int32_t w = weights.ValueAt(i);
+    if (w > bound) weights.SetValueAt(i, static_cast<int8_t>(bound));
+    if (w < -bound) weights.SetValueAt(i, static_cast<int8_t>(-bound));
+  }
+  // The links name words by position: links from another generation than the weights would be garbage.
+  if (fromBackup) {
+    const std::string links = BackupPath(state, kWordLinksFile);
+    std::string content;
+    if (ReadFileToString(links, content)) WriteFileAtomically(DataPath(state, kWordLinksFile), content);
+  }
+}
+
+void LoadWordLinks(TAppState& state) {
+  std::lock_guard lock(state.dataLock);
+  state.wordLinks.clear();
+  if (state.wordWeights.Count() == 0) return;
+  const std::string legacy = DataPath(state, kLegacyMatrixFile);
+  std::string content;
+  if (ReadFileToString(legacy, content)) {
+    T2DRelTypeArray matrix;
+    try {
+      ReadLegacyMatrix(content, matrix, &state);
+    } catch (const EError& e) {
+      state.Log("EReadError: " + std::string(e.what()));
+    }
+    state.frontend->ShowProgress("Loading " + std::string(kLegacyMatrixFile), 100);
+    state.frontend->HideProgress();
+    state.wordLinks = MatrixToLinks(matrix);
+    // The next data save writes wordlinks.dat, and only then is reltable.dat removed.
+    state.wordWeightsChanged = true;
+  } else {
+    LoadWithRecovery(
+        state, kWordLinksFile,
+        [&](const std::string& path) {
+          std::string text;
+          if (!ReadFileToString(path, text)) return;
+          const int64_t lines = std::count(text.begin(), text.end(), '\n');
+          state.wordLinks = ParseWordLinks(text);
+          // Parsing is one pass; the splash moves about ten times as it would line by line.
+          for (int64_t i = 0; i < lines; ++i) SteppedProgress(*state.frontend, "Loading wordlinks.dat", i, 10, lines);
+          state.frontend->HideProgress();
+        },
+        [&] { state.wordLinks.clear(); });
+  }
+  DropDanglingLinks(state);
+}
+
+std::string WordLinksToText(const TWordLinks& links) {
+  std::string text;
+  text.reserve(links.size() * 16);
+  char line[48];
+  for (const TWordLink& link : links) {
+    if (link.strength == 0) continue;
+    const int n = std::snprintf(line, sizeof line, "%d,%d=%d\r\n", link.wordA, link.wordB, link.strength);
+    text.append(line, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+TWordLinks ParseWordLinks(std::string_view text) {
+  TWordLinks links;
+  links.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  while (!text.empty()) {
+    const size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    const size_t comma = line.find(',');
+    const size_t eq = line.find('=');
+    if (comma == std::string_view::npos || eq == std::string_view::npos || eq < comma) {
+      throw EConvertError("'" + std::string(line) + "' is not a valid word link");
+    }
+    TWordLink link;
+    link.wordA = ParseLinkNumber(line.substr(0, comma));
+    link.wordB = ParseLinkNumber(line.substr(comma + 1, eq - comma - 1));
+    link.strength = static_cast<int8_t>(static_cast<uint8_t>(ParseLinkNumber(line.substr(eq + 1)) & 0xFF));
+    links.push_back(link);
+  }
+  return links;
+}
+
+void ReadLegacyMatrix(std::string_view bytes, T2DRelTypeArray& matrix, TAppState* progressState) {
+  size_t pos = 0;
+  const auto need = [&](size_t n) {
+    if (bytes.size() - pos < n) throw EInOutError("Stream read error");
+  };
+  const auto readInteger = [&]() -> int32_t {
+    need(1);
+    const auto type = static_cast<unsigned char>(bytes[pos++]);
+    const size_t size = type == 2 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 0;
+    if (size == 0) throw EInOutError("Invalid property value type " + std::to_string(type));
+    need(size);
+    uint32_t raw = 0;
+    for (size_t i = 0; i < size; ++i) raw |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+    pos += size;
+    // Sign-extend from the stored width.
+    const int shift = static_cast<int>(32 - 8 * size);
+    return static_cast<int32_t>(raw << shift) >> shift;
+  };
+  matrix.clear();
+  const int32_t rows = readInteger();
+  if (rows < 0) throw EInOutError("Invalid row count");
+  for (int32_t i = 0; i < rows; ++i) {
+    if (progressState) SteppedProgress(*progressState->frontend, "Loading reltable.dat", i, 10, rows);
+    const int32_t length = readInteger();
+    if (length < 0) throw EInOutError("Invalid row length");
+    need(static_cast<size_t>(length));
+    matrix.emplace_back(reinterpret_cast<const int8_t*>(bytes.data() + pos),
+                        reinterpret_cast<const int8_t*>(bytes.data() + pos + length));
+    pos += static_cast<size_t>(length);
+  }
+}
+
+TWordLinks MatrixToLinks(const T2DRelTypeArray& matrix) {
+  TWordLinks links;
+  const size_t n = matrix.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto& row = matrix[i];
+    for (size_t j = 0; j < n && j < row.size(); ++j) {
+      if (j != i && row[j] != 0) {
+        links.push_back(TWordLink{static_cast<int32_t>(i), static_cast<int32_t>(j), row[j]});
+      }
+    }
+  }
+  return links;
+}
+
+void SaveData(TAppState& state) {
+  std::lock_guard lock(state.dataLock);
+  TFrontend& ui = *state.frontend;
+  const bool quiet = state.quietSave;
+  state.Log("Saving data...");
+  if (!quiet) {
+    ui.ShowProgress("Saving data...", 0);
+    ui.SetWaitCursor(true);
+  }
+  struct TRestore {
+    TFrontend& ui;
+    bool quiet;
+    ~TRestore() {
+      if (!quiet) {
+        ui.HideProgress();
+        ui.SetWaitCursor(false);
+      }
+    }
+  } restore{ui, quiet};
+
+  if (state.shownUrlsChanged) {
+    BackUp(state, kShownUrlsFile);
+    state.shownUrls.SaveToFile(DataPath(state, kShownUrlsFile));
+    state.shownUrlsChanged = false;
+  }
+  if (state.wordWeightsChanged) {
+    BackUp(state, kWordWeightsFile);
+    state.wordWeights.SaveToFile(DataPath(state, kWordWeightsFile));
+    BackUp(state, kWordLinksFile);
+    SaveWordLinks(state);
+    state.wordWeightsChanged = false;
+  }
+  const std::string legacy = DataPath(state, kLegacyMatrixFile);
+  if (FileExists(legacy)) DeleteFile(legacy);
+  state.Log("Finished saving data...");
+}
+
+}  // namespace fw

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "core/config.h"
+#include "core/data_files.h"
+#include "core/file_util.h"
+#include "core/home_folder.h"
+#include "core/text.h"
+#include "helpers/recording_frontend.h"
+#include "helpers/temp_dir.h"
+
+namespace {
+
+// A home folder with the given configuration text and a small common-word list.
+class ConfigFixture : public testing::Test {
+ protected:
+  ConfigFixture() : state(frontend) {
+    state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+    dir.Write("data/commonwords.dat", "THE\r\nAND\r\n");
+  }
+  void Load(const std::string& conf) {
+    dir.Write("feedwarden.conf", conf);
+    fw::TIniProfile profile;
+    profile.Load(state.folders.configFile);
+    fw::LoadConfiguration(state, profile, view);
+  }
+  std::string Conf() const { return dir.Read("feedwarden.conf"); }
+  fw::TIniProfile SavedProfile() const {
+    fw::TIniProfile p;
+    p.Load(state.folders.configFile);
+    return p;
+  }
+
+  fwtest::TTempDir dir;
+  fwtest::TRecordingFrontend frontend;
+  fw::TConfigView view;
+  fw::TAppState state;
+};
+
+}  // namespace
+
+TEST(ConfigList, EveryEntryIsFollowedByCrlfAndReadsBack) {
+  EXPECT_EQ(fw::EncodeConfigList({"apple", "pear"}), "appleCRLFpearCRLF");
+  EXPECT_EQ(fw::EncodeConfigList({}), "");
+  EXPECT_EQ(fw::DecodeConfigList("appleCRLFpearCRLF"), (std::vector<std::string>{"apple", "pear"}));
+  EXPECT_EQ(fw::DecodeConfigList("appleCRLFCRLFpear"), (std::vector<std::string>{"apple", "", "pear"}));
+  EXPECT_EQ(fw::DecodeConfigList(""), std::vector<std::string>{});
+  // A keyword holding the letters "crlf" in any case is split there when read back.
+  EXPECT_EQ(fw::DecodeConfigList(fw::EncodeConfigList({"acrlfb"})), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ConfigFixture, FlagTextsAreTrueOnlyForExactlyTrueAndSaveWritesTheCanonicalText) {
+  Load("[main]\nshowImages=True\ncontinuousScan=true\nresetUnreadArticlesOnExit=1\nverboseOutput=true\n");
+  EXPECT_FALSE(state.settings.showImages);
+  EXPECT_TRUE(state.settings.continuousScan);
+  EXPECT_FALSE(state.settings.resetUnreadArticlesOnExit);
+  EXPECT_TRUE(state.settings.verboseOutput);
+  EXPECT_TRUE(state.settings.backupDataFiles);  // missing key: its default
+  fw::SaveConfiguration(state, view);
+  const fw::TIniProfile saved = SavedProfile();
+  EXPECT_EQ(saved.ReadString("main", "showImages", ""), "false");
+  EXPECT_EQ(saved.ReadString("main", "resetUnreadArticlesOnExit", ""), "false");
+  EXPECT_EQ(saved.ReadString("main", "firstTime", ""), "false");
+  EXPECT_EQ(saved.ReadString("main", "appVersion", ""), "2.10");
+}
+
+TEST_F(ConfigFixture, FeedsLoadWithTheirFormsAndSaveAsOneOrZero) {
+  Load(
+      "[main]\nappVersion=2.10\nkeywordSetCount=1\nkeywordSet.0.name=Films\n"
+      "keywordSet.0.keywords=film,!cartoonCRLFiran,nuclearCRLF\n"
+      "[rss]\nfeedCount=3\nfeed.0.url=http://a\nfeed.0.active=yes\nfeed.0.keywordSets=FilmsCRLF\n"
+      "feed.0.refreshInterval=0x3C\nfeed.0.lastRefresh=1796650000123\n"
+      "feed.1.url=http://b\nfeed.1.active=0\nfeed.1.showAllArticles=7\nfeed.1.refreshInterval=soon\n"
+      "feed.1.lastRefresh=1796650000123.6\nfeed.2.url=http://c\n");
+  ASSERT_EQ(state.feeds.size(), 3u);
+  const fw::TFeed& a = state.feeds[0];
+  EXPECT_TRUE(a.active);  // not a number: the default, which is true
+  EXPECT_FALSE(a.showAllArticles);
+  EXPECT_EQ(a.keywordSets, std::vector<std::string>{"Films"});
+  EXPECT_EQ(a.refreshInterval, 60);
+  EXPECT_EQ(a.lastRefresh, 1796650000123);
+  const fw::TFeed& b = state.feeds[1];
+  EXPECT_FALSE(b.active);
+  EXPECT_TRUE(b.showAllArticles);
+  EXPECT_EQ(b.refreshInterval, 300);
+  EXPECT_EQ(b.lastRefresh, 1796650000124);
+  EXPECT_EQ(state.feeds[2].lastRefresh, 0);
+  ASSERT_EQ(state.keywordSets.size(), 1u);
+  EXPECT_EQ(state.keywordSets[0].keywords, (std::vector<std::string>{"film,!cartoon", "iran,nuclear"}));
+
+  fw::SaveConfiguration(state, view);
+  const fw::TIniProfile saved = SavedProfile();
+  EXPECT_EQ(saved.ReadString("rss", "feed.0.active", ""), "1");
+  EXPECT_EQ(saved.ReadString("rss", "feed.1.active", ""), "0");
+  EXPECT_EQ(saved.ReadString("rss", "feed.1.showAllArticles", ""), "1");
+  EXPECT_EQ(saved.ReadString("rss", "feed.0.refreshInterval", ""), "60");
+  EXPECT_EQ(saved.ReadString("rss", "feed.0.lastRefresh", ""), "1796650000123");
+  EXPECT_EQ(saved.ReadString("rss", "feed.0.keywordSets", ""), "FilmsCRLF");
+  EXPECT_EQ(saved.ReadString("main", "keywordSet.0.keywords", ""), "film,!cartoonCRLFiran,nuclearCRLF");
+}
+
+TEST_F(ConfigFixture, OldFilesGiveEachFeedItsOwnKeywordSet) {
+  Load("[main]\nappVersion=1.3\n[rss]\nfeedCount=2\nfeed.0.url=a\nfeed.0.keywordSets=XCRLF\nfeed.1.url=b\n");
+  EXPECT_EQ(state.feeds[0].keywordSets, std::vector<std::string>{"keywordset_0"});
+  EXPECT_EQ(state.feeds[1].keywordSets, std::vector<std::string>{"keywordset_1"});
+  fw::SaveConfiguration(state, view);
+  const fw::TIniProfile saved = SavedProfile();
+  EXPECT_EQ(saved.ReadString("main", "appVersion", ""), "2.10");
+  EXPECT_EQ(saved.ReadString("rss", "feed.1.keywordSets", ""), "keywordset_1CRLF");
+}
+
+TEST_F(ConfigFixture, SaveKeepsCommentsUnknownKeysAndKeysBeyondTheCounts) {
+  Load(
+      "; hand-written note\n[main]\nmyOwnSetting=42\n[rss]\nfeedCount=5\n"
+      "feed.0.url=a\nfeed.1.url=b\nfeed.2.url=c\nfeed.3.url=d\nfeed.4.url=e\n");
+  ASSERT_EQ(state.feeds.size(), 5u);
+  state.feeds.resize(3);
+  fw::SaveConfiguration(state, view);
+  const std::string text = Conf();
+  EXPECT_NE(text.find("; hand-written note\n"), std::string::npos);
+  EXPECT_NE(text.find("myOwnSetting=42\n"), std::string::npos);
+  EXPECT_NE(text.find("feed.4.url=e\n"), std::string::npos);
+  EXPECT_NE(text.find("feedCount=3\n"), std::string::npos);
+  fw::TIniProfile profile;
+  profile.Load(state.folders.configFile);
+  fw::LoadConfiguration(state, profile, view);
+  EXPECT_EQ(state.feeds.size(), 3u);
+}
+
+TEST_F(ConfigFixture, SaveUpdatedConfigurationWritesOnlyTheTimesChangedInThisRun) {
+  Load(
+      "[main]\nfirstTime=true\n[rss]\nfeedCount=3\nfeed.0.url=a\nfeed.0.lastRefresh=100\n"
+      "feed.1.url=b\nfeed.1.lastRefresh=200\nfeed.2.url=c\nfeed.2.lastRefresh=300\n");
+  state.startTime = 1000;
+  state.feeds[0].lastRefresh = 0;     // reset during this run
+  state.feeds[1].lastRefresh = 999;   // changed, but before the run began: not this run's
+  state.feeds[2].lastRefresh = 5000;  // scanned in this run
+  state.feeds[2].url = "changed";     // not written by this save
+  frontend.ClearEvents();
+  fw::SaveUpdatedConfiguration(state, view);
+  const fw::TIniProfile saved = SavedProfile();
+  EXPECT_EQ(saved.ReadString("rss", "feed.0.lastRefresh", ""), "0");
+  EXPECT_EQ(saved.ReadString("rss", "feed.1.lastRefresh", ""), "200");
+  EXPECT_EQ(saved.ReadString("rss", "feed.2.lastRefresh", ""), "5000");
+  EXPECT_EQ(saved.ReadString("rss", "feed.2.url", ""), "c");
+  EXPECT_EQ(saved.ReadString("main", "firstTime", ""), "false");
+  const auto logs = frontend.LogTexts();
+  EXPECT_EQ(logs.front(), "Saving updated config...");
+  EXPECT_EQ(logs.back(), "Finished saving updated config...");
+}
+
+TEST_F(ConfigFixture, TheWordWeightBoundIsKeptWithin1To127) {
+  const struct {
+    const char* line;
+    int32_t expected;
+    bool logged;
+  } cases[] = {{"", 127, true}, {"maxWordWeight=300\n", 127, true}, {"maxWordWeight=0\n", 1, true},
+               {"maxWordWeight=-5\n", 1, true}, {"maxWordWeight=50\n", 50, false}};
+  for (const auto& c : cases) {
+    frontend.ClearEvents();
+    Load(std::string("[main]\n") + c.line);
+    EXPECT_EQ(state.settings.maxWordWeight, c.expected) << c.line;
+    int corrections = 0;
+    for (const std::string& t : frontend.LogTexts()) corrections += t.find("maxWordWeight") != std::string::npos;
+    EXPECT_EQ(corrections, c.logged ? 1 : 0) << c.line;
+  }
+}
+
+TEST_F(ConfigFixture, SettingsAreHeldInMillisecondsAndShownThroughTheView) {
+  struct TView : fw::TConfigView {
+    std::vector<std::string> calls;
+    void AddFeedToList(const std::string& url) override { calls.push_back("feed " + url); }
+    void SelectFirstFeed() override { calls.push_back("select"); }
+    void SetShowRelevance(int p) override { calls.push_back("slider " + std::to_string(p)); }
+  } v;
+  dir.Write("feedwarden.conf",
+            "[main]\nrepeatInterval=2\nrunAfterIdleFor=3\nsaveDataInterval=4\nshowRelevance=55\n"
+            "[rss]\nfeedCount=2\nfeed.0.url=x\nfeed.1.url=y\n");
+  fw::TIniProfile profile;
+  profile.Load(state.folders.configFile);
+  fw::LoadConfiguration(state, profile, v);
+  EXPECT_EQ(state.settings.repeatInterval, 120000);
+  EXPECT_EQ(state.settings.runAfterIdleFor, 3000);
+  EXPECT_EQ(state.settings.saveDataInterval, 240000);
+  EXPECT_EQ(v.calls, (std::vector<std::string>{"feed x", "feed y", "select", "slider 55"}));
+}
+
+TEST_F(ConfigFixture, AnInvalidProxyIsDroppedForThisRunOnlyWhenTheUserSaysYes) {
+  const std::string conf = "[main]\nproxyHost=proxy.invalid\nproxyPort=3128\nproxyPassword=pw\n";
+  dir.Write("feedwarden.conf", conf);
+  fw::TIniProfile profile;
+  profile.Load(state.folders.configFile);
+  frontend.ScriptAnswers({false, true});
+  const auto failing = [](const fw::TProxyInfo&) { return false; };
+  fw::LoadConfiguration(state, profile, view, failing);
+  EXPECT_EQ(state.settings.proxyInfo.host, "proxy.invalid");
+  fw::LoadConfiguration(state, profile, view, failing);
+  EXPECT_EQ(state.settings.proxyInfo.host, "");
+  EXPECT_EQ(state.settings.proxyInfo.port, 0);
+  EXPECT_EQ(state.settings.proxyInfo.password, "");
+  const auto events = frontend.Events();
+  EXPECT_EQ(std::count(events.begin(), events.end(),
+                       "ask: Proxy settings appear to be invalid.  Use direct connection?"),
+            2);
+  EXPECT_EQ(Conf(), conf);
+  for (const std::string& e : events) EXPECT_EQ(e.find("pw"), std::string::npos) << e;
+}
+
+TEST(HomeFolder, ChosenFromTheEnvironmentThePortableFolderOrTheDataHome) {
+  fwtest::TTempDir dir;
+  const auto env = [](std::map<std::string, std::string> vars) {
+    return [vars = std::move(vars)](const char* name) -> const char* {
+      const auto it = vars.find(name);
+      return it == vars.end() ? nullptr : it->second.c_str();
+    };
+  };
+  EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"FEEDWARDEN_HOME", "/h"}, {"HOME", "/u"}})), "/h");
+  EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"HOME", "/u"}})), "/u/.local/share/feedwarden");
+  EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"XDG_DATA_HOME", "/x"}, {"HOME", "/u"}})), "/x/feedwarden");
+  dir.Write("feedwarden.conf", "");
+  EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"HOME", "/u"}})), dir.Path());
+}
+
+TEST(HomeFolder, AFirstStartSeedsTheFolderAndLoadsTheExampleFeedsAndKeywordSets) {
+  fwtest::TTempDir dir;
+  const std::string installed = std::string(FEEDWARDEN_SOURCE_DIR) + "/data";
+  const fw::TFolders folders = fw::PrepareHomeFolder(dir.File("home"), installed);
+  for (const char* sub : {"temp", "data", "data/backup", "articles"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File(std::string("home/") + sub))) << sub;
+  }
+  fwtest::TRecordingFrontend frontend;
+  fw::TAppState state(frontend);
+  state.folders = folders;
+  fw::TIniProfile profile;
+  profile.Load(folders.configFile);
+  fw::TConfigView view;
+  fw::LoadConfiguration(state, profile, view);
+  EXPECT_TRUE(state.settings.firstTime);
+  EXPECT_FALSE(state.settings.checkForNewVersion);
+  EXPECT_GE(state.feeds.size(), 3u);
+  EXPECT_TRUE(state.feeds[0].showAllArticles);
+  ASSERT_GE(state.keywordSets.size(), 1u);
+  bool negated = false;
+  bool multiWord = false;
+  for (const fw::TKeywordSet& set : state.keywordSets) {
+    for (const std::string& line : set.keywords) {
+      negated |= line.find('!') != std::string::npos;
+      multiWord |= line.find(' ') != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(negated && multiWord);
+  EXPECT_TRUE(state.commonWords.Contains("the"));
+  EXPECT_GE(state.settings.maxWordWeight, 1);
+  EXPECT_LE(state.settings.maxWordWeight, 127);
+}
+
+TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {
+  fwtest::TTempDir dir;
+  fwtest::TRecordingFrontend frontend;
+  fw::TAppState state(frontend);
+  state.folders = fw::PrepareHomeFolder(dir.File("home"), "");
+  fw::TIniProfile empty;
+  fw::TConfigView view;
+  try {
+    fw::LoadConfiguration(state, empty, view);
+    FAIL() << "loaded without common words";
+  } catch (const fw::EError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.File("home/data/commonwords.dat")), std::string::npos) << e.what();
+  }
+  state.folders.installedDataDir = std::string(FEEDWARDEN_SOURCE_DIR) + "/data";
+  fw::LoadConfiguration(state, empty, view);
+  EXPECT_TRUE(fw::FileExists(dir.File("home/data/commonwords.dat")));
+  EXPECT_TRUE(state.commonWords.Contains("and"));
+}
