@@ -267,13 +267,17 @@ void ReadLegacyMatrix(std::string_view bytes, T2DRelTypeArray& matrix, TAppState
   matrix.clear();
   const int32_t rows = readInteger();
   if (rows < 0) throw EInOutError("Invalid row count");
+  // All N rows exist from the start, so rows a broken file never reached count as empty (all cells 0).
+  // The row count comes from the file: refuse one that the file cannot possibly hold.
+  if (static_cast<size_t>(rows) > bytes.size()) throw EInOutError("Stream read error");
+  matrix.assign(static_cast<size_t>(rows), {});
   for (int32_t i = 0; i < rows; ++i) {
     if (progressState) SteppedProgress(*progressState->frontend, "Loading reltable.dat", i, 10, rows);
     const int32_t length = readInteger();
     if (length < 0) throw EInOutError("Invalid row length");
     need(static_cast<size_t>(length));
-    matrix.emplace_back(reinterpret_cast<const int8_t*>(bytes.data() + pos),
-                        reinterpret_cast<const int8_t*>(bytes.data() + pos + length));
+    matrix[static_cast<size_t>(i)].assign(reinterpret_cast<const int8_t*>(bytes.data() + pos),
+                                          reinterpret_cast<const int8_t*>(bytes.data() + pos + length));
     pos += static_cast<size_t>(length);
   }
 }

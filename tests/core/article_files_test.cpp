@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "core/article_files.h"
+#include "core/article_list.h"
+#include "core/file_util.h"
+#include "core/home_folder.h"
+#include "helpers/recording_frontend.h"
+#include "helpers/temp_dir.h"
+
+namespace {
+
+class ArticleFiles : public testing::Test {
+ protected:
+  ArticleFiles() : state(frontend) { state.folders = fw::PrepareHomeFolder(dir.Path(), ""); }
+
+  fw::TItem& Keep(const std::string& id, const std::string& title, int relevance = 0) {
+    fw::TItem a;
+    a.id = id;
+    a.title = title;
+    a.link = "http://x/" + id;
+    a.relevance = relevance;
+    a.kept = true;
+    a.timestamp = fw::EncodeDateTime(2026, 12, 12, 21, 48, 54);
+    state.articles.push_back(a);
+    return state.articles.back();
+  }
+  int SavesLogged() const {
+    int n = 0;
+    for (const std::string& t : frontend.LogTexts()) n += t.rfind("Saving article: ", 0) == 0;
+    return n;
+  }
+
+  fwtest::TTempDir dir;
+  fwtest::TRecordingFrontend frontend;
+  fw::TAppState state;
+};
+
+}  // namespace
+
+TEST_F(ArticleFiles, EightLinesWithTheDescriptionEscapedReadBackTheSame) {
+  fw::TItem& a = Keep("1796650000123", "Title\r\nwith a break");
+  a.description = std::string("a\r\nb {lf} c");
+  a.reason = "Keyword: mars,rover";
+  a.imageUrl = "http://x/p.jpg";
+  a.relevance = -3;
+  a.rating = 7;
+  fw::SaveArticles(state);
+  EXPECT_EQ(dir.Read("articles/1796650000123"),
+            "http://x/1796650000123\r\nTitle  with a break\r\nKeyword: mars,rover\r\na{CR}{LF}b {lf} c\r\n"
+            "http://x/p.jpg\r\n-3\r\n7\r\n2026-12-12 21:48:54\r\n");
+  state.articles.clear();
+  fw::LoadKeptArticles(state);
+  ASSERT_EQ(state.articles.size(), 1u);
+  const fw::TItem& b = state.articles[0];
+  EXPECT_EQ(b.id, "1796650000123");
+  EXPECT_EQ(b.title, "Title  with a break");
+  EXPECT_EQ(b.description, "a\r\nb \n c");  // "{lf}" written by the feed itself reads back as a line feed
+  EXPECT_EQ(b.relevance, -3);
+  EXPECT_EQ(b.rating, 7);
+  EXPECT_DOUBLE_EQ(b.timestamp, fw::EncodeDateTime(2026, 12, 12, 21, 48, 54));
+  EXPECT_TRUE(b.read && b.kept && b.saved);
+  EXPECT_EQ(b.previousRating, 0);
+  EXPECT_EQ(frontend.Events().back(), "grid");
+}
+
+TEST_F(ArticleFiles, AKeptArticleIsWrittenOnceUnlessReRated) {
+  Keep("1", "One");
+  fw::SaveArticles(state);
+  fw::SaveArticles(state);
+  EXPECT_EQ(SavesLogged(), 1);
+  state.articles[0].rating = 5;
+  state.articles[0].saved = false;  // what a rating click does
+  fw::SaveArticles(state);
+  EXPECT_EQ(SavesLogged(), 2);
+  EXPECT_NE(dir.Read("articles/1").find("\r\n5\r\n"), std::string::npos);
+}
+
+TEST_F(ArticleFiles, AFailedSaveStopsThePassAndTheRestAreTriedAgain) {
+  Keep("1", "One");
+  Keep("2", "Two");
+  std::filesystem::remove_all(dir.File("articles"));
+  fw::SaveArticles(state);
+  EXPECT_FALSE(state.articles[0].saved || state.articles[1].saved);
+  EXPECT_EQ(frontend.LogTexts().back().rfind("Error saving articles: EInOutError: ", 0), 0u);
+  fw::CreateDirectories(dir.File("articles"));
+  fw::SaveArticles(state);
+  EXPECT_TRUE(state.articles[0].saved && state.articles[1].saved);
+}
+
+TEST_F(ArticleFiles, LoadingSortsByRelevanceAndTakesTheTimestampForms) {
+  fw::SetClockForTesting([] { return fw::DateTimeToMsTime(fw::EncodeDateTime(2026, 1, 2, 3, 4, 5)); });
+  dir.Write("articles/10", "l\r\nt\r\nr\r\nd\r\n\r\n5\r\n0\r\n2025-06-01\r\n");
+  dir.Write("articles/11", "l2\r\nt2\r\nr\r\nd\r\n\r\n50\r\n0\r\n\r\n");
+  dir.Write("articles/12", "l3\r\nt3\r\nr\r\nd\r\n\r\n20\r\n-4\r\n");  // seven lines
+  fw::LoadKeptArticles(state);
+  fw::SetClockForTesting(nullptr);
+  ASSERT_EQ(state.articles.size(), 3u);
+  EXPECT_EQ(state.articles[0].id, "11");
+  EXPECT_EQ(state.articles[1].id, "12");
+  EXPECT_EQ(state.articles[2].id, "10");
+  EXPECT_DOUBLE_EQ(state.articles[2].timestamp, fw::EncodeDateTime(2025, 6, 1, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(state.articles[0].timestamp, fw::EncodeDateTime(2026, 1, 2, 3, 4, 5));
+  EXPECT_DOUBLE_EQ(state.articles[1].timestamp, fw::EncodeDateTime(2026, 1, 2, 3, 4, 5));
+}
+
+TEST_F(ArticleFiles, AnUnreadableFileIsReportedSkippedAndRemembered) {
+  dir.Write("articles/20", "l\r\nt\r\nr\r\nd\r\n\r\nhigh\r\n0\r\n\r\n");
+  dir.Write("articles/21", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n0\r\nnot a date\r\n");
+  dir.Write("articles/22", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n0\r\n\r\n");
+  fw::LoadKeptArticles(state);
+  ASSERT_EQ(state.articles.size(), 1u);
+  EXPECT_EQ(state.unreadableArticleFiles, (std::vector<std::string>{"20", "21"}));
+  const auto events = frontend.Events();
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "message: Error loading kept article 20 - EConvertError: 'high' is not a valid integer value"),
+            events.end());
+}
