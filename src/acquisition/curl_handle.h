@@ -1,0 +1,39 @@
+// Move-only owners of libcurl's easy handle and header list.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <utility>
+
+namespace fw {
+
+class TCurlHandle {
+ public:
+  TCurlHandle();
+  ~TCurlHandle() {
+    if (handle_ != nullptr) curl_easy_cleanup(handle_);
+  }
+  TCurlHandle(TCurlHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  TCurlHandle& operator=(TCurlHandle&&) = delete;
+  TCurlHandle(const TCurlHandle&) = delete;
+  TCurlHandle& operator=(const TCurlHandle&) = delete;
+  CURL* Get() const { return handle_; }
+
+ private:
+  CURL* handle_;
+};
+
+class TCurlHeaders {
+ public:
+  TCurlHeaders() = default;
+  ~TCurlHeaders() { curl_slist_free_all(list_); }
+  TCurlHeaders(const TCurlHeaders&) = delete;
+  TCurlHeaders& operator=(const TCurlHeaders&) = delete;
+  void Append(const char* header) { list_ = curl_slist_append(list_, header); }
+  curl_slist* Get() const { return list_; }
+
+ private:
+  curl_slist* list_ = nullptr;
+};
+
+}  // namespace fw

@@ -1,0 +1,287 @@
+#include "acquisition/download.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "acquisition/curl_handle.h"
+#include "core/errors.h"
+#include "core/file_util.h"
+#include "core/text.h"
+
+namespace fw {
+namespace {
+
+std::mutex& HooksMutex() {
+  static std::mutex m;
+  return m;
+}
+TDownloadTestHooks& Hooks() {
+  static TDownloadTestHooks hooks;
+  return hooks;
+}
+
+TDownloadTestHooks CurrentHooks() {
+  std::lock_guard lock(HooksMutex());
+  return Hooks();
+}
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// What one request brings back.
+struct TResponse {
+  std::string body;
+  std::string statusLine;    // of the last response (after redirects)
+  std::string lastModified;  // the header's value, if any
+  int64_t maxBytes = 0;
+  bool tooLarge = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* r = static_cast<TResponse*>(user);
+  const size_t n = size * count;
+  if (static_cast<int64_t>(r->body.size() + n) > r->maxBytes) {
+    r->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  r->body.append(data, n);
+  return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* r = static_cast<TResponse*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new response (the first, or one after a redirect) starts over.
+    r->statusLine = std::string(line);
+    r->lastModified.clear();
+  } else if (StartsText("Last-Modified:", line)) {
+    r->lastModified = Trim(line.substr(14));
+  }
+  return n;
+}
+
+// One client for the requests of one call; nothing is shared between calls.
+class TClient {
+ public:
+  TClient(const TProxyInfo& proxy, int64_t maxBytes) {
+    GlobalInit();
+    hooks_ = CurrentHooks();
+    response_.maxBytes = maxBytes;
+    CURL* c = handle_.Get();
+    if (c == nullptr) throw EError("Cannot create an HTTP client");
+    headers_.Append("User-Agent: Mozilla/4.0");
+    headers_.Append("Connection: Keep-Alive");
+    headers_.Append("Proxy-Connection: Keep-Alive");
+    headers_.Append("Cache-Control: no-cache");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers_.Get());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, hooks_.connectTimeoutMs);
+    // A read time-out: fewer than one byte a second for the whole period fails the request.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, hooks_.readTimeoutMs / 1000));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response_);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &response_);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_);
+    if (!hooks_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, hooks_.caFile.c_str());
+    if (!proxy.host.empty()) {
+      curl_easy_setopt(c, CURLOPT_PROXY, proxy.host.c_str());
+      curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
+      if (!proxy.user.empty()) {
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+      }
+    } else {
+      // Ignore proxy variables of the environment: the configuration decides.
+      curl_easy_setopt(c, CURLOPT_PROXY, "");
+    }
+  }
+
+  // Runs one request; raises EError for a network failure or a status outside success and redirection.
+  const TResponse& Perform(const std::string& url, bool head) {
+    CURL* c = handle_.Get();
+    response_.body.clear();
+    response_.statusLine.clear();
+    response_.lastModified.clear();
+    response_.tooLarge = false;
+    error_[0] = '\0';
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOBODY, head ? 1L : 0L);
+    if (!head) curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    const CURLcode rc = curl_easy_perform(c);
+    if (response_.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+      throw EError("the document is larger than " + std::to_string(response_.maxBytes >> 20) + " MiB");
+    }
+    if (rc != CURLE_OK) {
+      std::string message = error_[0] != '\0' ? error_ : curl_easy_strerror(rc);
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      throw EError(message);
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status >= 400) {
+      throw EError(response_.statusLine.empty() ? "HTTP status " + std::to_string(status) : response_.statusLine);
+    }
+    return response_;
+  }
+
+ private:
+  TDownloadTestHooks hooks_;
+  TCurlHandle handle_;
+  TCurlHeaders headers_;
+  TResponse response_;
+  char error_[CURL_ERROR_SIZE] = {};
+};
+
+// Last-Modified as a local ms-time, or false when the header is absent or unreadable.
+bool ParseHttpDate(const std::string& text, TMsTime& localMs) {
+  if (text.empty()) return false;
+  const time_t utc = curl_getdate(text.c_str(), nullptr);
+  if (utc == -1) return false;
+  std::tm local{};
+  localtime_r(&utc, &local);
+  localMs = (static_cast<int64_t>(utc) + local.tm_gmtoff) * 1000;
+  return true;
+}
+
+// Writes a downloaded body; a failure leaves no file.
+void WriteBody(const std::string& path, const std::string& body) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  size_t done = 0;
+  while (done < body.size()) {
+    const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(path.c_str());
+      throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+// A copy of a downloaded feed for inspection, never replacing a file of that name.
+void KeepCopy(const std::string& from, const std::string& to) {
+  std::string content;
+  if (!ReadFileToString(from, content)) return;
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const ssize_t n = ::write(fd, content.data(), content.size());
+  ::close(fd);
+  if (n != static_cast<ssize_t>(content.size())) ::unlink(to.c_str());
+}
+
+}  // namespace
+
+std::string EncodeUrl(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size() + 16);
+  for (size_t i = 0; i < url.size(); ++i) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    bool encode = c <= 0x20 || c >= 0x7F;
+    switch (c) {
+      case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+        encode = true;
+        break;
+      case '%':
+        encode = !(i + 2 < url.size() && IsHex(url[i + 1]) && IsHex(url[i + 2]));
+        break;
+      default:
+        break;
+    }
+    if (encode) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string UrlExtension(std::string_view url) {
+  const size_t dot = url.rfind('.');
+  if (dot == std::string_view::npos) return "";
+  const size_t slash = url.rfind('/');
+  if (slash != std::string_view::npos && slash > dot) return "";
+  return std::string(url.substr(dot));
+}
+
+bool IsImageUrl(std::string_view url) {
+  const std::string ext = UpperCase(UrlExtension(url));
+  return ext == ".JPG" || ext == ".PNG" || ext == ".GIF";
+}
+
+std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view rawUrl,
+                         const std::string& fileName, TMsTime lastRefresh, bool checkModified, int64_t maxBytes) {
+  state.Log("Downloading " + std::string(rawUrl) + " to " + fileName, true);
+  std::string url(rawUrl);
+  std::string result;
+  try {
+    url = EncodeUrl(rawUrl);
+    const std::string path = JoinPath(state.folders.tempDir, fileName);
+    DeleteFile(path);
+    TClient client(settings.proxyInfo, maxBytes);
+    if (checkModified) {
+      // Many servers refuse HEAD; only the GET decides whether the feed fails.
+      bool answered = false;
+      TMsTime modified = 0;
+      try {
+        answered = ParseHttpDate(client.Perform(url, true).lastModified, modified);
+      } catch (const EError& e) {
+        state.Log("HEAD " + url + " failed (" + e.what() + "); fetching the document instead", true);
+      }
+      if (answered && modified < lastRefresh) {
+        state.Log(url + " last modified on " + FormatLocalDateTime(MsTimeToDateTime(modified)) +
+                  ", lastRefresh=" + FormatLocalDateTime(MsTimeToDateTime(lastRefresh)) + " so not downloading");
+        return kNotDownloading;
+      }
+    }
+    const TResponse& response = client.Perform(url, false);
+    WriteBody(path, response.body);
+    state.Log("Downloaded " + url + " ok", true);
+    if (settings.saveXml && fileName == "temp.xml") {
+      KeepCopy(path, JoinPath(state.folders.tempDir, std::to_string(MsTimeNow()) + ".xml"));
+    }
+  } catch (const std::exception& e) {
+    result = *e.what() != '\0' ? e.what() : ErrorKindName(e);
+    DeleteFile(JoinPath(state.folders.tempDir, fileName));
+    state.Log("Error downloading " + url + ": " + result);
+  }
+  return result;
+}
+
+std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes) {
+  TClient client(proxy, maxBytes);
+  return client.Perform(EncodeUrl(url), false).body;
+}
+
+void SetDownloadTestHooks(const TDownloadTestHooks& hooks) {
+  std::lock_guard lock(HooksMutex());
+  Hooks() = hooks;
+}
+
+}  // namespace fw

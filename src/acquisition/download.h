@@ -1,0 +1,47 @@
+// Fetching feeds, pictures and small texts over HTTP and HTTPS (libcurl).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/app_state.h"
+
+namespace fw {
+
+inline constexpr const char* kNotDownloading = "NOT DOWNLOADING";
+inline constexpr int64_t kMaxFeedBytes = 32LL << 20;
+inline constexpr int64_t kMaxImageBytes = 16LL << 20;
+inline constexpr long kMaxRedirects = 20;
+
+// Encodes only what cannot stand in a URL: control bytes, space, '"', '<', '>', '\', '^', '`', '{', '|', '}',
+// DEL, bytes from 0x80 up, and a '%' that does not begin a valid %XX escape. Everything else keeps its
+// meaning, so an encoded URL is not encoded twice.
+std::string EncodeUrl(std::string_view url);
+
+// The URL's extension (from its last '.', as for a file name) is .jpg, .png or .gif in any letter case.
+bool IsImageUrl(std::string_view url);
+// The extension of a URL as for a file name: from the last '.' after the last '/', or empty.
+std::string UrlExtension(std::string_view url);
+
+// Fetches url into tempDir/fileName. With checkModified, a HEAD request first asks for Last-Modified; a
+// document last modified strictly before lastRefresh is not fetched and the result is "NOT DOWNLOADING".
+// Otherwise the result is empty on success or the error message; every failure is logged as
+// "Error downloading <url>: <message>" and leaves no file. At most maxBytes are accepted.
+// settings is the caller's copy (proxy, tempDir is taken from state.folders, saveXml).
+std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
+                         const std::string& fileName, TMsTime lastRefresh, bool checkModified,
+                         int64_t maxBytes = kMaxFeedBytes);
+
+// Fetches url into memory and returns the body unchanged; raises EError with a readable message on failure.
+std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes = kMaxFeedBytes);
+
+// Test hooks: a CA bundle to trust instead of the system's, and shorter time-outs. Not for the program.
+struct TDownloadTestHooks {
+  std::string caFile;
+  long connectTimeoutMs = 60000;
+  long readTimeoutMs = 60000;  // no byte received for this long fails the request
+};
+void SetDownloadTestHooks(const TDownloadTestHooks& hooks);
+
+}  // namespace fw

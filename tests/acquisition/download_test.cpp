@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "acquisition/download.h"
+#include "core/file_util.h"
+#include "core/home_folder.h"
+#include "core/text.h"
+#include "helpers/recording_frontend.h"
+#include "helpers/temp_dir.h"
+#include "helpers/test_server.h"
+
+namespace {
+
+// The test CA is made once for all download tests.
+const fwtest::TTestCertificates& Certificates() {
+  static fwtest::TTempDir dir;
+  static const fwtest::TTestCertificates certs(dir.Path());
+  return certs;
+}
+
+class Download : public testing::Test {
+ protected:
+  Download() : state(frontend) {
+    state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+    fw::TDownloadTestHooks hooks;
+    hooks.caFile = Certificates().caFile;
+    hooks.connectTimeoutMs = 2000;
+    hooks.readTimeoutMs = 2000;
+    fw::SetDownloadTestHooks(hooks);
+  }
+  ~Download() override { fw::SetDownloadTestHooks({}); }
+
+  std::string Get(const std::string& url, const std::string& file = "temp.xml", fw::TMsTime lastRefresh = 0,
+                  bool checkModified = false, int64_t maxBytes = fw::kMaxFeedBytes) {
+    return fw::DownloadFile(state, state.settings, url, file, lastRefresh, checkModified, maxBytes);
+  }
+  std::string TempFile(const std::string& name) const { return dir.File("temp/" + name); }
+  bool LogHas(const std::string& prefix) const {
+    for (const std::string& t : frontend.LogTexts()) {
+      if (t.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  fwtest::TTempDir dir;
+  fwtest::TRecordingFrontend frontend;
+  fw::TAppState state;
+};
+
+// "Sat, 12 Dec 2026 12:00:00 GMT" as a local ms-time, the form lastRefresh has.
+fw::TMsTime LocalMsOf(time_t utc) {
+  std::tm local{};
+  localtime_r(&utc, &local);
+  return (static_cast<int64_t>(utc) + local.tm_gmtoff) * 1000;
+}
+constexpr time_t kModifiedUtc = 1797076800;  // Sat, 12 Dec 2026 12:00:00 GMT
+constexpr const char* kModifiedText = "Sat, 12 Dec 2026 12:00:00 GMT";
+
+}  // namespace
+
+TEST(EncodeUrl, EncodesOnlyWhatCannotStandInAUrl) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://a/b c", "http://a/b%20c"},
+      {"http://a/b%20c", "http://a/b%20c"},
+      {"http://a/100%", "http://a/100%25"},
+      {"http://a/%zz", "http://a/%25zz"},
+      {"http://a/?q=a+b&x=~y,z@!*'()$[]", "http://a/?q=a+b&x=~y,z@!*'()$[]"},
+      {"http://a/\"<>\\^`{|}", "http://a/%22%3C%3E%5C%5E%60%7B%7C%7D"},
+      {"http://a/caf\xE9\x7F\t", "http://a/caf%E9%7F%09"},
+      {"http://a/p#frag", "http://a/p#frag"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(fw::EncodeUrl(in), out) << in;
+}
+
+TEST(IsImageUrl, LooksAtTheExtensionOnly) {
+  EXPECT_TRUE(fw::IsImageUrl("http://a/b.jpg"));
+  EXPECT_TRUE(fw::IsImageUrl("http://a/b.Jpg"));
+  EXPECT_TRUE(fw::IsImageUrl("http://a/b.PNG"));
+  EXPECT_TRUE(fw::IsImageUrl("http://a/b.gif"));
+  EXPECT_FALSE(fw::IsImageUrl("http://a/b.jpeg"));
+  EXPECT_FALSE(fw::IsImageUrl("http://a/b.jpg?w=80"));
+  EXPECT_FALSE(fw::IsImageUrl("http://a.jpg/b"));
+  EXPECT_FALSE(fw::IsImageUrl(""));
+  EXPECT_EQ(fw::UrlExtension("http://a/b/c.Jpg"), ".Jpg");
+}
+
+TEST_F(Download, LastModifiedDecidesWhetherTheFeedIsFetched) {
+  fwtest::TTestServer server;
+  int gets = 0;
+  server.Routes().Get("/dated", [&](const httplib::Request& req, httplib::Response& res) {
+    gets += req.method == "GET";
+    res.set_header("Last-Modified", kModifiedText);
+    res.set_content("<rss/>", "application/rss+xml");
+  });
+  server.Routes().Get("/undated", [&](const httplib::Request& req, httplib::Response& res) {
+    gets += req.method == "GET";
+    res.set_content("<rss/>", "application/rss+xml");
+  });
+  server.Start();
+  const fw::TMsTime modified = LocalMsOf(kModifiedUtc);
+
+  // Modified before the last scan: not fetched.
+  EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", modified + 1, true), "NOT DOWNLOADING");
+  EXPECT_EQ(gets, 0);
+  EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
+  EXPECT_TRUE(LogHas(server.Url("/dated") + " last modified on "));
+  // Equal times, a feed never scanned, a server that sends no date: fetched.
+  EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", modified, true), "");
+  EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", 0, true), "");
+  EXPECT_EQ(Get(server.Url("/undated"), "temp.xml", modified + 1, true), "");
+  EXPECT_EQ(gets, 3);
+  EXPECT_EQ(dir.Read("temp/temp.xml"), "<rss/>");
+}
+
+TEST_F(Download, AServerThatRefusesHeadStillGetsAGet) {
+  fwtest::TTestServer server;
+  server.Routes().Get("/feed", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "HEAD") {
+      res.status = 405;
+      return;
+    }
+    res.set_content("<rss/>", "text/xml");
+  });
+  server.Start();
+  EXPECT_EQ(Get(server.Url("/feed"), "temp.xml", 1, true), "");
+  EXPECT_EQ(dir.Read("temp/temp.xml"), "<rss/>");
+}
+
+TEST_F(Download, FailuresAreLoggedReturnedAndLeaveNoFile) {
+  fwtest::TTestServer server;
+  server.Routes().Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  server.Routes().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/xml", [](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) sink.write("<rss>", 5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return offset < 5;  // then silence until the client gives up
+    });
+  });
+  server.Routes().Get("/big", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(3000, 'x'), "text/xml");
+  });
+  server.Routes().Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "text/xml", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write("<rss>", 5);
+      return false;  // the connection closes mid-body
+    });
+  });
+  server.Start();
+  dir.Write("temp/temp.xml", "old document");
+
+  const std::string missing = Get(server.Url("/missing"));
+  EXPECT_NE(missing.find("404"), std::string::npos) << missing;
+  EXPECT_TRUE(LogHas("Error downloading " + server.Url("/missing") + ": "));
+  EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
+
+  fw::TDownloadTestHooks hooks;
+  hooks.caFile = Certificates().caFile;
+  hooks.readTimeoutMs = 1000;
+  fw::SetDownloadTestHooks(hooks);
+  EXPECT_NE(Get(server.Url("/slow")), "");
+
+  const std::string big = Get(server.Url("/big"), "temp.xml", 0, false, 2000);
+  EXPECT_NE(big.find("larger than"), std::string::npos) << big;
+  EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
+
+  EXPECT_NE(Get(server.Url("/cut")), "");
+  EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
+
+  EXPECT_NE(Get("http://127.0.0.1:1/refused"), "");
+}
+
+TEST_F(Download, RedirectsAreFollowedFromHttpToHttpsWithinALimit) {
+  fwtest::TTestServer tls(Certificates().serverCert, Certificates().serverKey);
+  tls.Routes().Get("/feed", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<feed/>", "application/atom+xml");
+  });
+  tls.Start();
+  fwtest::TTestServer plain;
+  plain.Routes().Get("/old", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(tls.Url("/feed"), 301);
+  });
+  plain.Routes().Get(R"(/hop/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const int n = std::stoi(req.matches[1]);
+    res.set_redirect(n == 0 ? tls.Url("/feed") : plain.Url("/hop/" + std::to_string(n - 1)), 302);
+  });
+  plain.Routes().Get("/loop", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(plain.Url("/loop"), 302);
+  });
+  plain.Routes().Get("/elsewhere", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file:///etc/passwd", 302);
+  });
+  plain.Start();
+
+  EXPECT_EQ(Get(plain.Url("/old")), "");
+  EXPECT_EQ(dir.Read("temp/temp.xml"), "<feed/>");
+  EXPECT_EQ(Get(plain.Url("/hop/19")), "");
+  EXPECT_NE(Get(plain.Url("/hop/50")), "");
+  EXPECT_NE(Get(plain.Url("/loop")), "");
+  EXPECT_NE(Get(plain.Url("/elsewhere")), "");
+  EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
+}
+
+TEST_F(Download, CertificatesAreVerified) {
+  fwtest::TTestServer wrong(Certificates().wrongHostCert, Certificates().wrongHostKey);
+  wrong.Routes().Get("/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
+  wrong.Start();
+  EXPECT_NE(Get(wrong.Url("/feed")), "");
+  fw::SetDownloadTestHooks({});  // the system's CAs do not know the test CA
+  fwtest::TTestServer right(Certificates().serverCert, Certificates().serverKey);
+  right.Routes().Get("/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
+  right.Start();
+  EXPECT_NE(Get(right.Url("/feed")), "");
+}
+
+TEST_F(Download, RequestsCarryTheHeadersAndTheEncodedUrl) {
+  fwtest::TTestServer server;
+  httplib::Headers seen;
+  server.Routes().Get(R"(/a b|/a%20b)", [&](const httplib::Request& req, httplib::Response& res) {
+    seen = req.headers;
+    res.set_content("ok", "text/plain");
+  });
+  server.Start();
+  EXPECT_EQ(Get(server.Url("/a b")), "");
+  EXPECT_EQ(Get(server.Url("/a%20b")), "");
+  EXPECT_EQ(server.Requests(), (std::vector<std::string>{"GET /a%20b", "GET /a%20b"}));
+  const auto header = [&](const char* name) {
+    const auto it = seen.find(name);
+    return it == seen.end() ? std::string("(none)") : it->second;
+  };
+  EXPECT_EQ(header("User-Agent"), "Mozilla/4.0");
+  EXPECT_EQ(header("Cache-Control"), "no-cache");
+  EXPECT_EQ(header("Connection"), "Keep-Alive");
+  EXPECT_EQ(header("Cookie"), "(none)");
+}
+
+TEST_F(Download, FeedDocumentsAreCopiedWhenAskedButPicturesAreNot) {
+  fwtest::TTestServer server;
+  server.Routes().Get(R"(/.*)", [](const httplib::Request&, httplib::Response& res) { res.set_content("doc", "text/xml"); });
+  server.Start();
+  state.settings.saveXml = true;
+  EXPECT_EQ(Get(server.Url("/feed")), "");
+  EXPECT_EQ(Get(server.Url("/p.Jpg"), "image_7.Jpg"), "");
+  const auto files = fw::ListPlainFiles(dir.File("temp"));
+  ASSERT_EQ(files.size(), 3u);  // <ms-time>.xml, image_7.Jpg, temp.xml
+  EXPECT_EQ(files[1], "image_7.Jpg");
+  EXPECT_EQ(fw::UrlExtension(files[0]), ".xml");
+}
+
+TEST_F(Download, AProxyWithCredentialsCarriesTheRequest) {
+  fwtest::TTestProxy proxy("reader", "s3cret");
+  state.settings.proxyInfo.host = "127.0.0.1";
+  state.settings.proxyInfo.port = proxy.Port();
+  state.settings.proxyInfo.user = "reader";
+  state.settings.proxyInfo.password = "s3cret";
+  EXPECT_EQ(Get("http://feeds.invalid/rss"), "");
+  EXPECT_EQ(dir.Read("temp/temp.xml"), "through the proxy");
+  ASSERT_FALSE(proxy.Requests().empty());
+  EXPECT_EQ(proxy.Requests()[0].rfind("GET http://feeds.invalid/rss HTTP/1.1 | Basic ", 0), 0u);
+  for (const std::string& t : frontend.LogTexts()) EXPECT_EQ(t.find("s3cret"), std::string::npos);
+
+  state.settings.proxyInfo.password = "wrong";
+  EXPECT_NE(Get("http://feeds.invalid/rss"), "");
+  EXPECT_EQ(fw::FetchText("http://feeds.invalid/v", {"127.0.0.1", proxy.Port(), "reader", "s3cret", true}),
+            "through the proxy");
+}
+
+TEST_F(Download, FetchTextReadsHttpsIntoMemoryAndRaisesOnFailure) {
+  fwtest::TTestServer tls(Certificates().serverCert, Certificates().serverKey);
+  tls.Routes().Get("/version", [](const httplib::Request&, httplib::Response& res) { res.set_content("2.11", "text/plain"); });
+  tls.Routes().Get("/gone", [](const httplib::Request&, httplib::Response& res) { res.status = 410; });
+  tls.Start();
+  EXPECT_EQ(fw::FetchText(tls.Url("/version"), {}), "2.11");
+  EXPECT_THROW(fw::FetchText(tls.Url("/gone"), {}), fw::EError);
+}
