@@ -20,6 +20,7 @@ class TNullFrontend : public fw::TFrontend {
   void HideProgress() override {}
   bool AskYesNo(const std::string&) override { return false; }
   void ShowMessage(const std::string&) override {}
+  void OpenUrl(const std::string&) override {}
 };
 
 }  // namespace fwbench

@@ -50,6 +50,9 @@ struct TSettings {
   bool downloadImages = true;
   bool saveXml = false;
   bool checkForNewVersion = true;
+  // Where the version check looks for the newest version number, and the page it offers to open.
+  std::string versionCheckUrl = "https://feedwarden.example.org/version.xml";
+  std::string downloadPageUrl = "https://feedwarden.example.org/download.html";
 };
 
 // The program's folders. Paths use "/"; none ends with one.

@@ -161,6 +161,8 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.downloadImages = r.FlagText(kMain, "downloadImages", true);
   s.saveXml = r.FlagText(kMain, "saveXml", false);
   s.checkForNewVersion = r.FlagText(kMain, "checkForNewVersion", true);
+  s.versionCheckUrl = r.Text(kMain, "versionCheckUrl", s.versionCheckUrl);
+  s.downloadPageUrl = r.Text(kMain, "downloadPageUrl", s.downloadPageUrl);
 
   ui.ShowProgress("Loading word weightings...", 0);
   LoadWordWeights(state);

@@ -40,6 +40,9 @@ class TFrontend {
   virtual void ShowProgress(const std::string& message, int percent) = 0;
   virtual void HideProgress() = 0;
 
+  // Opens a web address in the user's browser.
+  virtual void OpenUrl(const std::string& url) = 0;
+
   // A Yes/No question; true only for Yes.
   virtual bool AskYesNo(const std::string& question) = 0;
   // A plain message box.

@@ -15,7 +15,7 @@ class TRecordingFrontend : public fw::TFrontend {
  public:
   // Every call, in order: "log: <text after the time stamp>", "progress: <message> <percent>",
   // "hide progress", "grid", "alert", "tip: <text>", "busy: 1|0", "wait: 1|0", "speak: <text>",
-  // "ask: <question>", "message: <text>".
+  // "ask: <question>", "message: <text>", "open: <url>".
   std::vector<std::string> Events() const {
     std::lock_guard lock(mutex_);
     return events_;
@@ -71,6 +71,7 @@ class TRecordingFrontend : public fw::TFrontend {
     return answer;
   }
   void ShowMessage(const std::string& text) override { Record("message: " + text); }
+  void OpenUrl(const std::string& url) override { Record("open: " + url); }
 
  private:
   void Record(std::string event) {
