@@ -79,7 +79,7 @@ void ReplaceBreakTags(std::string_view in, bool keepLineBreaks, std::string& out
   out.append(in, i);
   if (!keepLineBreaks) {
     // Written without a branch so that the compiler can vectorise it.
-    for (char& c : out) c = (c == '\r') | (c == '\n') | (c == '\t') ? ' ' : c;
+    for (char& c : out) c = ((c == '\r') | (c == '\n') | (c == '\t')) ? ' ' : c;
   }
 }
 
