@@ -1,0 +1,28 @@
+// Random fragments made of the pieces that the HTML-to-text passes react to, for differential tests.
+#pragma once
+
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace fwtest {
+
+// Up to maxPieces pieces: brackets, break tags, script and style edges, references and their parts,
+// line breaks, apostrophes, letters and an accented letter, in any case.
+inline std::string MarkupSoup(std::mt19937& rng, int maxPieces) {
+  static const char* const kPieces[] = {
+      "<",        ">",        "&",         "#",      ";",       "x",       "X",      "0",     "3",
+      "5",        "9",        "a",         "F",      "s",       "S",       " ",      "\r",    "\n",
+      "\t",       "'",        "\xE9",      "<br>",   "<BR>",    "<p>",     "<P>",    "<br/>", "<script",
+      "<SCRIPT>", "/script>", "</Script>", "<style", "/style>", "<scr",    "ipt>",   "&#",    "&#x",
+      "&#38;",    "&#35;",    "&#59;",     "&#53;",  "&#8217;", "&#8220;", "&#233;", "&amp;", "&AMP;",
+      "amp;",     "copy;",    "&lt;",      "&gt;",   "&nbsp;",  "&bull;",  "&quot;", "word",  "Apples",
+  };
+  std::uniform_int_distribution<int> count(0, maxPieces);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::string soup;
+  for (int n = count(rng); n > 0; --n) soup += kPieces[piece(rng)];
+  return soup;
+}
+
+}  // namespace fwtest
