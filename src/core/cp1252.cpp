@@ -1,15 +1,17 @@
 #include "core/cp1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace fw {
 namespace {
 
 // 0x80..0x9F; the rest of the code page is identical to Latin-1.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -95,18 +97,31 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos) {
 std::string Utf8ToCp1252(std::string_view text, char substitute) {
   std::string out;
   out.reserve(text.size());
+  AppendUtf8AsCp1252(out, text, substitute);
+  return out;
+}
+
+void AppendUtf8AsCp1252(std::string& out, std::string_view text, char substitute) {
+  const size_t n = text.size();
   size_t pos = 0;
-  while (pos < text.size()) {
-    const unsigned char b = static_cast<unsigned char>(text[pos]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++pos;
-      continue;
+  while (pos < n) {
+    // Feed text is mostly ASCII: find the end of the run eight bytes at a time and copy it whole.
+    size_t run = pos;
+    while (run + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + run, 8);
+      if (word & 0x8080808080808080ULL) break;
+      run += 8;
+    }
+    while (run < n && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+    if (run > pos) {
+      out.append(text.data() + pos, run - pos);
+      pos = run;
+      if (pos >= n) break;
     }
     const int c = UnicodeToCp1252(DecodeUtf8(text, pos));
     out += c < 0 ? substitute : static_cast<char>(c);
   }
-  return out;
 }
 
 }  // namespace fw
