@@ -61,7 +61,8 @@ class TXmlParser {
   const std::string& PartContent() const { return content_; }
   const TAttrList& PartAttributes() const { return attrs_; }
   // Where the current part lies in the buffer being scanned (the document, or the text of an entity):
-  // its first byte and the byte after it. Null before the first part. Valid until the next call.
+  // its first byte and the byte after it. A text part that runs into or out of an entity starts in one
+  // buffer and ends in another. Null before the first part. Valid until the next call.
   const char* PartStart() const { return partStart_; }
   const char* PartEnd() const { return partEnd_; }
 
