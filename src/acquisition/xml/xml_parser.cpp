@@ -1,7 +1,9 @@
 #include "acquisition/xml/xml_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 #include "acquisition/xml/xml_char_class.h"
@@ -16,6 +18,29 @@ namespace fw {
 using xmlchar::Is;
 using xmlchar::IsNameStart;
 using xmlchar::IsSpace;
+
+namespace {
+
+// The first c in [p, end), or null. Most of what the scanner looks for is a few bytes away, where a loop
+// beats the set-up of memchr; farther off memchr takes over.
+inline const char* FindByte(const char* p, const char* end, char c) {
+  const char* near = end - p > 16 ? p + 16 : end;
+  for (; p < near; ++p) {
+    if (*p == c) return p;
+  }
+  return p < end ? static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))) : nullptr;
+}
+
+// Bytes that make an attribute value need more than copying: references, non-ASCII bytes to convert,
+// and the white space that becomes a plain space.
+constexpr std::array<bool, 256> kValueNeedsWork = [] {
+  std::array<bool, 256> t{};
+  t['&'] = t['\t'] = t['\n'] = t['\r'] = true;
+  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
+  return t;
+}();
+
+}  // namespace
 
 TXmlParser::TXmlParser() {
   Reset();
@@ -89,6 +114,7 @@ void TXmlParser::Restart() {
   entities_.Clear();
   curEnd_ = docEnd_;
   expanded_ = 0;
+  plainConversion_ = typeid(*this) == typeid(TXmlParser);
   // XML without a declaration is UTF-8.
   SetCurrentEncoding("UTF-8");
 }
@@ -137,8 +163,16 @@ bool TXmlParser::Next() {
 }
 
 const char* TXmlParser::Find(const char* from, std::string_view needle) const {
-  const void* hit = ::memmem(from, static_cast<size_t>(curEnd_ - from), needle.data(), needle.size());
-  return hit ? static_cast<const char*>(hit) : curEnd_;
+  // The closing delimiters are short and their first byte is rare in what they close: memchr leads.
+  const size_t last = needle.size() - 1;
+  while (curEnd_ - from > static_cast<ptrdiff_t>(last)) {
+    const void* hit = std::memchr(from, needle[0], static_cast<size_t>(curEnd_ - from) - last);
+    if (!hit) break;
+    const char* p = static_cast<const char*>(hit);
+    if (std::memcmp(p + 1, needle.data() + 1, last) == 0) return p;
+    from = p + 1;
+  }
+  return curEnd_;
 }
 
 // ---- entities ----
@@ -248,8 +282,8 @@ void TXmlParser::ScanTag(const char* p) {
   name_.assign(nameStart, static_cast<size_t>(q - nameStart));
   const char* stop = ScanAttributes(q, curEnd_, attrs_);
   if (*stop == '/') kind_ = TPartKind::EmptyTag;
-  const void* gt = std::memchr(stop, '>', static_cast<size_t>(curEnd_ - stop));
-  partEnd_ = gt ? static_cast<const char*>(gt) + 1 : curEnd_;
+  const char* gt = FindByte(stop, curEnd_, '>');
+  partEnd_ = gt ? gt + 1 : curEnd_;
   if (kind_ == TPartKind::EndTag) return;
   if (!elements_.Empty()) {
     if (const TElemDef* elem = elements_.Lookup(name_)) ApplyAttributeDefaults(*elem);
@@ -283,8 +317,8 @@ const char* TXmlParser::ScanAttributes(const char* p, const char* end, TAttrList
       return p;
     }
     const char quote = *p++;
-    const void* close = std::memchr(p, quote, static_cast<size_t>(end - p));
-    const char* valueEnd = close ? static_cast<const char*>(close) : end;
+    const char* close = FindByte(p, end, quote);
+    const char* valueEnd = close ? close : end;
     attr.value.assign(p, static_cast<size_t>(valueEnd - p));
     list.InsertSpare();
     if (!close) return end;
@@ -316,6 +350,17 @@ void TXmlParser::ApplyAttributeDefaults(const TElemDef& elem) {
 }
 
 void TXmlParser::ProcessAttributeValue(TAttr& attr) {
+  if (plainConversion_ && (attr.attrType == TAttrType::Unknown || attr.attrType == TAttrType::Cdata)) {
+    // Most values are plain ASCII without references: nothing to decode, convert or normalise.
+    bool plain = true;
+    for (const char c : attr.value) {
+      if (kValueNeedsWork[static_cast<unsigned char>(c)]) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) return;
+  }
   scratch_.clear();
   ExpandValue(attr.value, scratch_, 0);
   if (attr.attrType == TAttrType::Unknown || attr.attrType == TAttrType::Cdata) {
@@ -380,6 +425,15 @@ void TXmlParser::ExpandValue(std::string_view text, std::string& out, int depth)
 bool TXmlParser::ScanText(const char* p) {
   kind_ = TPartKind::Text;
   content_.clear();
+  if (collapseWhitespace_) {
+    // Most text parts are the indentation between tags: pass over them without converting anything.
+    const char* q = p;
+    while (IsSpace(*q)) ++q;
+    if (*q == '<' || (*q == '\0' && entities_.Empty())) {
+      partEnd_ = q;
+      return false;
+    }
+  }
   for (;;) {
     const char* end = curEnd_;
     const void* ltHit = std::memchr(p, '<', static_cast<size_t>(end - p));
@@ -387,23 +441,20 @@ bool TXmlParser::ScanText(const char* p) {
     bool entered = false;
     bool noSemicolon = false;  // none left before lt: every further '&' is a lone one
     while (p < lt) {
-      const void* ampHit = std::memchr(p, '&', static_cast<size_t>(lt - p));
-      if (!ampHit) {
+      const char* amp = FindByte(p, lt, '&');
+      if (!amp) {
         ConvertText({p, static_cast<size_t>(lt - p)}, content_);
         p = lt;
         break;
       }
-      const char* amp = static_cast<const char*>(ampHit);
       if (amp > p) ConvertText({p, static_cast<size_t>(amp - p)}, content_);
       // A reference ends at the next ';' within this run of text; it never reaches across markup.
-      const void* semiHit =
-          noSemicolon ? nullptr : std::memchr(amp + 1, ';', static_cast<size_t>(lt - (amp + 1)));
-      if (!semiHit) {
+      const char* semi = noSemicolon ? nullptr : FindByte(amp + 1, lt, ';');
+      if (!semi) {
         noSemicolon = true;
         p = amp + 1;  // a lone '&' is dropped
         continue;
       }
-      const char* semi = static_cast<const char*>(semiHit);
       const std::string_view name(amp + 1, static_cast<size_t>(semi - (amp + 1)));
       p = semi + 1;
       if (!name.empty() && name[0] == '#') {

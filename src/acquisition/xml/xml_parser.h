@@ -142,6 +142,8 @@ class TXmlParser {
   std::string currentEncoding_;
   bool utf8_ = false;
   bool collapseWhitespace_ = true;
+  // True when this object is a plain TXmlParser, whose ConvertText leaves ASCII text as it is.
+  bool plainConversion_ = false;
 
   // The document type declaration read on the first pass: where it began and ended in the document.
   const char* dtdStart_ = nullptr;
