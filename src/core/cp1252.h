@@ -24,6 +24,8 @@ std::string Cp1252ToUtf8(std::string_view text);
 
 // UTF-8 text to Windows-1252; a character the code page lacks, and every malformed byte, becomes substitute.
 std::string Utf8ToCp1252(std::string_view text, char substitute = kCp1252Substitute);
+// The same conversion, appended to out (no allocation when out has room; runs of ASCII are copied whole).
+void AppendUtf8AsCp1252(std::string& out, std::string_view text, char substitute = kCp1252Substitute);
 
 // Decodes one UTF-8 sequence at text[pos]; advances pos. Returns U+FFFD for a malformed sequence
 // (pos then moves one byte on, so decoding resynchronises at the next byte).

@@ -1,0 +1,67 @@
+// The word-at-a-time text routines against plain byte-by-byte versions of the same rules, on random text.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "acquisition/xml/xml_text.h"
+#include "core/cp1252.h"
+
+namespace {
+
+std::string CollapseByteByByte(const std::string& text) {
+  std::string out;
+  bool gap = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += ' ';
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+
+std::string ConvertCharByChar(const std::string& text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const int c = fw::UnicodeToCp1252(fw::DecodeUtf8(text, pos));
+    out += c < 0 ? fw::kCp1252Substitute : static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(XmlText, CollapsingAgreesWithTheByteByByteRule) {
+  const std::string pieces[] = {" ",    "  ",         "\t",   "\n",   "\r\n", "a",
+                                "word", "longerword", "\x01", "\xA0", "\xFF"};
+  std::mt19937 rnd(12345);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(rnd() % 24);
+    for (int i = 0; i < count; ++i) text += pieces[rnd() % std::size(pieces)];
+    std::string collapsed = text;
+    fw::CollapseSpaces(collapsed);
+    ASSERT_EQ(collapsed, CollapseByteByByte(text)) << '[' << text << ']';
+  }
+}
+
+TEST(XmlText, ConversionAgreesWithTheCharacterByCharacterRule) {
+  const std::string pieces[] = {
+      "a",        "plain text ", "\xC3\xA9",         "\xE2\x80\x99", "\xE2\x80\x94", "\xE2\x82\xAC",
+      "\xC5\x92", "\xCE\xB1",    "\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "\xE2\x80",     "\x80",
+      "\xC3",     "\xFF",        "\xE2\x80\x4F",     "\xC2\x81",     "\xED\xA0\x80", "\xE2\x80\xBF"};
+  std::mt19937 rnd(54321);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(rnd() % 20);
+    for (int i = 0; i < count; ++i) text += pieces[rnd() % std::size(pieces)];
+    std::string converted = "prefix";
+    fw::AppendUtf8AsCp1252(converted, text);
+    ASSERT_EQ(converted, "prefix" + ConvertCharByChar(text)) << '[' << text << ']';
+  }
+}
