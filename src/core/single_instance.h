@@ -1,0 +1,15 @@
+// Where the running desktop program listens for a second copy's hand-over (one per user session).
+#pragma once
+
+#include <string>
+
+namespace fw {
+
+// A socket path in the user's runtime folder ($XDG_RUNTIME_DIR, else a per-user folder under /tmp),
+// named after the program's marker text. Only the user can reach it.
+std::string SingleInstanceSocketPath();
+
+// True when a program answers on the socket: the desktop program is running in this session.
+bool DesktopProgramRunning();
+
+}  // namespace fw
