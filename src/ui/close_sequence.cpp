@@ -1,0 +1,99 @@
+#include "ui/close_sequence.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/article_files.h"
+#include "core/article_list.h"
+#include "core/config.h"
+#include "core/data_files.h"
+#include "core/errors.h"
+#include "core/file_util.h"
+#include "ui/logic_bridge.h"
+
+namespace fw {
+
+namespace {
+
+// Runs one step; an error is shown and the close goes on.
+void Step(TAppState& state, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    state.frontend->ShowMessage(ErrorKindName(e) + ": " + e.what());
+  }
+}
+
+void ForgetUnreadLinks(TAppState& state) {
+  TFrontend& ui = *state.frontend;
+  ui.ShowProgress("Resetting unread articles, please wait...", 0);
+  {
+    std::lock_guard data(state.dataLock);
+    std::lock_guard list(state.articleListLock);
+    for (const TItem& a : state.articles) {
+      if (a.read) continue;
+      const int32_t pos = state.shownUrls.IndexOf(a.link);
+      if (pos >= 0) {
+        state.shownUrls.Delete(pos);
+        state.shownUrlsChanged = true;
+      }
+    }
+  }
+  ui.ShowProgress("Resetting unread articles, please wait...", 100);
+}
+
+void DeleteTempFiles(TAppState& state) {
+  TFrontend& ui = *state.frontend;
+  ui.ShowProgress("Deleting temporary files, please wait...", 0);
+  for (const std::string& name : ListPlainFiles(state.folders.tempDir)) {
+    DeleteFile(JoinPath(state.folders.tempDir, name));  // a file in use stays
+  }
+  ui.ShowProgress("Deleting temporary files, please wait...", 100);
+}
+
+void DeleteStaleArticleFiles(TAppState& state) {
+  const std::vector<std::string> names = ListPlainFiles(state.folders.articlesDir);
+  if (names.empty()) return;
+  TFrontend& ui = *state.frontend;
+  ui.ShowProgress("Deleting old articles, please wait...", 0);
+  const auto& unreadable = state.unreadableArticleFiles;
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    if (std::find(unreadable.begin(), unreadable.end(), name) != unreadable.end()) continue;
+    const int32_t pos = FindArticleById(state.articles, name);
+    if (pos >= 0 && state.articles[static_cast<size_t>(pos)].kept) continue;
+    DeleteFile(JoinPath(state.folders.articlesDir, name));
+  }
+  ui.ShowProgress("Deleting old articles, please wait...", 100);
+}
+
+}  // namespace
+
+void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges& config) {
+  TFrontend& ui = *state.frontend;
+  ui.SetWaitCursor(true);
+
+  Step(state, [&] {
+    ui.ShowProgress("Updating user ratings, please wait...", 0);
+    LearnPendingRatings(state);
+    ui.ShowProgress("Updating user ratings, please wait...", 100);
+  });
+  Step(state, [&] {
+    ui.ShowProgress("Saving articles, please wait...", 0);
+    SaveArticles(state);
+    ui.ShowProgress("Saving articles, please wait...", 100);
+  });
+  Step(state, [&] {
+    if (config.pending && config.pending() && ui.AskYesNo("Save config changes?") && config.save) config.save();
+  });
+  if (state.settings.resetUnreadArticlesOnExit) Step(state, [&] { ForgetUnreadLinks(state); });
+
+  state.quietSave = false;
+  Step(state, [&] { SaveUpdatedConfiguration(state, view); });
+  Step(state, [&] { SaveData(state); });
+  if (!state.settings.saveXml) Step(state, [&] { DeleteTempFiles(state); });
+  Step(state, [&] { DeleteStaleArticleFiles(state); });
+  ui.SetWaitCursor(false);
+}
+
+}  // namespace fw

@@ -1,0 +1,26 @@
+// What the program does when its main window closes, once the scan thread has ended: learn, save, clean up.
+#pragma once
+
+#include <functional>
+
+#include "core/app_state.h"
+#include "core/config_view.h"
+
+namespace fw {
+
+// The configuration window's part of the close: whether it holds unsaved changes, and its save.
+struct TConfigChanges {
+  std::function<bool()> pending;
+  std::function<void()> save;
+};
+
+// In order: the learning pass over re-rated articles; the kept articles are saved; unsaved configuration
+// changes are offered for saving; with resetUnreadArticlesOnExit the links of unread articles are
+// forgotten; the updated configuration and the learned data are saved; unless saveXml, the files of the
+// temp folder are deleted; every article file whose article is not kept is deleted.
+// Runs on the main thread with no other thread left. A failing step is reported and the later steps still
+// run, so a failed configuration save never costs the learned data. Article files that could not be read
+// at start-up, and files that are not article files (hidden ones), are left alone.
+void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges& config);
+
+}  // namespace fw

@@ -1,0 +1,26 @@
+#include "ui/dialogs.h"
+
+#include <QMessageBox>
+
+namespace fw {
+
+namespace {
+constexpr const char* kCaption = "Feedwarden";
+// The program's messages break their lines with CR LF; a box shows LF alone as the line break.
+QString BoxText(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+}  // namespace
+
+bool TMessageBoxDialogs::AskYesNo(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::Question, kCaption, BoxText(question), QMessageBox::Yes | QMessageBox::No, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void TMessageBoxDialogs::ShowMessage(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, kCaption, BoxText(text), QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace fw

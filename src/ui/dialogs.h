@@ -1,0 +1,26 @@
+// TDialogs: the program's message boxes and Yes/No questions, behind one interface so tests can answer them.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace fw {
+
+class TDialogs {
+ public:
+  virtual ~TDialogs() = default;
+  // A question with Yes and No buttons; true only for Yes.
+  virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
+  // A plain message with an OK button.
+  virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+};
+
+// Real modal message boxes. Their text is always plain: messages quote titles and addresses from feeds.
+class TMessageBoxDialogs : public TDialogs {
+ public:
+  bool AskYesNo(QWidget* parent, const QString& question) override;
+  void ShowMessage(QWidget* parent, const QString& text) override;
+};
+
+}  // namespace fw

@@ -1,0 +1,43 @@
+// The desktop program's calls into the scan thread and the learning code, in one place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/app_state.h"
+
+namespace fw {
+
+class TMainThread;
+
+// Owns the scan thread of the running program. Without a scan thread in the build it does nothing.
+class TScanThreadHandle {
+ public:
+  TScanThreadHandle();
+  ~TScanThreadHandle();
+  TScanThreadHandle(const TScanThreadHandle&) = delete;
+  TScanThreadHandle& operator=(const TScanThreadHandle&) = delete;
+
+  void Start(TAppState& state);
+  // Asks the thread to end after its current step; it also leaves its pause at once.
+  void RequestTerminate();
+  bool Running() const;
+  // Waits for the ended thread (call once Running() is false, so the main thread never blocks on it).
+  void Join();
+
+ private:
+  std::unique_ptr<TMainThread> thread_;
+};
+
+// The rating click on one article. The caller holds articleListLock.
+void RecordArticleRating(TAppState& state, TItem& article, int32_t rating);
+
+// The learning pass over every article with a pending rating.
+void LearnPendingRatings(TAppState& state);
+
+// "Show relevance": the message with the three relevance figures of an article's title and shown text.
+std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents);
+
+}  // namespace fw

@@ -1,0 +1,63 @@
+// The program entry of Feedwarden: the splash, the one-copy rule, the main window and its start-up.
+#include <QApplication>
+#include <QStringList>
+#include <cstdlib>
+#include <iostream>
+
+#include "core/app_state.h"
+#include "core/home_folder.h"
+#include "core/single_instance.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/qt_frontend.h"
+#include "ui/single_instance.h"
+#include "ui/splash_screen.h"
+#include "ui/startup.h"
+
+namespace {
+// How long a second copy waits for the running copy to take its text.
+constexpr int kHandOverTimeoutMs = 10000;
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Feedwarden");
+  QApplication::setQuitOnLastWindowClosed(false);  // the program ends when the main window's close is done
+
+  fw::TfrmSplashScreen splash;
+  splash.show();
+  splash.repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+  // The command line's parameters joined by single blanks form one text: a feed address.
+  const QString commandLineText = QApplication::arguments().mid(1).join(' ');
+  const QString socketPath = QString::fromStdString(fw::SingleInstanceSocketPath());
+  fw::TMessageBoxDialogs dialogs;
+
+  fw::TSingleInstanceServer server;
+  if (!server.Listen(socketPath)) {
+    if (fw::FirstCopyListening(socketPath)) {
+      splash.hide();
+      return fw::RunSecondCopy(socketPath, commandLineText, kHandOverTimeoutMs, dialogs, std::cerr);
+    }
+    // No other copy, but no socket either: run alone, without taking hand-overs.
+    std::cerr << "Feedwarden cannot listen on " << socketPath.toStdString()
+              << "; later copies cannot hand their addresses to this one.\n";
+  }
+
+  fw::TQtFrontend frontend(dialogs, splash);
+  fw::TAppState state(frontend);
+  fw::TfrmMain window(state, dialogs);
+  frontend.SetMainWindow(&window);
+  QObject::connect(&server, &fw::TSingleInstanceServer::HandOver, &window, &fw::TfrmMain::HandOverReceived);
+  QObject::connect(&window, &fw::TfrmMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+  const std::string exeDir = fw::ExecutableFolder();
+  fw::TStartupOptions options;
+  options.home = fw::ChooseHomeFolder(exeDir, [](const char* name) { return std::getenv(name); });
+  options.installedDataDir = fw::FindInstalledDataDir(exeDir, [](const char* name) { return std::getenv(name); });
+  if (!fw::RunStartupSequence(window, state, options, commandLineText)) return 1;
+
+  window.show();
+  return QApplication::exec();
+}

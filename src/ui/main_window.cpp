@@ -1,0 +1,642 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/article_list.h"
+#include "core/config.h"
+#include "core/feed_list.h"
+#include "core/html_to_text.h"
+#include "core/text.h"
+#include "acquisition/download.h"
+#include "ui/about_box.h"
+#include "ui/article_cell_delegate.h"
+#include "ui/article_grid_model.h"
+#include "ui/article_view.h"
+#include "ui/close_sequence.h"
+#include "ui/dialogs.h"
+#include "ui/link_label.h"
+#include "ui/qt_frontend.h"
+
+namespace fw {
+
+namespace {
+
+struct TFilterList {
+  const char* name;
+  const char* caption;
+  const char* hint;
+  const char* items[3];
+};
+constexpr TFilterList kFilterLists[4] = {
+    {"cbShowReadUnread", "Show read/unread", "Defines whether to show only read or unread articles, or both",
+     {"All", "Read only", "Unread only"}},
+    {"cbShowKeptUnkept", "Show kept/unkept", "Defines whether to show only kept or unkept articles, or both",
+     {"All", "Kept only", "Unkept only"}},
+    {"cbShowNewOld", "Show new/old", "Defines whether to show only new or old articles, or both",
+     {"All", "New only", "Old only"}},
+    {"cbRatedUnrated", "Show rated/unrated", "Defines whether to show only rated or unrated articles, or both",
+     {"All", "Rated only", "Unrated only"}},
+};
+
+constexpr const char* kSearchHint = "Enter text to filter on, only articles containing the text will be displayed";
+
+TShowChoice Choice(const QComboBox* list) { return static_cast<TShowChoice>(std::max(0, list->currentIndex())); }
+
+// The file a picture was stored in: its name as given, else the same name in another letter case (the
+// picture pass keeps the extension as the address writes it).
+QString FindPictureFile(const QString& path) {
+  if (QFileInfo::exists(path)) return path;
+  const QFileInfo info(path);
+  const QDir dir = info.dir();
+  for (const QString& name : dir.entryList(QDir::Files)) {
+    if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(name);
+  }
+  return {};
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs_(dialogs), configView_(*this) {
+  setObjectName("frmMain");
+  setWindowTitle("Feedwarden");
+  state_.startupComplete = false;
+  state_.startTime = MsTimeNow();
+  state_.nextImageNumber = 1;
+  state_.idCounter = 0;
+  state_.gridRebuilding = false;
+
+  BuildMenus();
+  splitter1_ = new QSplitter(Qt::Horizontal, this);
+  splitter1_->setObjectName("Splitter1");
+  splitter1_->setHandleWidth(13);
+  splitter1_->setChildrenCollapsible(false);
+  splitter1_->addWidget(BuildLeftPanel());
+  view_ = new TArticleView(splitter1_);
+  splitter1_->addWidget(view_);
+  splitter1_->setStretchFactor(0, 0);
+  splitter1_->setStretchFactor(1, 1);
+  setCentralWidget(splitter1_);
+  resize(1232, 842 + menuBar()->sizeHint().height());
+  splitter1_->setSizes({700, 1232 - 700 - 13});
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  connect(splitter1_, &QSplitter::splitterMoved, this, [this] { ApplyColumnWidths(); });
+  connect(view_, &TArticleView::RatingClicked, this, &TfrmMain::RatingButtonClick);
+  connect(view_, &TArticleView::KeepClicked, this, &TfrmMain::cbKeepThisArticleClick);
+  connect(view_, &TArticleView::ShowRelevanceClicked, this, &TfrmMain::btnShowRelevanceClick);
+  connect(view_->ArticleLink(), &TLinkLabel::LinkClicked, this,
+          [this](const QString& url) { state_.frontend->OpenUrl(ToCp1252(url)); });
+  // The window sees every key press first, for the hidden diagnostics button.
+  qApp->installEventFilter(this);
+  SetFontSize(state_.settings.fontSize);
+}
+
+TfrmMain::~TfrmMain() { qApp->removeEventFilter(this); }
+
+void TfrmMain::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
+  auto add = [](QMenu* menu, const char* name, const char* text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    return action;
+  };
+  QMenu* program = bar->addMenu("Program");
+  // The news ticker and the configuration window come with their own windows.
+  add(program, "Newsticker1", "News ticker")->setEnabled(false);
+  add(program, "Config1", "Config")->setEnabled(false);
+  program->addSeparator();
+  connect(add(program, "Exit1", "Exit"), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* actions = bar->addMenu("Actions");
+  connect(add(actions, "Markallread1", "Mark all shown articles read"), &QAction::triggered, this,
+          [this] { MarkVisibleArticles(true); });
+  connect(add(actions, "Markallunread1", "Mark all shown articles unread"), &QAction::triggered, this,
+          [this] { MarkVisibleArticles(false); });
+  connect(add(actions, "Keepall1", "Keep all shown articles"), &QAction::triggered, this,
+          [this] { KeepVisibleArticles(true); });
+  connect(add(actions, "Unkeepall1", "Unkeep all shown articles"), &QAction::triggered, this,
+          [this] { KeepVisibleArticles(false); });
+  actions->addSeparator();
+  connect(add(actions, "Reset1", "Reset list of shown articles"), &QAction::triggered, this, &TfrmMain::Reset1Click);
+  connect(add(actions, "Resetfeedlastscantimes1", "Reset feed \"last scan\" times"), &QAction::triggered, this,
+          &TfrmMain::Resetfeedlastscantimes1Click);
+
+  QMenu* help = bar->addMenu("Help");
+  connect(add(help, "Visitwebpage1", "Visit web page"), &QAction::triggered, this,
+          [this] { state_.frontend->OpenUrl(kReadMeUrl); });
+  connect(add(help, "About1", "About"), &QAction::triggered, this, [this] {
+    TfrmAbout about(this);
+    about.exec();
+  });
+}
+
+QWidget* TfrmMain::BuildLeftPanel() {
+  auto* pnlLeft = new QWidget(this);
+  pnlLeft->setObjectName("pnlLeft");
+  auto* left = new QVBoxLayout(pnlLeft);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+
+  auto* pnlTopHeader = new QWidget(pnlLeft);
+  pnlTopHeader->setObjectName("pnlTopHeader");
+  pnlTopHeader->setFixedHeight(kTopHeaderHeight);
+  auto* header = new QVBoxLayout(pnlTopHeader);
+  header->setContentsMargins(10, 10, 10, 4);
+  auto* topRow = new QHBoxLayout();
+  auto* lblHeading = new QLabel("Items found, in order of relevance", pnlTopHeader);
+  lblHeading->setObjectName("lblHeading");
+  QFont headingFont = lblHeading->font();
+  headingFont.setBold(true);
+  lblHeading->setFont(headingFont);
+  txtSearch_ = new QLineEdit(pnlTopHeader);
+  txtSearch_->setObjectName("txtSearch");
+  txtSearch_->setFixedWidth(97);
+  txtSearch_->setToolTip(kSearchHint);
+  auto* btnSearch = new QPushButton("Filter", pnlTopHeader);
+  btnSearch->setObjectName("btnSearch");
+  btnSearch->setToolTip(kSearchHint);
+  connect(btnSearch, &QPushButton::clicked, this, &TfrmMain::btnSearchClick);
+  topRow->addWidget(lblHeading);
+  topRow->addStretch(1);
+  topRow->addWidget(txtSearch_);
+  topRow->addWidget(btnSearch);
+  header->addLayout(topRow);
+  header->addStretch(1);
+
+  auto* filters = new QGridLayout();
+  filters->setHorizontalSpacing(20);
+  filters->setVerticalSpacing(2);
+  QComboBox** lists[4] = {&cbShowReadUnread_, &cbShowKeptUnkept_, &cbShowNewOld_, &cbRatedUnrated_};
+  for (int i = 0; i < 4; ++i) {
+    const TFilterList& f = kFilterLists[i];
+    auto* caption = new QLabel(f.caption, pnlTopHeader);
+    caption->setToolTip(f.hint);
+    auto* list = new QComboBox(pnlTopHeader);
+    list->setObjectName(f.name);
+    list->setToolTip(f.hint);
+    list->setFixedWidth(145);
+    list->setEditable(false);
+    for (const char* item : f.items) list->addItem(item);
+    connect(list, &QComboBox::currentIndexChanged, this, [this] { RebuildArticleGrid(); });
+    filters->addWidget(caption, 0, i);
+    filters->addWidget(list, 1, i);
+    *lists[i] = list;
+  }
+  filters->setColumnStretch(4, 1);
+  header->addLayout(filters);
+  left->addWidget(pnlTopHeader);
+
+  sgArticles_ = new QTableView(pnlLeft);
+  sgArticles_->setObjectName("sgArticles");
+  model_ = new TArticleGridModel(sgArticles_);
+  sgArticles_->setModel(model_);
+  sgArticles_->setItemDelegate(new TArticleCellDelegate(sgArticles_));
+  sgArticles_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  sgArticles_->setSelectionMode(QAbstractItemView::SingleSelection);
+  sgArticles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sgArticles_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  sgArticles_->setShowGrid(true);
+  sgArticles_->setWordWrap(false);
+  sgArticles_->verticalHeader()->hide();
+  sgArticles_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  sgArticles_->verticalHeader()->setMinimumSectionSize(1);
+  sgArticles_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  sgArticles_->horizontalHeader()->setDefaultSectionSize(300);
+  sgArticles_->horizontalHeader()->setHighlightSections(false);
+  sgArticles_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  sgArticles_->horizontalHeader()->setStyleSheet(
+      "QHeaderView::section { background-color: rgb(128,128,128); color: black; padding-left: 2px;"
+      " border: 0px; border-right: 1px solid rgb(96,96,96); border-bottom: 1px solid rgb(96,96,96); }");
+  connect(sgArticles_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current, const QModelIndex&) {
+            sgArticles_->viewport()->update();  // the cyan of the current row moves with it
+            sgArticlesSelectCell(current.isValid() ? current.row() : -1);
+          });
+  left->addWidget(sgArticles_, 1);
+
+  auto* pnlGridButtons = new QWidget(pnlLeft);
+  pnlGridButtons->setObjectName("pnlGridButtons");
+  pnlGridButtons->setFixedHeight(52);
+  auto* gridButtons = new QVBoxLayout(pnlGridButtons);
+  gridButtons->setContentsMargins(0, 0, 0, 0);
+  gridButtons->addStretch(1);
+  auto* pnlArticleGridButtons = new QWidget(pnlGridButtons);
+  pnlArticleGridButtons->setObjectName("pnlArticleGridButtons");
+  pnlArticleGridButtons->setFixedHeight(32);
+  auto* centring = new QHBoxLayout(pnlArticleGridButtons);
+  centring->setContentsMargins(0, 0, 0, 0);
+  auto* fixed = new QWidget(pnlArticleGridButtons);
+  fixed->setObjectName("pnlArticlesGridButtonsFixed");
+  fixed->setFixedSize(702, 32);
+  const std::tuple<const char*, const char*, int, void (TfrmMain::*)()> buttons[] = {
+      {"btnFirst", "<< First", 152, &TfrmMain::btnFirstClick},
+      {"btnPrevious", "< Previous", 259, &TfrmMain::btnPreviousClick},
+      {"btnNext", "Next >", 367, &TfrmMain::btnNextClick},
+      {"btnLast", "Last >>", 475, &TfrmMain::btnLastClick}};
+  for (const auto& [name, text, x, handler] : buttons) {
+    auto* button = new QPushButton(text, fixed);
+    button->setObjectName(name);
+    button->setGeometry(x, 4, 75, 25);
+    connect(button, &QPushButton::clicked, this, handler);
+  }
+  centring->addStretch(1);
+  centring->addWidget(fixed);
+  centring->addStretch(1);
+  gridButtons->addWidget(pnlArticleGridButtons);
+  left->addWidget(pnlGridButtons);
+  return pnlLeft;
+}
+
+void TfrmMain::SetFontSize(int points) {
+  QFont f = sgArticles_->font();
+  f.setPointSize(std::max(1, points));
+  sgArticles_->setFont(f);
+  view_->SetGridFont(f);
+  // The row height is one and a half times the height of a line of text, halves rounded to even.
+  const int rowHeight = static_cast<int>(std::nearbyint(1.5 * QFontMetrics(f).height()));
+  sgArticles_->verticalHeader()->setDefaultSectionSize(rowHeight);
+}
+
+void TfrmMain::ApplyShowImages() { view_->ApplyShowImages(state_.settings.showImages, kTopHeaderHeight); }
+
+TArticleFilter TfrmMain::CurrentFilter() const {
+  TArticleFilter filter;
+  filter.readUnread = Choice(cbShowReadUnread_);
+  filter.keptUnkept = Choice(cbShowKeptUnkept_);
+  filter.newOld = Choice(cbShowNewOld_);
+  filter.ratedUnrated = Choice(cbRatedUnrated_);
+  filter.text = ToCp1252(txtSearch_->text());
+  return filter;
+}
+
+int TfrmMain::CurrentRow() const {
+  const QModelIndex current = sgArticles_->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+TItem* TfrmMain::ArticleOfRow(int row) {
+  if (row < 0 || row >= model_->rowCount()) return nullptr;
+  const std::string& id = model_->Row(row).id;
+  Items& articles = state_.articles;
+  PItems& visible = state_.visibleArticles;
+  // visibleArticles points into the list as it was at the last rebuild. The scan thread may have grown the
+  // list since (moving it) or sorted it (moving articles within it); only a pointer into the same storage
+  // that still names the row's article is used, and otherwise the article is looked up by its id.
+  if (!articles.empty() && articles.data() == rebuiltData_ && static_cast<size_t>(row) < visible.size()) {
+    TItem* candidate = visible[static_cast<size_t>(row)];
+    const auto pos = static_cast<size_t>(candidate - articles.data());
+    if (pos < articles.size() && candidate->id == id) return candidate;
+  }
+  const int32_t pos = FindArticleById(articles, id);
+  return pos < 0 ? nullptr : &articles[static_cast<size_t>(pos)];
+}
+
+void TfrmMain::RebuildArticleGrid() {
+  int current = -1;
+  {
+    std::lock_guard lock(state_.articleListLock);
+    state_.gridRebuilding = true;
+    Items& articles = state_.articles;
+    if (articles.empty()) {
+      view_->SetArticleControlsEnabled(false);
+      state_.gridRebuilding = false;
+      return;
+    }
+    const TDateTime cutoff = NewArticleCutoff(articles);
+    const int oldRow = CurrentRow();
+    const std::string rememberedId = oldRow >= 0 ? model_->Row(oldRow).id : std::string();
+
+    TArticleListing listing(CurrentFilter(), cutoff, rememberedId);
+    PItems& visible = state_.visibleArticles;
+    visible.clear();
+    std::vector<TArticleRow> rows;
+    for (TItem& a : articles) {
+      if (!listing.Listed(a)) continue;
+      visible.push_back(&a);
+      rows.push_back(TArticleRow::Of(a));
+    }
+    rebuiltData_ = articles.data();
+    model_->Reset(std::move(rows));
+
+    if (visible.empty()) {
+      view_->SetArticleControlsEnabled(false);
+      state_.gridRebuilding = false;
+      return;
+    }
+    view_->SetArticleControlsEnabled(true);
+    current = rememberedId.empty() ? -1 : model_->RowOfId(rememberedId);
+    // The article read before is gone from the list: the row number stays, within the rows there are.
+    if (current < 0) current = std::min(oldRow, model_->rowCount() - 1);
+    if (current < 0) current = 0;
+    SelectRow(current);
+    state_.gridRebuilding = false;
+  }
+  ShowArticle(current);
+}
+
+void TfrmMain::SelectRow(int row) {
+  const QModelIndex index = model_->index(row, 0);
+  sgArticles_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+  sgArticles_->scrollTo(index);
+}
+
+void TfrmMain::sgArticlesSelectCell(int row) {
+  if (row < 0 || state_.gridRebuilding) return;
+  {
+    std::lock_guard lock(state_.articleListLock);
+    if (state_.articles.empty()) return;
+  }
+  model_->SetRead(row, true);
+  ShowArticle(row);
+}
+
+void TfrmMain::ShowArticle(int row) {
+  std::lock_guard lock(state_.articleListLock);
+  TItem* a = ArticleOfRow(row);
+  if (a == nullptr) {
+    view_->SetContents("No article selected");
+    view_->ArticleLink()->setText(QString());
+    view_->ArticleLink()->SetUrl(QString());
+    return;
+  }
+  a->read = true;
+  model_->SetRead(row, true);
+  view_->SetContents(FromCp1252(HtmlToText(a->description, true)));
+  view_->ArticleLink()->setText(FromCp1252(a->link));
+  view_->ArticleLink()->adjustSize();
+  view_->ArticleLink()->SetUrl(FromCp1252(a->link));
+  if (state_.settings.showImages && a->imageNumber > 0) {
+    const std::string path = state_.folders.tempDir + "/image_" + std::to_string(a->imageNumber) +
+                             UpperCase(UrlExtension(a->imageUrl));
+    ShowArticleImage(path, a->imageWidth, a->imageHeight);
+  } else {
+    view_->HidePicture(kTopHeaderHeight);
+  }
+  showingArticle_ = true;
+  view_->CheckRatingButton(a->rating);
+  view_->SetKept(a->kept);
+  showingArticle_ = false;
+}
+
+void TfrmMain::ShowArticleImage(const std::string& path, int width, int height) {
+  const QString file = FindPictureFile(FromCp1252(path));
+  if (file.isEmpty()) {
+    state_.Log("Image file does not exist: " + path);
+    return;
+  }
+  const std::string ext = UpperCase(UrlExtension(path));
+  const char* format = ext == ".JPG" ? "jpeg" : ext == ".PNG" ? "png" : ext == ".GIF" ? "gif" : nullptr;
+  if (format == nullptr) {
+    state_.Log("EError raised Unknown picture type " + ext + " displaying " + path);
+    return;
+  }
+  QImageReader reader(file, format);
+  const QImage picture = reader.read();
+  if (picture.isNull()) {
+    state_.Log("EInvalidGraphic raised " + ToCp1252(reader.errorString()) + " displaying " + path);
+    return;
+  }
+  view_->ShowPicture(picture, width, height);
+}
+
+void TfrmMain::btnFirstClick() {
+  if (model_->rowCount() > 0) SelectRow(0);
+}
+
+void TfrmMain::btnPreviousClick() {
+  const int row = CurrentRow();
+  if (row > 0) SelectRow(row - 1);
+}
+
+void TfrmMain::btnNextClick() {
+  const int row = CurrentRow();
+  if (row + 1 < model_->rowCount()) SelectRow(row + 1);
+}
+
+void TfrmMain::btnLastClick() {
+  if (model_->rowCount() > 0) SelectRow(model_->rowCount() - 1);
+}
+
+void TfrmMain::btnSearchClick() {
+  state_.rescanRequested = true;
+  RebuildArticleGrid();
+}
+
+void TfrmMain::cbKeepThisArticleClick(bool kept) {
+  if (showingArticle_) return;
+  std::lock_guard lock(state_.articleListLock);
+  if (state_.articles.empty()) return;
+  if (TItem* a = ArticleOfRow(CurrentRow())) a->kept = kept;
+}
+
+void TfrmMain::RatingButtonClick(int rating) {
+  if (showingArticle_) return;
+  const int row = CurrentRow();
+  std::lock_guard lock(state_.articleListLock);
+  TItem* a = ArticleOfRow(row);
+  if (a == nullptr) return;
+  RecordArticleRating(state_, *a, rating);
+  model_->SetRating(row, a->rating);
+}
+
+void TfrmMain::btnShowRelevanceClick() {
+  const int row = CurrentRow();
+  if (row < 0) return;
+  state_.frontend->SetWaitCursor(true);
+  const std::string title = ToCp1252(model_->data(model_->index(row, TArticleGridModel::Title), Qt::DisplayRole).toString());
+  const std::string message = ArticleRelevanceMessage(state_, title, ToCp1252(view_->Contents()));
+  state_.frontend->SetWaitCursor(false);
+  dialogs_.ShowMessage(this, FromCp1252(message));
+}
+
+void TfrmMain::MarkVisibleArticles(bool read) {
+  {
+    std::lock_guard lock(state_.articleListLock);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      if (TItem* a = ArticleOfRow(row)) a->read = read;
+    }
+  }
+  RebuildArticleGrid();
+}
+
+void TfrmMain::KeepVisibleArticles(bool keep) {
+  {
+    std::lock_guard lock(state_.articleListLock);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      TItem* a = ArticleOfRow(row);
+      if (a == nullptr) continue;
+      if (keep && !a->kept) {
+        a->kept = true;
+        a->saved = false;
+      } else if (!keep) {
+        a->kept = false;
+      }
+    }
+  }
+  RebuildArticleGrid();
+}
+
+void TfrmMain::Reset1Click() {
+  if (!dialogs_.AskYesNo(this, "Clear the list of viewed articles?")) return;
+  {
+    std::lock_guard lock(state_.dataLock);
+    state_.shownUrls.Clear();
+  }
+  state_.shownUrlsChanged = true;
+  state_.rescanRequested = true;
+}
+
+void TfrmMain::Resetfeedlastscantimes1Click() {
+  if (!dialogs_.AskYesNo(this, "Reset the time that feeds were last marked as scanned?")) return;
+  {
+    std::lock_guard lock(state_.configLock);
+    for (TFeed& feed : state_.feeds) feed.lastRefresh = 0;
+  }
+  state_.rescanRequested = true;
+}
+
+void TfrmMain::AppendLog(const QString& line) { view_->AppendLog(line, TQtFrontend::kMaxLogLines); }
+
+void TfrmMain::HandOverReceived(const QString& text) {
+  if (state_.startupComplete) {
+    AddFeedHandOver(text);
+  } else {
+    pendingHandOvers_.append(text);
+  }
+}
+
+void TfrmMain::StartupFinished() {
+  const QStringList waiting = std::exchange(pendingHandOvers_, {});
+  for (const QString& text : waiting) AddFeedHandOver(text);
+}
+
+void TfrmMain::AddFeedHandOver(const QString& text) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  // The text is only ever taken as a feed address, checked by the same rules as one typed in.
+  const std::string address = HandedOverFeedText(ToCp1252(text));
+  TAddFeedOutcome outcome;
+  {
+    std::lock_guard lock(state_.configLock);
+    outcome = AddFeed(state_.feeds, address, kDefaultRefreshInterval);
+  }
+  if (!outcome.added) {
+    dialogs_.ShowMessage(this, FromCp1252(outcome.message));
+    return;
+  }
+  configChanged_ = true;
+  state_.rescanRequested = true;
+  state_.Log("Feed added: " + outcome.url);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  ApplyColumnWidths();
+}
+
+void TfrmMain::ApplyColumnWidths() {
+  // Together the columns are about 1.28 times the grid's width: the Timestamp column lies past the right
+  // edge and the grid scrolls sideways to it.
+  const int w = sgArticles_->width();
+  const int widths[] = {w / 2, w / 4, w / 6, w / 6, w / 5};
+  for (int i = 0; i < 5; ++i) sgArticles_->setColumnWidth(i, widths[i]);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  ApplyColumnWidths();
+  if (firstTimeMessageShown_ || !state_.settings.firstTime || !state_.startupComplete) return;
+  firstTimeMessageShown_ = true;
+  QTimer::singleShot(0, this, [this] {
+    dialogs_.ShowMessage(
+        this,
+        "To start you off some example RSS feeds have been pre-configured, and the program has been configured "
+        "to show all articles regardless of their rating.  \r\nTry to rate as many articles as you can to enable "
+        "the learning process to start working.\r\n\r\nClick the Config button to configure your feeds and set "
+        "up keyword monitoring");
+  });
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == this) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      Qt::KeyboardModifiers mods = key->modifiers();
+      if (key->key() == Qt::Key_Shift) mods |= Qt::ShiftModifier;
+      if (key->key() == Qt::Key_Alt) mods |= Qt::AltModifier;
+      view_->SetShowRelevanceVisible(mods.testFlag(Qt::ShiftModifier) && mods.testFlag(Qt::AltModifier));
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  if (closing_) {  // a second close while the first is still saving
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  FormCloseQuery();
+  FormClose();
+  closed_ = true;
+  event->accept();
+  emit Closed();
+}
+
+void TfrmMain::FormCloseQuery() {
+  TFrontend& ui = *state_.frontend;
+  ui.SetWaitCursor(true);
+  ui.ShowProgress("Closing, please wait...", 0);
+  state_.rescanRequested = true;
+  scanThread_.RequestTerminate();
+  // The scan thread may still need the main thread (a log line, a grid rebuild), so the wait keeps
+  // handling events; the user's clicks wait until the close is done.
+  while (scanThread_.Running()) {
+    QEventLoop pause;
+    QTimer::singleShot(50, &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  scanThread_.Join();
+  ui.ShowProgress("Closing, please wait...", 100);
+}
+
+void TfrmMain::FormClose() {
+  TConfigChanges config;
+  config.pending = [this] { return configChanged_; };
+  config.save = [this] {
+    SaveConfiguration(state_, configView_);
+    configChanged_ = false;
+  };
+  RunCloseSequence(state_, configView_, config);
+}
+
+}  // namespace fw

@@ -1,0 +1,118 @@
+// TfrmMain: the program's main window: the article list with its filters on the left, the article view on
+// the right, the menus, and the close that saves everything.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <string>
+
+#include "core/app_state.h"
+#include "ui/article_filter.h"
+#include "ui/logic_bridge.h"
+#include "ui/window_config_view.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTableView;
+
+namespace fw {
+
+class TArticleGridModel;
+class TArticleView;
+class TDialogs;
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kTopHeaderHeight = 96;
+  static constexpr const char* kReadMeUrl = "https://feedwarden.example.org/readme.html";
+
+  TfrmMain(TAppState& state, TDialogs& dialogs);
+  ~TfrmMain() override;
+
+  TConfigView& ConfigView() { return configView_; }
+  TScanThreadHandle& ScanThread() { return scanThread_; }
+
+  // Lists the articles that pass the filters, in relevance order, and shows the current one again.
+  void RebuildArticleGrid();
+  // Shows the article of a grid row (0-based) and marks it read.
+  void ShowArticle(int row);
+  void MarkVisibleArticles(bool read);
+  void KeepVisibleArticles(bool keep);
+  // The grid's current row, 0-based; -1 when none.
+  int CurrentRow() const;
+  void AppendLog(const QString& line);
+  void SetFontSize(int points);
+  void ApplyShowImages();
+
+  // A feed address from outside (a second copy, dropped text, this copy's command line) is added to the
+  // feeds by the "Add Feed" rules. Hand-overs that arrive while the program is still starting wait for it.
+  void HandOverReceived(const QString& text);
+  void AddFeedHandOver(const QString& text);
+  // The end of the start-up: hand-overs that waited are taken now.
+  void StartupFinished();
+  // Feeds were added since the configuration was last saved; the close offers to save them.
+  bool ConfigChanged() const { return configChanged_; }
+
+ signals:
+  // The close has saved everything; the program may end.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  QWidget* BuildLeftPanel();
+  TArticleFilter CurrentFilter() const;
+  // The article of a grid row, or null when it is gone. The caller holds articleListLock.
+  TItem* ArticleOfRow(int row);
+  void SelectRow(int row);
+  void ApplyColumnWidths();
+  void ShowArticleImage(const std::string& path, int width, int height);
+
+  void sgArticlesSelectCell(int row);
+  void btnFirstClick();
+  void btnPreviousClick();
+  void btnNextClick();
+  void btnLastClick();
+  void btnSearchClick();
+  void cbKeepThisArticleClick(bool kept);
+  void RatingButtonClick(int rating);
+  void btnShowRelevanceClick();
+  void Reset1Click();
+  void Resetfeedlastscantimes1Click();
+  void FormCloseQuery();
+  void FormClose();
+
+  TAppState& state_;
+  TDialogs& dialogs_;
+  TWindowConfigView configView_;
+  TScanThreadHandle scanThread_;
+
+  QSplitter* splitter1_ = nullptr;
+  QLineEdit* txtSearch_ = nullptr;
+  QComboBox* cbShowReadUnread_ = nullptr;
+  QComboBox* cbShowKeptUnkept_ = nullptr;
+  QComboBox* cbShowNewOld_ = nullptr;
+  QComboBox* cbRatedUnrated_ = nullptr;
+  QTableView* sgArticles_ = nullptr;
+  TArticleGridModel* model_ = nullptr;
+  TArticleView* view_ = nullptr;
+
+  // The article list as the last rebuild saw it, to tell whether visibleArticles still points into it.
+  const TItem* rebuiltData_ = nullptr;
+  bool showingArticle_ = false;
+  bool configChanged_ = false;
+  bool firstTimeMessageShown_ = false;
+  bool closing_ = false;
+  bool closed_ = false;
+  QStringList pendingHandOvers_;
+};
+
+}  // namespace fw

@@ -1,0 +1,132 @@
+#include "ui/qt_frontend.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QThread>
+#include <QUrl>
+#include <climits>
+#include <exception>
+#include <iostream>
+
+#include "core/clock.h"
+#include "core/cp1252.h"
+#include "core/errors.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/splash_screen.h"
+
+namespace fw {
+
+QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString(), '?'); }
+
+TQtFrontend::TQtFrontend(TDialogs& dialogs, TfrmSplashScreen& splash) : dialogs_(dialogs), splash_(splash) {}
+
+void TQtFrontend::RunOnMainThread(const std::function<void()>& routine) {
+  if (QThread::currentThread() == thread()) {
+    routine();
+    return;
+  }
+  // An error raised on the main thread belongs to the caller, as if the routine had run on its thread.
+  std::exception_ptr error;
+  QMetaObject::invokeMethod(
+      this,
+      [&] {
+        try {
+          routine();
+        } catch (...) {
+          error = std::current_exception();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (error) std::rethrow_exception(error);
+}
+
+void TQtFrontend::AppendLog(const std::string& line) {
+  RunOnMainThread([&] {
+    if (window_ != nullptr) {
+      window_->AppendLog(FromCp1252(line));
+    } else {
+      std::cerr << Cp1252ToUtf8(line) << '\n';
+    }
+  });
+}
+
+void TQtFrontend::RebuildArticleGrid() {
+  RunOnMainThread([&] {
+    if (window_ != nullptr) window_->RebuildArticleGrid();
+  });
+}
+
+void TQtFrontend::AlertNewArticles() {
+  // The tray icon and the other alert forms come with the alerts; until then the window asks for attention.
+  RunOnMainThread([&] {
+    if (window_ != nullptr) QApplication::alert(window_);
+  });
+}
+
+void TQtFrontend::SetTrayTip(const std::string& text) {
+  RunOnMainThread([&] { trayTip_ = FromCp1252(text.substr(0, 127)); });
+}
+
+void TQtFrontend::SetCursorShape(bool on, bool& state, Qt::CursorShape shape) {
+  RunOnMainThread([&] {
+    if (on == state) return;  // each cursor is set once and restored once
+    state = on;
+    if (on) {
+      QApplication::setOverrideCursor(shape);
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  });
+}
+
+void TQtFrontend::SetBusyCursor(bool busy) { SetCursorShape(busy, busyCursor_, Qt::BusyCursor); }
+void TQtFrontend::SetWaitCursor(bool wait) { SetCursorShape(wait, waitCursor_, Qt::WaitCursor); }
+
+int64_t TQtFrontend::IdleTimeMs() {
+  // The desktop's idle time is read with the alerts; until then scanning never waits for the user.
+  return INT64_MAX;
+}
+
+void TQtFrontend::Speak(const std::string& /*text*/) {
+  throw EError("Speech is not available in this version of the program");
+}
+
+void TQtFrontend::ShowProgress(const std::string& message, int percent) {
+  RunOnMainThread([&] { splash_.ShowProgress(FromCp1252(message), percent); });
+}
+
+void TQtFrontend::HideProgress() {
+  RunOnMainThread([&] { splash_.hide(); });
+}
+
+void TQtFrontend::OpenUrl(const std::string& url) {
+  RunOnMainThread([&] {
+    // Addresses come from feeds: only web pages are opened, never a local file or another program's scheme.
+    const QUrl target(FromCp1252(url));
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || (scheme != "http" && scheme != "https")) {
+      AppendLog(FormatLocalDateTime(DateTimeNow()) + ": Not opening " + url + ": not a web address");
+      return;
+    }
+    QDesktopServices::openUrl(target);
+  });
+}
+
+QWidget* TQtFrontend::DialogParent() const {
+  if (window_ != nullptr && window_->isVisible()) return window_;
+  return nullptr;
+}
+
+bool TQtFrontend::AskYesNo(const std::string& question) {
+  bool answer = false;
+  RunOnMainThread([&] { answer = dialogs_.AskYesNo(DialogParent(), FromCp1252(question)); });
+  return answer;
+}
+
+void TQtFrontend::ShowMessage(const std::string& text) {
+  RunOnMainThread([&] { dialogs_.ShowMessage(DialogParent(), FromCp1252(text)); });
+}
+
+}  // namespace fw

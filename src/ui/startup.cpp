@@ -1,0 +1,66 @@
+#include "ui/startup.h"
+
+#include "acquisition/download.h"
+#include "acquisition/version_check.h"
+#include "core/article_files.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/home_folder.h"
+#include "core/ini_profile.h"
+#include "ui/drop_target.h"
+#include "ui/main_window.h"
+
+namespace fw {
+
+namespace {
+// The page fetched through a configured proxy to see whether the proxy works.
+constexpr const char* kProxyTestUrl = "http://www.example.com/";
+
+bool ProxyWorks(const TProxyInfo& proxy) {
+  try {
+    FetchText(kProxyTestUrl, proxy, 1 << 20);
+    return true;
+  } catch (const EError&) {
+    return false;
+  }
+}
+}  // namespace
+
+bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOptions& options,
+                        const QString& commandLineText) {
+  TFrontend& ui = *state.frontend;
+  state.startupComplete = false;
+  {
+    std::lock_guard lock(state.articleListLock);
+    state.articles.clear();
+  }
+  state.lastConfigEdit = MsTimeNow();
+  state.folders = PrepareHomeFolder(options.home, options.installedDataDir);
+  state.shownUrlsChanged = false;
+  state.wordWeightsChanged = false;
+
+  try {
+    TIniProfile profile;
+    profile.Load(state.folders.configFile);
+    LoadConfiguration(state, profile, window.ConfigView(), ProxyWorks);
+  } catch (const EError& e) {
+    ui.HideProgress();
+    ui.ShowMessage(ErrorKindName(e) + ": " + e.what());
+    return false;
+  }
+  RunVersionCheck(state);
+  LoadKeptArticles(state);
+
+  if (options.startScanThread) window.ScanThread().Start(state);
+
+  auto* dropTarget = new TDropTarget([&window](const QString& text) { window.AddFeedHandOver(text); }, &window);
+  dropTarget->Register(&window);
+
+  state.startupComplete = true;
+  ui.HideProgress();
+  if (!commandLineText.isEmpty()) window.AddFeedHandOver(commandLineText);
+  window.StartupFinished();
+  return true;
+}
+
+}  // namespace fw

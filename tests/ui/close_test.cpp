@@ -1,0 +1,156 @@
+// Start-up and close of the main window over a real home folder: what the close learns, saves and removes,
+// and the feed a hand-over adds.
+#include <QtTest>
+#include <algorithm>
+#include <filesystem>
+
+#include "core/clock.h"
+#include "core/feed_list.h"
+#include "core/file_util.h"
+#include "ui/startup.h"
+#include "ui_rig.h"
+
+using fwtest::Article;
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& dir) { return fw::ListPlainFiles(dir); }
+
+bool FileHas(const std::string& path, const std::string& text) {
+  return fwtest::TTempDir::ReadFile(path).find(text) != std::string::npos;
+}
+
+}  // namespace
+
+class CloseTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static void Start(fwtest::TUiRig& rig, const QString& commandLine = {}) {
+    fw::TStartupOptions options;
+    options.home = rig.home.Path();
+    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
+    options.startScanThread = false;
+    QVERIFY(fw::RunStartupSequence(*rig.window, rig.state, options, commandLine));
+  }
+
+ private slots:
+  void theCloseSavesAndCleansUp_data() {
+    QTest::addColumn<bool>("saveXml");
+    QTest::addColumn<bool>("resetUnread");
+    QTest::newRow("defaults") << false << false;
+    QTest::newRow("saveXml keeps the temp files") << true << false;
+    QTest::newRow("unread links forgotten") << false << true;
+  }
+
+  void theCloseSavesAndCleansUp() {
+    QFETCH(bool, saveXml);
+    QFETCH(bool, resetUnread);
+    fwtest::TUiRig rig;
+    // A file kept from an earlier run, and one whose article is no longer kept.
+    rig.home.Write("articles/100", "http://news.example/100\r\nStill kept\r\nr\r\nd\r\n\r\n5\r\n0\r\n2024-01-02 10:00:00\r\n");
+    rig.home.Write("articles/200", "http://news.example/200\r\nUnkept now\r\nr\r\nd\r\n\r\n4\r\n0\r\n2024-01-02 10:00:00\r\n");
+    rig.home.Write("articles/.partial-save", "a save in progress is not an article file");
+    Start(rig);
+    QCOMPARE(rig.state.articles.size(), size_t{2});
+    rig.state.settings.saveXml = saveXml;
+    rig.state.settings.resetUnreadArticlesOnExit = resetUnread;
+    rig.home.Write("temp/temp.xml", "<rss/>");
+    rig.home.Write("temp/image_1.png", "png");
+
+    for (fw::TItem& a : rig.state.articles) {
+      if (a.id == "200") a.kept = false;
+    }
+    fw::TItem fresh = Article("300", "Newly kept");
+    fresh.kept = true;
+    fw::TItem unread = Article("400", "Never opened");
+    fw::TItem read = Article("500", "Opened");
+    read.read = true;
+    rig.state.articles.insert(rig.state.articles.end(), {fresh, unread, read});
+    for (const char* link : {"http://news.example/400", "http://news.example/500"}) {
+      rig.state.shownUrls.Add(link, fw::MsTimeNow());
+    }
+    rig.state.shownUrlsChanged = true;
+
+    QVERIFY(rig.window->close());
+
+    const fw::TFolders& f = rig.state.folders;
+    auto articleFiles = FilesIn(f.articlesDir);
+    QCOMPARE(articleFiles, (std::vector<std::string>{".partial-save", "100", "300"}));
+    QVERIFY(FileHas(f.articlesDir + "/300", "Newly kept"));
+    QCOMPARE(fw::FileExists(f.tempDir + "/temp.xml"), saveXml);
+    QCOMPARE(fw::FileExists(f.tempDir + "/image_1.png"), saveXml);
+    const std::string shown = f.dataDir + "/shownfeedurls.dat";
+    QVERIFY(FileHas(shown, "http://news.example/500"));
+    QCOMPARE(FileHas(shown, "http://news.example/400"), !resetUnread);
+    QVERIFY(FileHas(f.configFile, "firstTime=false"));
+    QVERIFY(rig.dialogs.questions.isEmpty());  // nothing to ask: no feed was added
+  }
+
+  void pendingRatingsAreLearnedBeforeTheDataIsSaved() {
+#if !__has_include("relevance/learning.h")
+    QSKIP("this build has no learning code");
+#endif
+    fwtest::TUiRig rig;
+    Start(rig);
+    fw::TItem a = Article("1", "Zanzibar ferries");
+    a.description = "Zanzibar ferries cross the channel";
+    a.rating = 8;
+    a.ratingChanged = true;
+    rig.state.articles.push_back(a);
+    QVERIFY(rig.window->close());
+    QVERIFY(!rig.state.articles.back().ratingChanged);
+    QVERIFY(FileHas(rig.state.folders.dataDir + "/wordweightings.dat", "ZANZIBAR"));
+  }
+
+  void aHandedOverFeedIsAddedAndOfferedForSaving_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("saved on Yes") << true;
+    QTest::newRow("not saved on No") << false;
+  }
+
+  void aHandedOverFeedIsAddedAndOfferedForSaving() {
+    QFETCH(bool, save);
+    fwtest::TUiRig rig;
+    Start(rig, "feed://new.example/rss");
+    QVERIFY(std::any_of(rig.state.feeds.begin(), rig.state.feeds.end(),
+                        [](const fw::TFeed& feed) { return feed.url == "http://new.example/rss"; }));
+    QVERIFY(rig.window->ConfigChanged());
+    rig.dialogs.answers = {save};
+    QVERIFY(rig.window->close());
+    QCOMPARE(rig.dialogs.questions, QStringList{"Save config changes?"});
+    QCOMPARE(FileHas(rig.state.folders.configFile, "=http://new.example/rss"), save);
+  }
+
+  void handOversAreCheckedAsFeedAddresses_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a web address") << "a b" << "Feed URL must start with HTTP:// or HTTPS://";
+    QTest::newRow("a command") << "$(rm -rf ~)" << "Feed URL must start with HTTP:// or HTTPS://";
+    QTest::newRow("already subscribed") << "HTTPS://FEEDS.BBCI.CO.UK/news/world/rss.xml"
+                                        << "You are already subscribed to this feed";
+  }
+
+  void handOversAreCheckedAsFeedAddresses() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    fwtest::TUiRig rig;
+    Start(rig);
+    const size_t before = rig.state.feeds.size();
+    rig.window->HandOverReceived(text);
+    QCOMPARE(rig.dialogs.messages, QStringList{message});
+    QCOMPARE(rig.state.feeds.size(), before);
+    QVERIFY(!rig.window->ConfigChanged());
+  }
+
+  void handOversDuringStartUpWaitForIt() {
+    fwtest::TUiRig rig;
+    rig.window->HandOverReceived("http://early.example/rss");
+    QVERIFY(rig.state.feeds.empty());
+    Start(rig);
+    QVERIFY(fw::FeedIndexOf(rig.state.feeds, "http://early.example/rss") >= 0);
+  }
+};
+
+QTEST_MAIN(CloseTest)
+#include "close_test.moc"

@@ -1,0 +1,66 @@
+// The desktop program's windows for a test: scripted dialogs, the real Qt front end, a state and the main
+// window, over a fresh home folder seeded from the distributed data.
+#pragma once
+
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "core/app_state.h"
+#include "core/home_folder.h"
+#include "helpers/temp_dir.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/qt_frontend.h"
+#include "ui/splash_screen.h"
+
+namespace fwtest {
+
+// Answers questions from a script (No once it runs out) and remembers every text it was shown.
+class TScriptedDialogs : public fw::TDialogs {
+ public:
+  bool AskYesNo(QWidget*, const QString& question) override {
+    questions.append(question);
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
+
+  std::deque<bool> answers;
+  QStringList questions;
+  QStringList messages;
+};
+
+struct TUiRig {
+  TUiRig() : frontend(dialogs, splash), state(frontend) {
+    state.folders = fw::PrepareHomeFolder(home.Path(), FEEDWARDEN_SOURCE_DIR "/data");
+    window = std::make_unique<fw::TfrmMain>(state, dialogs);
+    frontend.SetMainWindow(window.get());
+  }
+  ~TUiRig() { frontend.SetMainWindow(nullptr); }
+
+  TTempDir home;
+  TScriptedDialogs dialogs;
+  fw::TfrmSplashScreen splash;
+  fw::TQtFrontend frontend;
+  fw::TAppState state;
+  std::unique_ptr<fw::TfrmMain> window;
+};
+
+// An article with the fields the list cares about.
+inline fw::TItem Article(const std::string& id, const std::string& title, int relevance = 0) {
+  fw::TItem a;
+  a.id = id;
+  a.title = title;
+  a.link = "http://news.example/" + id;
+  a.description = "Text of " + title;
+  a.relevance = relevance;
+  a.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
+  a.timestamp = 45000.5;
+  return a;
+}
+
+}  // namespace fwtest
