@@ -19,7 +19,8 @@ uint64_t PairHash(int32_t a, int32_t b) {
 void TWordLinkIndex::Clear() {
   slots_.clear();
   used_ = 0;
-  from_.clear();
+  fromWords_.clear();
+  fromLinks_.clear();
   indexed_ = 0;
 }
 
@@ -35,8 +36,12 @@ void TWordLinkIndex::Rebuild(const TWordLinks& links) {
     if (static_cast<size_t>(l.wordA) >= degree.size()) degree.resize(static_cast<size_t>(l.wordA) + 1, 0);
     ++degree[static_cast<size_t>(l.wordA)];
   }
-  from_.resize(degree.size());
-  for (size_t a = 0; a < degree.size(); ++a) from_[a].reserve(static_cast<size_t>(degree[a]));
+  fromWords_.resize(degree.size());
+  fromLinks_.resize(degree.size());
+  for (size_t a = 0; a < degree.size(); ++a) {
+    fromWords_[a].reserve(static_cast<size_t>(degree[a]));
+    fromLinks_[a].reserve(static_cast<size_t>(degree[a]));
+  }
   Sync(links);
 }
 
@@ -68,8 +73,13 @@ void TWordLinkIndex::Add(const TWordLinks& links, int32_t link) {
       if (other.wordA == l.wordA && other.wordB == l.wordB) return;  // a later duplicate: the first one stays
     }
   }
-  if (static_cast<size_t>(l.wordA) >= from_.size()) from_.resize(static_cast<size_t>(l.wordA) + 1);
-  from_[static_cast<size_t>(l.wordA)].push_back(TLinkTarget{l.wordB, link});
+  const auto a = static_cast<size_t>(l.wordA);
+  if (a >= fromWords_.size()) {
+    fromWords_.resize(a + 1);
+    fromLinks_.resize(a + 1);
+  }
+  fromWords_[a].push_back(l.wordB);
+  fromLinks_[a].push_back(link);
 }
 
 void TWordLinkIndex::Grow(const TWordLinks& links) {
@@ -100,9 +110,9 @@ int32_t TWordLinkIndex::Find(const TWordLinks& links, int32_t a, int32_t b) cons
   }
 }
 
-std::span<const TLinkTarget> TWordLinkIndex::From(int32_t a) const {
-  if (a < 0 || static_cast<size_t>(a) >= from_.size()) return {};
-  return from_[static_cast<size_t>(a)];
+TLinksFrom TWordLinkIndex::From(int32_t a) const {
+  if (a < 0 || static_cast<size_t>(a) >= fromWords_.size()) return {};
+  return TLinksFrom{fromWords_[static_cast<size_t>(a)], fromLinks_[static_cast<size_t>(a)]};
 }
 
 }  // namespace fw

@@ -10,10 +10,11 @@
 
 namespace fw {
 
-// One link leaving a word: the word it leads to and the link's index in wordLinks.
-struct TLinkTarget {
-  int32_t wordB;
-  int32_t link;
+// The links leaving one word: words[k] is the word that link links[k] (an index in wordLinks) leads to.
+// Two parallel lists, so that a walk testing only the words reads half the memory.
+struct TLinksFrom {
+  std::span<const int32_t> words;
+  std::span<const int32_t> links;
 };
 
 // An index over a TWordLinks array, kept beside it (TAppState::wordLinkIndex beside wordLinks).
@@ -42,7 +43,7 @@ class TWordLinkIndex {
   // The index in links of the first link from a to b, or -1.
   int32_t Find(const TWordLinks& links, int32_t a, int32_t b) const;
   // The first link to every word that a leads to, in the order the links were added.
-  std::span<const TLinkTarget> From(int32_t a) const;
+  TLinksFrom From(int32_t a) const;
 
  private:
   struct TSlot {
@@ -54,8 +55,9 @@ class TWordLinkIndex {
 
   std::vector<TSlot> slots_;  // open addressing, linear probing; size zero or a power of two, at most half full
   size_t used_ = 0;
-  std::vector<std::vector<TLinkTarget>> from_;  // by wordA
-  size_t indexed_ = 0;                          // links[0 .. indexed_) are indexed
+  std::vector<std::vector<int32_t>> fromWords_;  // by wordA
+  std::vector<std::vector<int32_t>> fromLinks_;  // by wordA, parallel to fromWords_
+  size_t indexed_ = 0;                           // links[0 .. indexed_) are indexed
 };
 
 }  // namespace fw

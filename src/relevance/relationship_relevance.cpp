@@ -42,11 +42,12 @@ int32_t RelationshipRelevance(TAppState& state, std::vector<std::string>& words)
   const int32_t bound = WeightBound(state);
   TWordLinkIndex scratch;
   const TWordLinkIndex& index = UsableIndex(state, scratch);
-  const TWordRanks ranks(positions);
+  TWordRanks ranks(positions);
   // 64 bits: an article of 20000 known words has 2 * 10^8 pairs of up to 200 each.
   int64_t pairSum = 0;
   for (size_t i = 0; i < n; ++i) {
-    ForEachLinkToLaterWords(state.wordLinks, index, ranks, positions, i, i + 1, [&](size_t, int32_t link) {
+    ranks.Unlist(positions[i]);  // only the later words stay listed
+    ForEachLinkToLaterWords<false>(state.wordLinks, index, ranks, positions, i, i + 1, [&](size_t, int32_t link) {
       pairSum += 2 * WeightPercent(state.wordLinks[static_cast<size_t>(link)].strength, bound);
     });
   }

@@ -35,12 +35,11 @@ TEST(WordLinkIndex, FindsTheFirstLinkOfAPairInTheDirectionStored) {
     EXPECT_EQ(index.Find(links, c.a, c.b), c.link) << c.a << "->" << c.b;
   }
   // Walks see each pair once, through its first link, in the order the links were added.
-  const auto from0 = index.From(0);
-  ASSERT_EQ(from0.size(), 1u);
-  EXPECT_EQ(from0[0].wordB, 1);
-  EXPECT_EQ(from0[0].link, 0);
-  EXPECT_TRUE(index.From(3).empty());
-  EXPECT_TRUE(index.From(-5).empty());
+  const fw::TLinksFrom from0 = index.From(0);
+  EXPECT_EQ(std::vector<int32_t>(from0.words.begin(), from0.words.end()), std::vector<int32_t>{1});
+  EXPECT_EQ(std::vector<int32_t>(from0.links.begin(), from0.links.end()), std::vector<int32_t>{0});
+  EXPECT_TRUE(index.From(3).words.empty());
+  EXPECT_TRUE(index.From(-5).words.empty());
 }
 
 // Appends, shrinks and duplicates in random order; after every step the index answers as a search from the
@@ -73,10 +72,11 @@ TEST(WordLinkIndex, AgreesWithASearchFromTheStartThroughGrowthAndShrinking) {
           firstLinks.push_back(static_cast<int32_t>(i));
         }
       }
-      std::vector<int32_t> walked;
-      for (const fw::TLinkTarget& t : index.From(a)) {
-        walked.push_back(t.link);
-        ASSERT_EQ(t.wordB, links[static_cast<size_t>(t.link)].wordB);
+      const fw::TLinksFrom from = index.From(a);
+      ASSERT_EQ(from.words.size(), from.links.size());
+      std::vector<int32_t> walked(from.links.begin(), from.links.end());
+      for (size_t k = 0; k < from.words.size(); ++k) {
+        ASSERT_EQ(from.words[k], links[static_cast<size_t>(from.links[k])].wordB);
       }
       ASSERT_EQ(walked, firstLinks) << "step " << step << ", word " << a;
     }
