@@ -13,6 +13,7 @@
 #include "core/frontend.h"
 #include "core/records.h"
 #include "core/short_int_map.h"
+#include "core/word_link_index.h"
 
 namespace fw {
 
@@ -93,6 +94,8 @@ class TAppState {
 
   TShortIntMap wordWeights;
   TWordLinks wordLinks;
+  // Finds links by pair and by first word; rebuilt or synced by whoever changes wordLinks (under dataLock).
+  TWordLinkIndex wordLinkIndex;
   TCompMap shownUrls;
   TCommonWords commonWords;
 
