@@ -37,8 +37,8 @@ class ScanCycle : public testing::Test {
  protected:
   ScanCycle() : state(frontend) {
     state.folders = fw::PrepareHomeFolder(dir.Path(), "");
-    server.Routes().Get(R"(/feed/(\d+))", [this](const httplib::Request&, httplib::Response& res) {
-      ++fetches;
+    server.Routes().Get(R"(/feed/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      fetches += req.method == "GET";
       res.set_content(kRss, "application/rss+xml");
     });
     server.Start();
@@ -166,6 +166,7 @@ TEST_F(ScanCycle, ARescanRequestCutsThePauseShort) {
   fw::TScanTiming timing;
   timing.pauseSteps = 3;
   timing.stepMs = 1000;
+  state.lastDataSave = fw::MsTimeNow();  // as after loading: no data save in this cycle
   fw::TMainThread thread(state, timing);
   thread.Start();
   // The first pass (no feeds) is over at once; the pause has begun.

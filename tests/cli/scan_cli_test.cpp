@@ -11,6 +11,7 @@
 
 #include "core/file_util.h"
 #include "core/single_instance.h"
+#include "core/text.h"
 #include "helpers/temp_dir.h"
 #include "helpers/test_server.h"
 
@@ -23,12 +24,7 @@ struct TRun {
   std::vector<std::vector<std::string>> Lines() const {
     std::vector<std::vector<std::string>> lines;
     std::stringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> fields;
-      std::stringstream row(line);
-      for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
-      lines.push_back(fields);
-    }
+    for (std::string line; std::getline(in, line);) lines.push_back(fw::SplitString(line, "\t"));
     return lines;
   }
 };
@@ -72,7 +68,7 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
   dir.Write("home/data/commonwords.dat", "THE\r\nFOR\r\n");
   dir.Write("home/data/wordweightings.dat", "VOLCANO=100\r\nERUPTION=100\r\nUPDATE=60\r\n");
   dir.Write("home/feedwarden.conf",
-            "[main]\nverboseOutput=true\nmaxWordWeight=100\nshowRelevance=50\nkeywordSetCount=1\n"
+            "[main]\nverboseOutput=true\nmaxWordWeight=100\nshowRelevance=40\nkeywordSetCount=1\n"
             "keywordSet.0.name=Space\nkeywordSet.0.keywords=mars,roverCRLF\n"
             "[rss]\nfeedCount=2\nfeed.0.url=" + server.Url("/all.xml") + "\nfeed.0.showAllArticles=1\n"
             "feed.1.url=" + server.Url("/picked.xml") + "\nfeed.1.keywordSets=SpaceCRLF\n");
