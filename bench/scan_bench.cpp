@@ -59,6 +59,7 @@ struct TLearnedState {
     }
     state.settings.maxWordWeight = 100;
     state.settings.showImages = false;
+    state.settings.showRelevance = 0;  // about half the articles are admitted, so the hand-over runs too
   }
   ~TLearnedState() { std::filesystem::remove_all(home); }
 };

@@ -13,9 +13,16 @@ bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view
   std::lock_guard lock(state.dataLock);
   const TMsTime now = MsTimeNow();
   TCompMap& shown = state.shownUrls;
+  // Links are added as they are admitted, so the times grow with the positions and every expired entry lies
+  // before any live one: a live entry with this very link means "shown", and the walk from the newest entry
+  // would have met it before any expired one. The index finds it without comparing every link.
+  const int32_t hit = shown.IndexOf(link);
+  if (hit >= 0 && shown.KeyAt(hit) == link && now - shown.ValueAt(hit) <= settings.repeatInterval) return true;
+  // Otherwise walk from the newest entry, comparing links only where the index is unsure (another letter
+  // case, or an older copy of the link), and dropping every expired entry on the way.
   for (int32_t i = shown.Count() - 1; i >= 0; --i) {
     if (now - shown.ValueAt(i) <= settings.repeatInterval) {
-      if (shown.KeyAt(i) == link) return true;
+      if (hit >= 0 && shown.KeyAt(i) == link) return true;
     } else {
       shown.Delete(i);
       state.shownUrlsChanged = true;
@@ -34,7 +41,9 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
     item.description += kDescriptionCutMarker;
   }
   const std::string text = HtmlToText(item.title + " " + item.description, false);
-  if (IsDuplicate(item, newArticles) || IsDuplicate(item, state.articles)) {
+  const bool known = context.knownArticles != nullptr ? context.knownArticles->Contains(item)
+                                                     : IsDuplicate(item, state.articles);
+  if (known || IsDuplicate(item, newArticles)) {
     state.Log("Duplicate URL " + item.link + " found, ignoring it", true);
     return;
   }

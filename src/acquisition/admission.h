@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/article_list.h"
 
 namespace fw {
 
@@ -17,6 +18,8 @@ struct TScanContext {
   TFeed feed;
   TSettings settings;
   std::vector<TKeywordSet> keywordSets;
+  // The titles and links of the article list, kept by the scan pass; without it admission walks the list.
+  TArticleKeys* knownArticles = nullptr;
 };
 
 // True when link was admitted within repeatInterval; prunes the expired entries it passes (newest first),

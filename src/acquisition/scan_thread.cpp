@@ -130,8 +130,15 @@ void TMainThread::ScanAllFeeds() {
     return;
   }
   state_.Log("Searching all active feeds");
+  // Only this thread adds to the list; the keys follow each hand-over.
+  TArticleKeys knownArticles;
+  {
+    std::lock_guard lock(state_.articleListLock);
+    knownArticles.Rebuild(state_.articles);
+  }
   for (size_t i = 0;; ++i) {
     TScanContext context;
+    context.knownArticles = &knownArticles;
     {
       std::lock_guard lock(state_.configLock);
       count = state_.feeds.size();
@@ -175,6 +182,7 @@ void TMainThread::ScanAllFeeds() {
       } writeBack{state_, context.feed, i};
       ScanFeed(state_, context, newArticles);
     }
+    for (const TItem& a : newArticles) knownArticles.Add(a);
     HandOverArticles(state_, context, newArticles, [this] { return terminate_.load(); });
     if (terminate_) {
       state_.Log("Thread terminated...");
