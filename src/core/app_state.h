@@ -54,6 +54,8 @@ struct TSettings {
   // Where the version check looks for the newest version number, and the page it offers to open.
   std::string versionCheckUrl = "https://feedwarden.example.org/version.xml";
   std::string downloadPageUrl = "https://feedwarden.example.org/download.html";
+  // A well-known page fetched through the proxy at start-up to see whether the proxy works.
+  std::string proxyTestUrl = "http://www.example.com/";
 };
 
 // The program's folders. Paths use "/"; none ends with one.

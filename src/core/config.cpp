@@ -163,6 +163,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.checkForNewVersion = r.FlagText(kMain, "checkForNewVersion", true);
   s.versionCheckUrl = r.Text(kMain, "versionCheckUrl", s.versionCheckUrl);
   s.downloadPageUrl = r.Text(kMain, "downloadPageUrl", s.downloadPageUrl);
+  s.proxyTestUrl = r.Text(kMain, "proxyTestUrl", s.proxyTestUrl);
 
   ui.ShowProgress("Loading word weightings...", 0);
   LoadWordWeights(state);

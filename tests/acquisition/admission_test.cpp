@@ -144,3 +144,16 @@ TEST_F(Admission, NothingAdmittedIsLoggedWithAHintOnTheFirstRun) {
   EXPECT_EQ(logs[1].rfind("You may want to consider lowering the alert threshold", 0), 0u);
   EXPECT_NE(logs[1].find("at least 30%.\r\nYou should also rate"), std::string::npos);
 }
+
+TEST_F(Admission, ShownLinksAreComparedExactlyAndAnExpiredCopyDoesNotCount) {
+  const fw::TMsTime now = fw::MsTimeNow();
+  state.shownUrls.Add("http://a/1", now - 3 * 3600000);  // long expired
+  state.shownUrls.Add("HTTP://A/2", now);
+  state.shownUrls.Add("http://a/1", now);
+  context.settings.repeatInterval = 3600000;
+  EXPECT_TRUE(fw::ShownRecently(state, context.settings, "http://a/1"));
+  EXPECT_FALSE(fw::ShownRecently(state, context.settings, "http://a/2"));  // the letter case differs
+  // The miss walked the whole list and dropped the expired entry.
+  EXPECT_EQ(state.shownUrls.Count(), 2);
+  EXPECT_TRUE(fw::ShownRecently(state, context.settings, "http://a/1"));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "acquisition/download.h"
@@ -14,7 +15,21 @@ namespace {
 // A front end whose idle clock and grid rebuild a test can steer.
 class TScriptedFrontend : public fwtest::TRecordingFrontend {
  public:
-  std::atomic<int> busyRounds{0};  // how many idle checks report a busy user
+  std::atomic<int> busyRounds{0};
+  // When each pass began, for the pause checks.
+  std::mutex passMutex;
+  std::vector<std::chrono::steady_clock::time_point> passStarts;
+  void AppendLog(const std::string& line) override {
+    TRecordingFrontend::AppendLog(line);
+    if (line.find(": Searching all active feeds") != std::string::npos) {
+      std::lock_guard lock(passMutex);
+      passStarts.push_back(std::chrono::steady_clock::now());
+    }
+  }
+  size_t Passes() {
+    std::lock_guard lock(passMutex);
+    return passStarts.size();
+  }  // how many idle checks report a busy user
   std::atomic<bool> failNextGrid{false};
   int64_t IdleTimeMs() override {
     if (busyRounds > 0) {
@@ -179,4 +194,23 @@ TEST_F(ScanCycle, ARescanRequestCutsThePauseShort) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
   thread.RequestTerminate();
   thread.Join();
+}
+
+TEST_F(ScanCycle, ARescanRequestDuringAPassDoesNotShortenThePause) {
+  AddFeed(1);
+  fw::TScanTiming timing;
+  timing.pauseSteps = 4;
+  timing.stepMs = 100;
+  state.lastDataSave = fw::MsTimeNow();
+  fw::TMainThread thread(state, timing);
+  server.Routes().set_pre_routing_handler([&](const httplib::Request&, httplib::Response&) {
+    thread.RequestRescan();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  thread.Start();
+  for (int i = 0; i < 600 && frontend.Passes() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  thread.RequestTerminate();
+  thread.Join();
+  ASSERT_GE(frontend.Passes(), 2u);
+  EXPECT_GE(frontend.passStarts[1] - frontend.passStarts[0], std::chrono::milliseconds(400));
 }
