@@ -279,6 +279,15 @@ std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t max
   return client.Perform(EncodeUrl(url), false).body;
 }
 
+bool ProxyWorks(const TProxyInfo& proxy, const std::string& testUrl) {
+  try {
+    FetchText(testUrl, proxy, 1 << 20);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void SetDownloadTestHooks(const TDownloadTestHooks& hooks) {
   std::lock_guard lock(HooksMutex());
   Hooks() = hooks;

@@ -36,6 +36,9 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
 // Fetches url into memory and returns the body unchanged; raises EError with a readable message on failure.
 std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes = kMaxFeedBytes);
 
+// Whether a page can be fetched through the proxy (the start-up proxy test).
+bool ProxyWorks(const TProxyInfo& proxy, const std::string& testUrl);
+
 // Test hooks: a CA bundle to trust instead of the system's, and shorter time-outs. Not for the program.
 struct TDownloadTestHooks {
   std::string caFile;

@@ -13,6 +13,7 @@
 #include "core/frontend.h"
 #include "core/records.h"
 #include "core/short_int_map.h"
+#include "core/word_link_index.h"
 
 namespace fw {
 
@@ -53,6 +54,8 @@ struct TSettings {
   // Where the version check looks for the newest version number, and the page it offers to open.
   std::string versionCheckUrl = "https://feedwarden.example.org/version.xml";
   std::string downloadPageUrl = "https://feedwarden.example.org/download.html";
+  // A well-known page fetched through the proxy at start-up to see whether the proxy works.
+  std::string proxyTestUrl = "http://www.example.com/";
 };
 
 // The program's folders. Paths use "/"; none ends with one.
@@ -93,6 +96,8 @@ class TAppState {
 
   TShortIntMap wordWeights;
   TWordLinks wordLinks;
+  // Finds links by pair and by first word; rebuilt or synced by whoever changes wordLinks (under dataLock).
+  TWordLinkIndex wordLinkIndex;
   TCompMap shownUrls;
   TCommonWords commonWords;
 

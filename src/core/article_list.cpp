@@ -32,6 +32,23 @@ bool IsDuplicate(const TItem& article, const Items& list) {
   return false;
 }
 
+void TArticleKeys::Rebuild(const Items& articles) {
+  titles_.clear();
+  links_.clear();
+  titles_.reserve(articles.size());
+  links_.reserve(articles.size());
+  for (const TItem& a : articles) Add(a);
+}
+
+void TArticleKeys::Add(const TItem& article) {
+  titles_.insert(article.title);
+  links_.insert(article.link);
+}
+
+bool TArticleKeys::Contains(const TItem& article) const {
+  return titles_.count(article.title) > 0 || links_.count(article.link) > 0;
+}
+
 void AppendArticles(Items& articles, const Items& batch, std::recursive_mutex& articleListLock) {
   std::lock_guard lock(articleListLock);
   articles.insert(articles.end(), batch.begin(), batch.end());

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/records.h"
 
@@ -23,6 +24,19 @@ int32_t FindArticleById(const Items& articles, std::string_view id);
 
 // True when an article of the list has the same title or the same link (exact comparison).
 bool IsDuplicate(const TItem& article, const Items& list);
+
+// The titles and links of a list of articles, for duplicate checks without a walk over the list.
+class TArticleKeys {
+ public:
+  void Rebuild(const Items& articles);
+  void Add(const TItem& article);
+  // Same answer as IsDuplicate over the articles added.
+  bool Contains(const TItem& article) const;
+
+ private:
+  std::unordered_set<std::string> titles_;
+  std::unordered_set<std::string> links_;
+};
 
 // Appends a batch to articles in order, holding the lock for the whole batch.
 void AppendArticles(Items& articles, const Items& batch, std::recursive_mutex& articleListLock);

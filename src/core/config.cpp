@@ -44,18 +44,34 @@ const char* FlagValue(bool on) { return on ? "true" : "false"; }
 
 int32_t Percent(size_t n, size_t count) { return static_cast<int32_t>((n + 1) * 100 / count); }
 
-// Restores the cursor and the splash whatever happens inside a save.
+// The frame both saves share: progress and a log line at the start, the hourglass, the interval picker
+// hidden, the file read afresh (so lines edited by hand meanwhile survive); at the end, whatever happens, the
+// splash hidden and the cursor restored.
 class TSaveScope {
  public:
-  explicit TSaveScope(TFrontend& frontend) : frontend_(frontend) { frontend_.SetWaitCursor(true); }
-  ~TSaveScope() {
-    frontend_.HideProgress();
-    frontend_.SetWaitCursor(false);
+  TSaveScope(TAppState& state, TConfigView& view, const std::string& title) : frontend_(*state.frontend) {
+    frontend_.ShowProgress(title, 0);
+    state.Log(title);
+    frontend_.SetWaitCursor(true);
+    view.HideIntervalPicker();
+    try {
+      profile.Load(state.folders.configFile);
+    } catch (...) {
+      Restore();
+      throw;
+    }
   }
+  ~TSaveScope() { Restore(); }
   TSaveScope(const TSaveScope&) = delete;
   TSaveScope& operator=(const TSaveScope&) = delete;
 
+  TIniProfile profile;
+
  private:
+  void Restore() {
+    frontend_.HideProgress();
+    frontend_.SetWaitCursor(false);
+  }
   TFrontend& frontend_;
 };
 
@@ -163,6 +179,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.checkForNewVersion = r.FlagText(kMain, "checkForNewVersion", true);
   s.versionCheckUrl = r.Text(kMain, "versionCheckUrl", s.versionCheckUrl);
   s.downloadPageUrl = r.Text(kMain, "downloadPageUrl", s.downloadPageUrl);
+  s.proxyTestUrl = r.Text(kMain, "proxyTestUrl", s.proxyTestUrl);
 
   ui.ShowProgress("Loading word weightings...", 0);
   LoadWordWeights(state);
@@ -180,13 +197,8 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
 void SaveConfiguration(TAppState& state, TConfigView& view) {
   std::lock_guard dataLock(state.dataLock);
   TFrontend& ui = *state.frontend;
-  ui.ShowProgress("Saving config...", 0);
-  state.Log("Saving config...");
-  TSaveScope scope(ui);
-  view.HideIntervalPicker();
-
-  TIniProfile profile;
-  profile.Load(state.folders.configFile);
+  TSaveScope scope(state, view, "Saving config...");
+  TIniProfile& profile = scope.profile;
   {
     std::lock_guard lock(state.configLock);
     const TSettings& s = state.settings;
@@ -220,13 +232,8 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
 void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
   std::lock_guard dataLock(state.dataLock);
   TFrontend& ui = *state.frontend;
-  ui.ShowProgress("Saving updated config...", 0);
-  state.Log("Saving updated config...");
-  TSaveScope scope(ui);
-  view.HideIntervalPicker();
-
-  TIniProfile profile;
-  profile.Load(state.folders.configFile);
+  TSaveScope scope(state, view, "Saving updated config...");
+  TIniProfile& profile = scope.profile;
   {
     std::lock_guard lock(state.configLock);
     for (size_t n = 0; n < state.feeds.size(); ++n) {

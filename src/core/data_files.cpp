@@ -209,6 +209,7 @@ void LoadWordLinks(TAppState& state) {
         [&] { state.wordLinks.clear(); });
   }
   DropDanglingLinks(state);
+  state.wordLinkIndex.Rebuild(state.wordLinks);
 }
 
 std::string WordLinksToText(const TWordLinks& links) {

@@ -260,8 +260,10 @@ TEST_F(Download, AProxyWithCredentialsCarriesTheRequest) {
   EXPECT_EQ(proxy.Requests()[0].rfind("GET http://feeds.invalid/rss HTTP/1.1 | Basic ", 0), 0u);
   for (const std::string& t : frontend.LogTexts()) EXPECT_EQ(t.find("s3cret"), std::string::npos);
 
+  EXPECT_TRUE(fw::ProxyWorks(state.settings.proxyInfo, "http://www.example.com/"));
   state.settings.proxyInfo.password = "wrong";
   EXPECT_NE(Get("http://feeds.invalid/rss"), "");
+  EXPECT_FALSE(fw::ProxyWorks(state.settings.proxyInfo, "http://www.example.com/"));
   EXPECT_EQ(fw::FetchText("http://feeds.invalid/v", {"127.0.0.1", proxy.Port(), "reader", "s3cret", true}),
             "through the proxy");
 }

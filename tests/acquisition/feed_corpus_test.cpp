@@ -11,29 +11,9 @@
 #include "acquisition/xml/xml_parser.h"
 #include "core/cp1252.h"
 #include "core/text.h"
+#include "helpers/corpus_tsv.h"
 
 namespace {
-
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 >= s.size()) {
-      out += s[i];
-      continue;
-    }
-    const char c = s[++i];
-    if (c == 't') out += '\t';
-    else if (c == 'n') out += '\n';
-    else if (c == 'r') out += '\r';
-    else if (c == 'u' && i + 4 < s.size()) {
-      fw::AppendUtf8(out, static_cast<char32_t>(std::stoul(s.substr(i + 1, 4), nullptr, 16)));
-      i += 4;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 bool FitsCp1252(const std::string& utf8) {
   size_t pos = 0;
@@ -57,15 +37,13 @@ TEST(FeedCorpus, TitlesAndLinksMatchTheFeedParserExpectations) {
   int checked = 0;
   int met = 0;
   while (std::getline(manifest, line)) {
-    std::vector<std::string> col;
-    std::stringstream row(line);
-    for (std::string field; std::getline(row, field, '\t');) col.push_back(field);
+    const std::vector<std::string> col = fwtest::SplitTabs(line);
     if (col.size() < 10) continue;
     const std::string& field = col[2];
     const std::string& xmlText = col[8];
     if (col[4] != "eq" || (xmlText != "same" && xmlText != "trimmed")) continue;
     if (field != "title" && field != "title_detail.value" && field != "link" && field != "links[0].href") continue;
-    const std::string expected = fw::Trim(Unescape(col[3]));
+    const std::string expected = fw::Trim(fwtest::UnescapeTsv(col[3]));
     ++checked;
     if (!FitsCp1252(expected)) {
       ++tally["expected text holds characters outside Windows-1252"];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/corpus_tsv.h"
 #include "acquisition/xml/xml_parser.h"
 #include "acquisition/xml/xml_text.h"
 #include "core/cp1252.h"
@@ -56,39 +57,6 @@ TWalk Walk(const fs::path& path) {
     }
   }
   return walk;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string field;
-  while (std::getline(in, field, '\t')) fields.push_back(field);
-  return fields;
-}
-
-// Undoes the escaping of the corpus's TSV files: \\, \t, \n, \r and \uXXXX.
-std::string Unescape(const std::string& field) {
-  std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '\\' || i + 1 >= field.size()) {
-      out += field[i];
-      continue;
-    }
-    const char c = field[++i];
-    if (c == 't') {
-      out += '\t';
-    } else if (c == 'n') {
-      out += '\n';
-    } else if (c == 'r') {
-      out += '\r';
-    } else if (c == 'u' && i + 4 < field.size()) {
-      fw::AppendUtf8(out, static_cast<char32_t>(std::stoul(field.substr(i + 1, 4), nullptr, 16)));
-      i += 4;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // The text of an item's title, link and description (RSS) or content (Atom) children, and an Atom link's
@@ -177,12 +145,12 @@ TEST(XmlCorpus, RealFeedsYieldTheirItems) {
   std::ifstream in(index);
   std::string line;
   std::getline(in, line);
-  const std::vector<std::string> header = SplitTabs(line);
+  const std::vector<std::string> header = fwtest::SplitTabs(line);
   std::map<std::string, size_t> column;
   for (size_t i = 0; i < header.size(); ++i) column[header[i]] = i;
   size_t checked = 0;
   while (std::getline(in, line)) {
-    const std::vector<std::string> row = SplitTabs(line);
+    const std::vector<std::string> row = fwtest::SplitTabs(line);
     if (row.size() < header.size() || !row[column["xml_parse"]].starts_with("yes")) continue;
     const TWalk walk = Walk(kCorpus / "real" / row[column["file"]]);
     EXPECT_EQ(std::to_string(walk.items), row[column["items_named"]]) << row[column["file"]];
@@ -201,7 +169,7 @@ TEST(XmlCorpus, RealFeedsGiveTheTextsOfAConformingParser) {
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
-      const std::vector<std::string> row = SplitTabs(line);
+      const std::vector<std::string> row = fwtest::SplitTabs(line);
       if (row.size() < 12) continue;
       const std::string encoding = fw::LowerCase(row[10]);
       const bool utf8 = (encoding.starts_with("declared utf-8") || encoding.starts_with("no declaration")) &&
@@ -216,7 +184,7 @@ TEST(XmlCorpus, RealFeedsGiveTheTextsOfAConformingParser) {
   std::vector<TItemTexts> items;
   size_t compared = 0;
   while (std::getline(in, line)) {
-    const std::vector<std::string> row = SplitTabs(line);
+    const std::vector<std::string> row = fwtest::SplitTabs(line);
     if (row.size() < 11 || !usable[row[0]]) continue;
     const std::string& quirks = row[10];
     if (quirks.find("item-inside-item") != std::string::npos) continue;
@@ -243,7 +211,7 @@ TEST(XmlCorpus, RealFeedsGiveTheTextsOfAConformingParser) {
           quirks.find(std::string("markup:") + field.quirkName) != std::string::npos) {
         continue;
       }
-      std::string expected = fw::Utf8ToCp1252(Unescape(field.expected));
+      std::string expected = fw::Utf8ToCp1252(fwtest::UnescapeTsv(field.expected));
       if (field.collapsed) fw::CollapseSpaces(expected);
       EXPECT_EQ(field.actual, expected) << currentFile << " item " << index << " " << field.quirkName;
       ++compared;

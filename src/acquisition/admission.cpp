@@ -1,0 +1,117 @@
+#include "acquisition/admission.h"
+
+#include "acquisition/article_images.h"
+#include "core/article_list.h"
+#include "core/errors.h"
+#include "core/html_to_text.h"
+#include "relevance/keyword_sets.h"
+#include "relevance/relationship_relevance.h"
+
+namespace fw {
+
+bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view link) {
+  std::lock_guard lock(state.dataLock);
+  const TMsTime now = MsTimeNow();
+  TCompMap& shown = state.shownUrls;
+  // Links are added as they are admitted, so the times grow with the positions and every expired entry lies
+  // before any live one: a live entry with this very link means "shown", and the walk from the newest entry
+  // would have met it before any expired one. The index finds it without comparing every link.
+  const int32_t hit = shown.IndexOf(link);
+  if (hit >= 0 && shown.KeyAt(hit) == link && now - shown.ValueAt(hit) <= settings.repeatInterval) return true;
+  // Otherwise walk from the newest entry, comparing links only where the index is unsure (another letter
+  // case, or an older copy of the link), and dropping every expired entry on the way.
+  for (int32_t i = shown.Count() - 1; i >= 0; --i) {
+    if (now - shown.ValueAt(i) <= settings.repeatInterval) {
+      if (hit >= 0 && shown.KeyAt(i) == link) return true;
+    } else {
+      shown.Delete(i);
+      state.shownUrlsChanged = true;
+    }
+  }
+  return false;
+}
+
+void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles) {
+  if (ShownRecently(state, context.settings, item.link)) {
+    state.Log("URL " + item.link + " has been shown recently, ignoring it", true);
+    return;
+  }
+  if (item.description.size() > kMaxDescriptionLength) {
+    item.description.resize(kMaxDescriptionLength);
+    item.description += kDescriptionCutMarker;
+  }
+  const std::string text = HtmlToText(item.title + " " + item.description, false);
+  const bool known = context.knownArticles != nullptr ? context.knownArticles->Contains(item)
+                                                     : IsDuplicate(item, state.articles);
+  if (known || IsDuplicate(item, newArticles)) {
+    state.Log("Duplicate URL " + item.link + " found, ignoring it", true);
+    return;
+  }
+  const auto admit = [&](int32_t relevance) {
+    item.relevance = relevance;
+    newArticles.push_back(item);
+  };
+  if (context.feed.showAllArticles) {
+    item.reason = "New article";
+    state.Log(item.reason + " = " + item.title);
+    admit(100);
+    return;
+  }
+  TKeywordScanResult keywords;
+  ScanKeywordSets(state, context.feed, context.keywordSets, text, keywords);
+  if (keywords.matchCount > 0) {
+    item.reason = "Keyword: " + keywords.matchedKeywords;
+    state.Log(item.reason);
+    admit(100 + keywords.matchCount);
+    return;
+  }
+  const int32_t relevance = OverallRelevance(state, text);
+  if (relevance >= context.settings.showRelevance) {
+    item.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
+    state.Log(item.reason);
+    admit(relevance);
+  }
+}
+
+void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticles,
+                      const std::function<bool()>& terminated) {
+  TSettings& settings = context.settings;
+  if (newArticles.empty()) {
+    state.Log("No new matching items found");
+    if (settings.firstTime) {
+      state.Log(
+          "You may want to consider lowering the alert threshold by using the slider on the top right, it is "
+          "currently set to only show articles with a relevance of at least " +
+          std::to_string(settings.showRelevance) +
+          "%.\r\nYou should also rate as many articles as you can - the more times you do this, the more the "
+          "program will learn about the type of content that interests you");
+    }
+    return;
+  }
+  {
+    std::lock_guard lock(state.dataLock);
+    const TMsTime now = MsTimeNow();
+    for (const TItem& a : newArticles) state.shownUrls.Add(a.link, now);
+    state.shownUrlsChanged = true;
+  }
+  AppendArticles(state.articles, newArticles, state.articleListLock);
+  SortArticlesByRelevance(state.articles, state.articleListLock);
+  TFrontend& ui = *state.frontend;
+  ui.RunOnMainThread([&ui] { ui.RebuildArticleGrid(); });
+  if (settings.showImages) FetchArticleImages(state, settings, terminated);
+  ui.RunOnMainThread([&ui] { ui.AlertNewArticles(); });
+  for (const TItem& a : newArticles) {
+    try {
+      if (settings.speakTitles) ui.Speak(a.title);
+      if (settings.speakArticles) ui.Speak(a.description);
+    } catch (const std::exception& e) {
+      state.Log(ErrorKindName(e) + " raised " + e.what() + " - disabling speech");
+      // Off for the rest of the run; the configuration file keeps its settings.
+      settings.speakTitles = settings.speakArticles = false;
+      std::lock_guard lock(state.configLock);
+      state.settings.speakTitles = state.settings.speakArticles = false;
+    }
+  }
+}
+
+}  // namespace fw

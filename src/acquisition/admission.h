@@ -1,0 +1,39 @@
+// Admission: which extracted articles the user sees, with what relevance and reason, and handing them over.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/article_list.h"
+
+namespace fw {
+
+inline constexpr size_t kMaxDescriptionLength = 100000;
+inline constexpr const char* kDescriptionCutMarker = "...[rest of article too big to display]";
+
+// What one feed's scan works with: consistent copies taken at the start of the feed, so the configuration
+// window can edit the originals at any time.
+struct TScanContext {
+  TFeed feed;
+  TSettings settings;
+  std::vector<TKeywordSet> keywordSets;
+  // The titles and links of the article list, kept by the scan pass; without it admission walks the list.
+  TArticleKeys* knownArticles = nullptr;
+};
+
+// True when link was admitted within repeatInterval; prunes the expired entries it passes (newest first),
+// under dataLock so that a reset of the list cannot interleave.
+bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view link);
+
+// Drops an article shown recently or duplicating one already known; otherwise admits it for a show-all feed,
+// on a keyword match, or when its learned relevance reaches the threshold, appending it to newArticles.
+void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles);
+
+// Records the admitted articles as shown, appends them to the article list, sorts it, has the grid rebuilt,
+// fetches their pictures, raises the alert and speaks them. Logs when nothing was admitted.
+// A speech failure turns speech off for the rest of the run.
+void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticles,
+                      const std::function<bool()>& terminated);
+
+}  // namespace fw

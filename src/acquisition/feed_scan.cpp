@@ -1,0 +1,34 @@
+#include "acquisition/feed_scan.h"
+
+#include "acquisition/download.h"
+#include "acquisition/feed_extraction.h"
+#include "acquisition/xml/xml_parser.h"
+#include "core/file_util.h"
+
+namespace fw {
+
+void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles) {
+  TFeed& feed = context.feed;
+  state.Log("Scanning feed " + feed.url);
+  if (context.settings.downloadFeeds) {
+    // The scan counts as an attempt whatever the download does.
+    struct TMarkScanned {
+      TFeed& feed;
+      ~TMarkScanned() { feed.lastRefresh = MsTimeNow(); }
+    } mark{feed};
+    if (DownloadFile(state, context.settings, feed.url, "temp.xml", feed.lastRefresh, true) == kNotDownloading) {
+      return;
+    }
+  }
+  feed.lastRefresh = MsTimeNow();
+  TXmlParser parser;
+  parser.OpenFile(JoinPath(state.folders.tempDir, "temp.xml"));
+  ExtractArticles(parser, feed.url, state.idCounter, [&](TItem& item, bool atomEntry) {
+    if (!atomEntry) state.Log("End of article", true);
+    AdmitArticle(state, context, item, newArticles);
+    if (!atomEntry) state.Log("Finished scanning article", true);
+  });
+  state.Log("Finished scanning feed " + feed.url);
+}
+
+}  // namespace fw

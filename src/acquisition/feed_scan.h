@@ -1,0 +1,12 @@
+// Scanning one feed: download, extraction and admission of its articles.
+#pragma once
+
+#include "acquisition/admission.h"
+
+namespace fw {
+
+// Downloads the feed to temp.xml (unless downloadFeeds is off), sets context.feed.lastRefresh, extracts
+// every article and admits it into newArticles. A document not modified since the last scan is not parsed.
+void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles);
+
+}  // namespace fw

@@ -1,0 +1,65 @@
+// TMainThread: the background thread that scans the feeds in an endless cycle and does the follow-up work.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "core/app_state.h"
+
+namespace fw {
+
+// The pauses of the cycle; tests and the long-run check shorten them.
+struct TScanTiming {
+  int pauseSteps = 30;      // the pause between passes, in steps
+  int64_t stepMs = 1000;    // one pause step; a rescan request or termination is noticed per step
+  int64_t idleWaitMs = 2500;  // one round of waiting for the user to be idle
+};
+
+// The cycle: scan pass, pictures, learning pass, kept-article save, the periodic quiet data save (on the main
+// thread), then a pause that a rescan request cuts short. Every error of a cycle is logged and the next
+// cycle starts after the pause. Feeds, settings and keyword sets are copied under configLock at the start of
+// each feed, so the configuration window may edit them at any time; no lock is held while the thread waits
+// for the main thread.
+class TMainThread {
+ public:
+  explicit TMainThread(TAppState& state, TScanTiming timing = {});
+  ~TMainThread();
+  TMainThread(const TMainThread&) = delete;
+  TMainThread& operator=(const TMainThread&) = delete;
+
+  void Start();
+  // Asks the thread to end at its next check; also cuts the pause short.
+  void RequestTerminate();
+  // Sets rescanRequested and wakes a pause at once.
+  void RequestRescan();
+  bool TerminateRequested() const { return terminate_; }
+  // True from Start until the thread's last step is done.
+  bool Running() const { return running_; }
+  void Join();
+
+  // One scan pass over the feeds.
+  void ScanAllFeeds();
+  // The follow-up of a pass as the headless front end runs it once: pictures, learning, kept articles and
+  // the data save (whatever the save interval).
+  void RunFollowUp(bool saveDataNow);
+
+ private:
+  void Body();
+  void RunCycle();
+  void Pause();
+  void WaitForIdle(int64_t ms);
+  void SaveDataOnMainThread();
+
+  TAppState& state_;
+  const TScanTiming timing_;
+  std::thread thread_;
+  std::atomic<bool> terminate_{false};
+  std::atomic<bool> running_{false};
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+};
+
+}  // namespace fw

@@ -1,0 +1,102 @@
+// feedwarden-scan: one scan cycle from the command line, printing the articles it admits.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "acquisition/scan_thread.h"
+#include "cli/console_frontend.h"
+#include "core/article_files.h"
+#include "core/config.h"
+#include "core/cp1252.h"
+#include "core/errors.h"
+#include "core/home_folder.h"
+#include "core/html_to_text.h"
+#include "core/single_instance.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: feedwarden-scan [--help]\n"
+    "\n"
+    "Runs one Feedwarden scan cycle without a window: every active feed is downloaded and its new articles\n"
+    "are admitted as the desktop program would admit them (show-all feeds, keyword sets, learned relevance);\n"
+    "then pictures are fetched, pending ratings are learned, kept articles and the learned data are saved, and\n"
+    "the configuration's scan times are updated.\n"
+    "\n"
+    "The home folder is chosen as the desktop program chooses it: $FEEDWARDEN_HOME, else the executable's\n"
+    "folder when it holds feedwarden.conf, else $XDG_DATA_HOME/feedwarden (~/.local/share/feedwarden).\n"
+    "It refuses to run while the desktop program runs in this session (exit status 2).\n"
+    "\n"
+    "Output: log lines go to standard error. Every article admitted in the cycle is one line on standard\n"
+    "output, UTF-8, with five tab-separated fields: relevance, reason, title, link, picture address.\n"
+    "Tabs and line breaks inside a field become spaces.\n"
+    "\n"
+    "Exit status: 0 after a cycle, 1 when the home folder cannot be loaded, 2 when the desktop program runs.\n";
+
+std::string Field(const std::string& cp1252) {
+  std::string text = fw::Cp1252ToUtf8(cp1252);
+  for (char& c : text) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kHelp;
+      return 0;
+    }
+    std::cerr << "feedwarden-scan: unknown argument " << arg << " (see --help)\n";
+    return 1;
+  }
+  if (fw::DesktopProgramRunning()) {
+    std::cerr << "feedwarden-scan: the Feedwarden desktop program is running in this session; it scans the feeds "
+                 "itself. Close it first.\n";
+    return 2;
+  }
+  fwcli::TConsoleFrontend frontend;
+  fw::TAppState state(frontend);
+  try {
+    const std::string exeDir = fw::ExecutableFolder();
+    const std::string home = fw::ChooseHomeFolder(exeDir, std::getenv);
+    state.folders = fw::PrepareHomeFolder(home, fw::FindInstalledDataDir(exeDir, std::getenv));
+    state.startTime = fw::MsTimeNow();
+    state.lastConfigEdit = state.startTime.load();
+    fw::TIniProfile profile;
+    profile.Load(state.folders.configFile);
+    fw::TConfigView view;
+    fw::LoadConfiguration(state, profile, view);
+    fw::LoadKeptArticles(state);
+  } catch (const std::exception& e) {
+    std::cerr << "feedwarden-scan: " << e.what() << "\n";
+    return 1;
+  }
+  std::set<std::string> before;
+  for (const fw::TItem& a : state.articles) before.insert(a.id);
+
+  fw::TMainThread cycle(state);
+  try {
+    cycle.ScanAllFeeds();
+  } catch (const std::exception& e) {
+    state.Log(*e.what() != '\0' ? e.what() : fw::ErrorKindName(e));
+  }
+  try {
+    cycle.RunFollowUp(true);
+    fw::TConfigView view;
+    fw::SaveUpdatedConfiguration(state, view);
+  } catch (const std::exception& e) {
+    state.Log(*e.what() != '\0' ? e.what() : fw::ErrorKindName(e));
+  }
+  for (const fw::TItem& a : state.articles) {
+    if (before.count(a.id)) continue;
+    std::cout << a.relevance << '\t' << Field(a.reason) << '\t' << Field(fw::HtmlToText(a.title, true)) << '\t'
+              << Field(a.link) << '\t' << Field(a.imageUrl) << '\n';
+  }
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "relevance/data_check.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/app_state.h"
+#include "core/text.h"
+#include "relevance/words.h"
+
+namespace fw {
+namespace {
+
+bool StillAWord(const std::string& word, const TAppState& state) {
+  const std::vector<std::string> produced = ExtractWords(word, state);
+  return std::any_of(produced.begin(), produced.end(), [&](const std::string& w) { return SameText(w, word); });
+}
+
+}  // namespace
+
+void CheckData(TAppState& state) {
+  std::lock_guard lock(state.dataLock);
+  TShortIntMap& weights = state.wordWeights;
+  const int32_t count = weights.Count();
+  // newPosition[p]: where the word at p ends up, or -1 when it goes. Judged from the last word to the first,
+  // as removing them one by one would, but the lists are rebuilt once instead of shifted per word.
+  std::vector<int32_t> newPosition(static_cast<size_t>(count), -1);
+  std::vector<bool> keep(static_cast<size_t>(count));
+  for (int32_t p = count - 1; p >= 0; --p) {
+    SteppedProgress(*state.frontend, "Checking data...", count - 1 - p, 10, count);
+    keep[static_cast<size_t>(p)] = StillAWord(weights.KeyAt(p), state);
+  }
+  int32_t kept = 0;
+  for (int32_t p = 0; p < count; ++p) {
+    if (keep[static_cast<size_t>(p)]) newPosition[static_cast<size_t>(p)] = kept++;
+  }
+  if (kept < count) {
+    TShortIntMap remaining;
+    for (int32_t p = 0; p < count; ++p) {
+      if (keep[static_cast<size_t>(p)]) remaining.Add(weights.KeyAt(p), weights.ValueAt(p));
+    }
+    weights = std::move(remaining);
+    const auto moved = [&](int32_t position) {
+      return position >= 0 && position < count ? newPosition[static_cast<size_t>(position)] : -1;
+    };
+    TWordLinks remainingLinks;
+    remainingLinks.reserve(state.wordLinks.size());
+    for (const TWordLink& link : state.wordLinks) {
+      const int32_t a = moved(link.wordA);
+      const int32_t b = moved(link.wordB);
+      if (a >= 0 && b >= 0) remainingLinks.push_back(TWordLink{a, b, link.strength});
+    }
+    state.wordLinks = std::move(remainingLinks);
+    state.wordWeightsChanged = true;
+  }
+  state.wordLinkIndex.Rebuild(state.wordLinks);
+  state.frontend->HideProgress();
+}
+
+}  // namespace fw

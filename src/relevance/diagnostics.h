@@ -1,0 +1,27 @@
+// The relevance figures of a text side by side, for the "Show relevance" and "Check Rel" buttons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+class TAppState;
+
+struct TRelevanceFigures {
+  int32_t simple = 0;
+  int32_t relationship = 0;  // computed whatever the sign of simple
+  int32_t overall = 0;
+};
+
+// "Check Rel": the figures of the words the user typed, taken as they are. Holds dataLock.
+TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text);
+// "Show relevance": the figures of the current article, its title + " " + the contents shown, converted
+// by HtmlToText (line breaks off) first. Holds dataLock.
+TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title, std::string_view contents);
+
+// "Simple relevance=<S>%, Relationship relevance=<R>%, Overall relevance=<O>%", the message both buttons show.
+std::string RelevanceFiguresMessage(const TRelevanceFigures& figures);
+
+}  // namespace fw

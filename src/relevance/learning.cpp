@@ -1,0 +1,121 @@
+#include "relevance/learning.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/app_state.h"
+#include "core/html_to_text.h"
+#include "relevance/list_links.h"
+#include "relevance/relationship_relevance.h"
+#include "relevance/weight_scale.h"
+#include "relevance/word_ranks.h"
+#include "relevance/words.h"
+
+namespace fw {
+namespace {
+
+constexpr int32_t kLowestRating = -10;
+constexpr int32_t kHighestRating = 10;
+
+// The pending rating of one article, taken from it in one step.
+struct TPendingRating {
+  int32_t rating = 0;
+  int32_t previousRating = 0;
+  std::string title;
+  std::string text;  // title + " " + description
+};
+
+bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending) {
+  std::lock_guard lock(state.articleListLock);
+  if (!article.ratingChanged) return false;
+  pending.rating = article.rating;
+  pending.previousRating = article.previousRating;
+  pending.title = article.title;
+  pending.text = article.title + " " + article.description;
+  article.ratingChanged = false;
+  return true;
+}
+
+}  // namespace
+
+void RecordRating(TAppState& state, TItem& article, int32_t rating) {
+  std::lock_guard lock(state.articleListLock);
+  if (!article.ratingChanged) article.previousRating = article.rating;
+  article.rating = std::clamp(rating, kLowestRating, kHighestRating);
+  article.ratingChanged = true;
+  if (article.kept) article.saved = false;
+}
+
+void ApplyPendingRatings(TAppState& state) {
+  std::lock_guard dataLock(state.dataLock);
+  TPendingRating pending;
+  for (TItem& article : state.articles) {
+    if (!TakePendingRating(state, article, pending)) continue;
+    if (pending.previousRating != 0) {
+      state.Log("Updating relevance for article: " + pending.title + " from " +
+                std::to_string(pending.previousRating) + " to " + std::to_string(pending.rating));
+      LearnFromText(state, -pending.previousRating, pending.text);
+    } else {
+      state.Log("Setting relevance for article: " + pending.title + " to " + std::to_string(pending.rating));
+    }
+    LearnFromText(state, pending.rating, pending.text);
+    const int32_t relevance = OverallRelevance(state, HtmlToText(pending.text, false));
+    std::lock_guard listLock(state.articleListLock);
+    article.relevance = relevance;
+    article.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
+  }
+}
+
+void LearnFromText(TAppState& state, int32_t rating, std::string_view text) {
+  if (rating == 0) return;
+  std::lock_guard lock(state.dataLock);
+  state.Log("Updating relevance", true);
+  std::vector<std::string> words = ExtractWords(text, state);
+  const int32_t bound = WeightBound(state);
+  TShortIntMap& weights = state.wordWeights;
+  for (const std::string& word : words) {
+    const int32_t pos = weights.IndexOf(word);
+    if (pos < 0) {
+      weights.Add(word, ClampToBound(rating, bound));
+    } else {
+      weights.SetValueAt(pos, ClampToBound(int64_t{weights.ValueAt(pos)} + rating, bound));
+    }
+  }
+  ReinforceWordLinks(state, words, rating);
+  state.wordWeightsChanged = true;
+}
+
+void ReinforceWordLinks(TAppState& state, std::vector<std::string>& words, int32_t rating) {
+  std::lock_guard lock(state.dataLock);
+  state.Log("Updating rel table", true);
+  SortUnique(words);
+  const size_t n = words.size();
+  std::vector<int32_t> positions(n);
+  for (size_t i = 0; i < n; ++i) positions[i] = state.wordWeights.IndexOf(words[i]);
+
+  TWordLinks& links = state.wordLinks;
+  TWordLinkIndex& index = state.wordLinkIndex;
+  index.Sync(links);
+  const int32_t bound = WeightBound(state);
+  const TWordRanks ranks(positions);
+  std::vector<int32_t> row(n);  // the first link from word i to word j, or -1
+  for (size_t i = 0; i < n; ++i) {
+    if (positions[i] < 0) continue;
+    // Find the whole row before appending: appending grows the list being walked.
+    std::fill(row.begin(), row.end(), -1);
+    ForEachLinkToLaterWords(links, index, ranks, positions, i, 0, [&](size_t j, int32_t link) { row[j] = link; });
+    for (size_t j = 0; j < n; ++j) {
+      if (j == i || positions[j] < 0) continue;
+      if (row[j] < 0) {
+        links.push_back(TWordLink{positions[i], positions[j], ClampToBound(rating, bound)});
+        index.Sync(links);
+      } else {
+        int8_t& strength = links[static_cast<size_t>(row[j])].strength;
+        strength = ClampToBound(int64_t{strength} + rating, bound);
+      }
+    }
+  }
+  state.wordWeightsChanged = true;
+}
+
+}  // namespace fw

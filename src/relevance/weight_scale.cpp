@@ -1,0 +1,9 @@
+#include "relevance/weight_scale.h"
+
+#include "core/app_state.h"
+
+namespace fw {
+
+int32_t WeightBound(const TAppState& state) { return std::clamp(state.settings.maxWordWeight, 1, 127); }
+
+}  // namespace fw

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "acquisition/admission.h"
+#include "core/home_folder.h"
+#include "helpers/recording_frontend.h"
+#include "helpers/temp_dir.h"
+
+namespace {
+
+class Admission : public testing::Test {
+ protected:
+  Admission() : state(frontend) {
+    state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+    state.settings.verboseOutput = true;
+    state.settings.maxWordWeight = 100;
+    state.settings.showImages = false;
+    context.feed.url = "http://feed.test/rss";
+    context.settings = state.settings;
+  }
+  fw::TItem Article(const std::string& title, const std::string& link, const std::string& description = "") {
+    fw::TItem a;
+    a.id = std::to_string(++ids);
+    a.title = title;
+    a.link = link;
+    a.description = description;
+    return a;
+  }
+  // Admits the article into newArticles; true when it was admitted.
+  bool Admit(fw::TItem a) {
+    const size_t before = newArticles.size();
+    fw::AdmitArticle(state, context, a, newArticles);
+    return newArticles.size() > before;
+  }
+  bool Logged(const std::string& text) const {
+    const auto logs = frontend.LogTexts();
+    return std::find(logs.begin(), logs.end(), text) != logs.end();
+  }
+
+  fwtest::TTempDir dir;
+  fwtest::TRecordingFrontend frontend;
+  fw::TAppState state;
+  fw::TScanContext context;
+  fw::Items newArticles;
+  int ids = 0;
+};
+
+}  // namespace
+
+TEST_F(Admission, AShownLinkIsIgnoredUntilItExpiresAndThenCountsAsADuplicate) {
+  context.feed.showAllArticles = true;
+  ASSERT_TRUE(Admit(Article("One", "http://a/1")));
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  newArticles.clear();
+  EXPECT_FALSE(Admit(Article("One again", "http://a/1")));
+  EXPECT_TRUE(Logged("URL http://a/1 has been shown recently, ignoring it"));
+  // Once the entry is older than repeatInterval it is pruned, and the article still held is a duplicate.
+  context.settings.repeatInterval = -1;
+  EXPECT_FALSE(Admit(Article("One again", "http://a/1")));
+  EXPECT_TRUE(Logged("Duplicate URL http://a/1 found, ignoring it"));
+  EXPECT_EQ(state.shownUrls.Count(), 0);
+  EXPECT_TRUE(state.shownUrlsChanged);
+}
+
+TEST_F(Admission, DuplicatesByTitleOrLinkAndUntitledPairs) {
+  context.feed.showAllArticles = true;
+  EXPECT_TRUE(Admit(Article("Same", "http://a/1")));
+  EXPECT_FALSE(Admit(Article("Same", "http://a/2")));
+  EXPECT_TRUE(Admit(Article("", "http://a/3")));
+  EXPECT_FALSE(Admit(Article("", "http://a/4")));
+  EXPECT_EQ(newArticles.size(), 2u);
+}
+
+TEST_F(Admission, OverlongDescriptionsAreCut) {
+  context.feed.showAllArticles = true;
+  ASSERT_TRUE(Admit(Article("a", "http://a/1", std::string(100000, 'x'))));
+  ASSERT_TRUE(Admit(Article("b", "http://a/2", std::string(100001, 'x'))));
+  EXPECT_EQ(newArticles[0].description.size(), 100000u);
+  EXPECT_EQ(newArticles[1].description, std::string(100000, 'x') + "...[rest of article too big to display]");
+}
+
+TEST_F(Admission, ShowAllKeywordsAndLearnedRelevanceDecideInThatOrder) {
+  state.wordWeights.Add("VOLCANO", 100);
+  state.wordWeights.Add("GARDEN", -100);
+  context.keywordSets = {{"Geo", {"lava", "volcano,!garden", "erupt"}}, {"Other", {"lava"}}};
+  context.feed.keywordSets = {"Geo", "Missing", "Other"};
+  context.settings.showRelevance = 0;
+
+  fw::TItem lava = Article("Lava and ash", "http://a/1", "The volcano may erupt");
+  ASSERT_TRUE(Admit(lava));
+  EXPECT_EQ(newArticles.back().relevance, 103);
+  EXPECT_EQ(newArticles.back().reason, "Keyword: LAVA & VOLCANO,!GARDEN & ERUPT");
+  EXPECT_TRUE(Logged("Keyword: LAVA & VOLCANO,!GARDEN & ERUPT"));
+
+  ASSERT_TRUE(Admit(Article("Volcano", "http://a/2")));  // the negated term holds; keyword first
+  EXPECT_EQ(newArticles.back().relevance, 101);
+
+  ASSERT_TRUE(Admit(Article("Quiet day", "http://a/3")));  // relevance 0 reaches threshold 0
+  EXPECT_EQ(newArticles.back().reason, "Article found, relevance=0%");
+  ASSERT_TRUE(Admit(Article("Garden volcano", "http://a/4")));  // the negation holds off the keyword; scored 0
+  EXPECT_EQ(newArticles.back().relevance, 0);
+
+  EXPECT_FALSE(Admit(Article("Garden news", "http://a/5")));  // relevance -50 is below 0
+
+  context.feed.showAllArticles = true;
+  ASSERT_TRUE(Admit(Article("Garden party", "http://a/6")));
+  EXPECT_EQ(newArticles.back().relevance, 100);
+  EXPECT_EQ(newArticles.back().reason, "New article");
+  EXPECT_TRUE(Logged("New article = Garden party"));
+}
+
+TEST_F(Admission, HandOverRecordsShowsAlertsAndSpeaks) {
+  context.feed.showAllArticles = true;
+  context.settings.speakTitles = true;
+  state.settings.speakTitles = true;
+  ASSERT_TRUE(Admit(Article("Low", "http://a/1")));
+  ASSERT_TRUE(Admit(Article("High", "http://a/2")));
+  newArticles[1].relevance = 150;
+  frontend.ClearEvents();
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  EXPECT_EQ(state.shownUrls.Count(), 2);
+  ASSERT_EQ(state.articles.size(), 2u);
+  EXPECT_EQ(state.articles[0].title, "High");
+  EXPECT_EQ(frontend.Events(), (std::vector<std::string>{"grid", "alert", "speak: Low", "speak: High"}));
+
+  // A speech failure switches speech off for the rest of the run, with one log line.
+  frontend.speechFails = true;
+  newArticles = {Article("Three", "http://a/3"), Article("Four", "http://a/4")};
+  frontend.ClearEvents();
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  const auto events = frontend.Events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "speak: Three"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "speak: Four"), 0);
+  EXPECT_TRUE(Logged("EError raised No voice - disabling speech"));
+  EXPECT_FALSE(state.settings.speakTitles);
+}
+
+TEST_F(Admission, NothingAdmittedIsLoggedWithAHintOnTheFirstRun) {
+  context.settings.firstTime = true;
+  context.settings.showRelevance = 30;
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  const auto logs = frontend.LogTexts();
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0], "No new matching items found");
+  EXPECT_EQ(logs[1].rfind("You may want to consider lowering the alert threshold", 0), 0u);
+  EXPECT_NE(logs[1].find("at least 30%.\r\nYou should also rate"), std::string::npos);
+}
+
+TEST_F(Admission, ShownLinksAreComparedExactlyAndAnExpiredCopyDoesNotCount) {
+  const fw::TMsTime now = fw::MsTimeNow();
+  state.shownUrls.Add("http://a/1", now - 3 * 3600000);  // long expired
+  state.shownUrls.Add("HTTP://A/2", now);
+  state.shownUrls.Add("http://a/1", now);
+  context.settings.repeatInterval = 3600000;
+  EXPECT_TRUE(fw::ShownRecently(state, context.settings, "http://a/1"));
+  EXPECT_FALSE(fw::ShownRecently(state, context.settings, "http://a/2"));  // the letter case differs
+  // The miss walked the whole list and dropped the expired entry.
+  EXPECT_EQ(state.shownUrls.Count(), 2);
+  EXPECT_TRUE(fw::ShownRecently(state, context.settings, "http://a/1"));
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include "acquisition/download.h"
+#include "acquisition/scan_thread.h"
+#include "core/home_folder.h"
+#include "helpers/recording_frontend.h"
+#include "helpers/temp_dir.h"
+#include "helpers/test_server.h"
+
+namespace {
+
+// A front end whose idle clock and grid rebuild a test can steer.
+class TScriptedFrontend : public fwtest::TRecordingFrontend {
+ public:
+  std::atomic<int> busyRounds{0};
+  // When each pass began, for the pause checks.
+  std::mutex passMutex;
+  std::vector<std::chrono::steady_clock::time_point> passStarts;
+  void AppendLog(const std::string& line) override {
+    TRecordingFrontend::AppendLog(line);
+    if (line.find(": Searching all active feeds") != std::string::npos) {
+      std::lock_guard lock(passMutex);
+      passStarts.push_back(std::chrono::steady_clock::now());
+    }
+  }
+  size_t Passes() {
+    std::lock_guard lock(passMutex);
+    return passStarts.size();
+  }  // how many idle checks report a busy user
+  std::atomic<bool> failNextGrid{false};
+  int64_t IdleTimeMs() override {
+    if (busyRounds > 0) {
+      --busyRounds;
+      return 0;
+    }
+    return INT64_MAX;
+  }
+  void RebuildArticleGrid() override {
+    TRecordingFrontend::RebuildArticleGrid();
+    if (failNextGrid.exchange(false)) throw fw::EError("grid broke");
+  }
+};
+
+constexpr const char* kRss =
+    "<rss><channel><item><title>Alpha</title><link>http://x/a</link></item>"
+    "<item><title>Beta</title><link>http://x/b</link></item></channel></rss>";
+
+class ScanCycle : public testing::Test {
+ protected:
+  ScanCycle() : state(frontend) {
+    state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+    server.Routes().Get(R"(/feed/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      fetches += req.method == "GET";
+      res.set_content(kRss, "application/rss+xml");
+    });
+    server.Start();
+    state.settings.showImages = false;
+  }
+  void AddFeed(int n, bool active = true) {
+    fw::TFeed feed;
+    feed.url = server.Url("/feed/" + std::to_string(n));
+    feed.active = active;
+    feed.showAllArticles = true;
+    state.feeds.push_back(feed);
+  }
+  // The log texts from the first "Searching"/"No feeds" line of the pass on.
+  std::vector<std::string> Logs() const { return frontend.LogTexts(); }
+
+  fwtest::TTempDir dir;
+  TScriptedFrontend frontend;
+  fw::TAppState state;
+  fwtest::TTestServer server;
+  std::atomic<int> fetches{0};
+};
+
+}  // namespace
+
+TEST_F(ScanCycle, AnEmptyFeedListSaysSo) {
+  fw::TMainThread thread(state);
+  thread.ScanAllFeeds();
+  EXPECT_EQ(Logs(), std::vector<std::string>{"No feeds configured!  Use Config button"});
+  EXPECT_EQ(frontend.Events().back(), "tip: Feedwarden");
+}
+
+TEST_F(ScanCycle, InactiveFeedsAndFeedsNotDueAreSkippedWithTheirLines) {
+  AddFeed(1, false);
+  AddFeed(2);
+  state.feeds[1].lastRefresh = fw::MsTimeNow();
+  state.feeds[1].refreshInterval = 3600;
+  state.settings.continuousScan = false;
+  fw::TMainThread thread(state);
+  thread.ScanAllFeeds();
+  const auto logs = Logs();
+  ASSERT_EQ(logs.size(), 4u);
+  EXPECT_EQ(logs[0], "Searching all active feeds");
+  EXPECT_EQ(logs[1], "Ignoring inactive feed " + state.feeds[0].url);
+  EXPECT_EQ(logs[2].rfind("Ignoring feed " + state.feeds[1].url + " as scanned on ", 0), 0u);
+  EXPECT_EQ(logs[3], "Finished searching active feeds");
+  EXPECT_EQ(fetches, 0);
+
+  // With continuous scanning every active feed is fetched, whatever its interval.
+  frontend.ClearEvents();
+  state.settings.continuousScan = true;
+  thread.ScanAllFeeds();
+  EXPECT_EQ(fetches, 1);
+  EXPECT_EQ(state.articles.size(), 2u);
+}
+
+TEST_F(ScanCycle, AScanWaitsForTheUserToBeIdle) {
+  AddFeed(1);
+  state.settings.runAfterIdleFor = 60000;
+  frontend.busyRounds = 3;  // busy at the check and for two more rounds of waiting
+  fw::TScanTiming timing;
+  timing.idleWaitMs = 10;
+  fw::TMainThread thread(state, timing);
+  thread.ScanAllFeeds();
+  const auto events = frontend.Events();
+  const auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+  EXPECT_LT(at("log: User is busy, waiting for idle..."), at("tip: Feedwarden: Waiting for idle"));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "busy: 1"), 2);
+  EXPECT_LT(at("busy: 0"), at("tip: Feedwarden: Scanning feed 1/1: " + state.feeds[0].url));
+  EXPECT_EQ(fetches, 1);
+}
+
+TEST_F(ScanCycle, AFeedsScanTimeIsWrittenBackAndTheSecondPassFindsTheLinksShown) {
+  AddFeed(1);
+  fw::TMainThread thread(state);
+  thread.ScanAllFeeds();
+  EXPECT_GT(state.feeds[0].lastRefresh, 0);
+  EXPECT_EQ(state.shownUrls.Count(), 2);
+  frontend.ClearEvents();
+  thread.ScanAllFeeds();
+  EXPECT_EQ(state.articles.size(), 2u);
+  const auto logs = Logs();
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "No new matching items found"), logs.end());
+}
+
+TEST_F(ScanCycle, AnErrorEndsThePassAndTheNextPassStartsAfterThePause) {
+  AddFeed(1);
+  AddFeed(2);
+  frontend.failNextGrid = true;
+  fw::TScanTiming timing;
+  timing.pauseSteps = 2;
+  timing.stepMs = 20;
+  {
+    fw::TMainThread thread(state, timing);
+    thread.Start();
+    for (int i = 0; i < 500 && fetches < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    thread.RequestTerminate();
+    thread.Join();
+    EXPECT_FALSE(thread.Running());
+  }
+  const auto logs = Logs();
+  // The first pass ended at the failing feed with the error's message; feed 2 came only in the next pass.
+  const auto error = std::find(logs.begin(), logs.end(), "grid broke");
+  ASSERT_NE(error, logs.end());
+  EXPECT_EQ(std::find(logs.begin(), error, "Scanning feed " + state.feeds[1].url), error);
+  EXPECT_NE(std::find(error, logs.end(), "Scanning feed " + state.feeds[1].url), logs.end());
+}
+
+TEST_F(ScanCycle, TerminationIsNoticedBetweenFeeds) {
+  AddFeed(1);
+  AddFeed(2);
+  fw::TMainThread thread(state);
+  // Terminate while the first feed is being fetched.
+  server.Routes().set_pre_routing_handler([&](const httplib::Request&, httplib::Response&) {
+    thread.RequestTerminate();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  thread.ScanAllFeeds();
+  const auto logs = Logs();
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "Thread terminated..."), logs.end());
+  EXPECT_EQ(logs.back(), "Finished searching active feeds");
+  EXPECT_EQ(fetches, 1);
+}
+
+TEST_F(ScanCycle, ARescanRequestCutsThePauseShort) {
+  fw::TScanTiming timing;
+  timing.pauseSteps = 3;
+  timing.stepMs = 1000;
+  state.lastDataSave = fw::MsTimeNow();  // as after loading: no data save in this cycle
+  fw::TMainThread thread(state, timing);
+  thread.Start();
+  // The first pass (no feeds) is over at once; the pause has begun.
+  for (int i = 0; i < 200 && Logs().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto started = std::chrono::steady_clock::now();
+  thread.RequestRescan();
+  for (int i = 0; i < 400 && Logs().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Logs().size(), 2u);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+  thread.RequestTerminate();
+  thread.Join();
+}
+
+TEST_F(ScanCycle, ARescanRequestDuringAPassDoesNotShortenThePause) {
+  AddFeed(1);
+  fw::TScanTiming timing;
+  timing.pauseSteps = 4;
+  timing.stepMs = 100;
+  state.lastDataSave = fw::MsTimeNow();
+  fw::TMainThread thread(state, timing);
+  server.Routes().set_pre_routing_handler([&](const httplib::Request&, httplib::Response&) {
+    thread.RequestRescan();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  thread.Start();
+  for (int i = 0; i < 600 && frontend.Passes() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  thread.RequestTerminate();
+  thread.Join();
+  ASSERT_GE(frontend.Passes(), 2u);
+  EXPECT_GE(frontend.passStarts[1] - frontend.passStarts[0], std::chrono::milliseconds(400));
+}

@@ -1,0 +1,69 @@
+#include "relevance/self_check.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "learned_state.h"
+#include "relevance/diagnostics.h"
+
+namespace {
+
+TEST(SelfCheck, PassesAndLeavesTheUsersLearnedDataAlone) {
+  fwtest::TLearnedState s;
+  s.state.settings.maxWordWeight = 127;
+  s.state.settings.verboseOutput = false;
+  s.state.commonWords.Assign({"RIVER", "DESERT"});  // the user's own lists do not disturb the checks
+  s.state.settings.minWordLength = 6;
+  s.Train(7, "harbor lighthouse");
+  s.state.wordWeightsChanged = false;
+  const std::string weights = s.state.wordWeights.ToText();
+  const auto links = s.state.wordLinks.size();
+
+  EXPECT_NO_THROW(fw::RunSelfCheck(s.state));
+
+  EXPECT_EQ(s.state.wordWeights.ToText(), weights);
+  EXPECT_EQ(s.state.wordLinks.size(), links);
+  EXPECT_FALSE(s.state.wordWeightsChanged);
+  EXPECT_EQ(s.Strength("HARBOR", "LIGHTHOUSE"), 7);
+  EXPECT_FALSE(s.state.settings.verboseOutput);
+  // Its own learning is logged, verbose lines included.
+  const auto lines = s.frontend.LogTexts();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Updating rel table"), lines.end());
+}
+
+TEST(SelfCheck, AFailureSaysAssertionFailure) {
+  try {
+    fw::Assert(false);
+    FAIL();
+  } catch (const fw::EAssertionFailure& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Assertion failure", 0), 0u);
+  }
+}
+
+struct TFiguresCase {
+  const char* text;
+  fw::TRelevanceFigures figures;
+};
+
+TEST(Diagnostics, ShowTheThreeFiguresWhateverTheSignOfSimple) {
+  fwtest::TLearnedState s;
+  s.TrainSequence();
+  const TFiguresCase cases[] = {
+      {"river mountain", {44, 36, 40}},
+      {"river desert", {-14, -32, -14}},  // the relationship figure is shown even when it is not used
+      {"", {0, 0, 0}},                    // a cancelled input box
+  };
+  for (const TFiguresCase& c : cases) {
+    const fw::TRelevanceFigures f = fw::RelevanceFigures(s.state, c.text);
+    EXPECT_EQ(f.simple, c.figures.simple) << c.text;
+    EXPECT_EQ(f.relationship, c.figures.relationship) << c.text;
+    EXPECT_EQ(f.overall, c.figures.overall) << c.text;
+  }
+  EXPECT_EQ(fw::RelevanceFiguresMessage({-14, -32, -14}),
+            "Simple relevance=-14%, Relationship relevance=-32%, Overall relevance=-14%");
+  // The article's title and contents, markup converted.
+  const fw::TRelevanceFigures f = fw::ArticleRelevanceFigures(s.state, "River", "<p>forest</p>");
+  EXPECT_EQ(f.overall, 35);
+}
+
+}  // namespace
