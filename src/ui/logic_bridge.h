@@ -12,7 +12,7 @@ namespace fw {
 
 class TMainThread;
 
-// Owns the scan thread of the running program. Without a scan thread in the build it does nothing.
+// Owns the scan thread of the running program; until Start it owns none, and the other calls do nothing.
 class TScanThreadHandle {
  public:
   TScanThreadHandle();

@@ -12,20 +12,6 @@
 
 namespace fw {
 
-namespace {
-// The page fetched through a configured proxy to see whether the proxy works.
-constexpr const char* kProxyTestUrl = "http://www.example.com/";
-
-bool ProxyWorks(const TProxyInfo& proxy) {
-  try {
-    FetchText(kProxyTestUrl, proxy, 1 << 20);
-    return true;
-  } catch (const EError&) {
-    return false;
-  }
-}
-}  // namespace
-
 bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOptions& options,
                         const QString& commandLineText) {
   TFrontend& ui = *state.frontend;
@@ -42,7 +28,15 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
   try {
     TIniProfile profile;
     profile.Load(state.folders.configFile);
-    LoadConfiguration(state, profile, window.ConfigView(), ProxyWorks);
+    // A configured proxy is tried on a known page (proxyTestUrl) before any feed goes through it.
+    LoadConfiguration(state, profile, window.ConfigView(), [&state](const TProxyInfo& proxy) {
+      try {
+        FetchText(state.settings.proxyTestUrl, proxy, 1 << 20);
+        return true;
+      } catch (const EError&) {
+        return false;
+      }
+    });
   } catch (const EError& e) {
     ui.HideProgress();
     ui.ShowMessage(ErrorKindName(e) + ": " + e.what());

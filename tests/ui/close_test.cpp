@@ -88,9 +88,6 @@ class CloseTest : public QObject {
   }
 
   void pendingRatingsAreLearnedBeforeTheDataIsSaved() {
-#if !__has_include("relevance/learning.h")
-    QSKIP("this build has no learning code");
-#endif
     fwtest::TUiRig rig;
     Start(rig);
     fw::TItem a = Article("1", "Zanzibar ferries");
