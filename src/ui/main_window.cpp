@@ -107,6 +107,10 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   connect(view_, &TArticleView::ShowRelevanceClicked, this, &TfrmMain::btnShowRelevanceClick);
   connect(view_->ArticleLink(), &TLinkLabel::LinkClicked, this,
           [this](const QString& url) { state_.frontend->OpenUrl(ToCp1252(url)); });
+  // The hints are long; they stay up for 30 seconds.
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    if (!widget->toolTip().isEmpty()) widget->setToolTipDuration(30000);
+  }
   // The window sees every key press first, for the hidden diagnostics button.
   qApp->installEventFilter(this);
   SetFontSize(state_.settings.fontSize);

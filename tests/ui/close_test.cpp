@@ -1,5 +1,6 @@
 // Start-up and close of the main window over a real home folder: what the close learns, saves and removes,
 // and the feed a hand-over adds.
+#include <QMimeData>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
@@ -138,6 +139,19 @@ class CloseTest : public QObject {
     QCOMPARE(rig.dialogs.messages, QStringList{message});
     QCOMPARE(rig.state.feeds.size(), before);
     QVERIFY(!rig.window->ConfigChanged());
+  }
+
+  void textDroppedOnTheWindowIsAddedAsAFeed() {
+    fwtest::TUiRig rig;
+    Start(rig);
+    QMimeData data;
+    data.setText("https://dropped.example/atom.xml\r\n");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &drop);
+    QVERIFY(fw::FeedIndexOf(rig.state.feeds, "https://dropped.example/atom.xml") >= 0);
   }
 
   void handOversDuringStartUpWaitForIt() {

@@ -1,0 +1,161 @@
+// The desktop program's figures on the offscreen platform: rebuilding the article grid, and start-up to a
+// shown main window with a large learned state.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <QLineEdit>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/app_state.h"
+#include "core/article_files.h"
+#include "core/clock.h"
+#include "core/data_files.h"
+#include "core/file_util.h"
+#include "core/home_folder.h"
+#include "helpers/temp_dir.h"
+#include "null_frontend.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/qt_frontend.h"
+#include "ui/splash_screen.h"
+#include "ui/startup.h"
+
+namespace {
+
+class TSilentDialogs : public fw::TDialogs {
+ public:
+  bool AskYesNo(QWidget*, const QString&) override { return false; }
+  void ShowMessage(QWidget*, const QString&) override {}
+};
+
+// A word of upper-case letters for a number, 4 to 9 letters long, different for every number.
+std::string Word(int n) {
+  std::string w;
+  for (int v = n + 26 * 26 * 26; v > 0; v /= 26) w += static_cast<char>('A' + v % 26);
+  return w;
+}
+
+fw::TItem BenchArticle(int i) {
+  fw::TItem a;
+  a.id = std::to_string(1700000000000LL + i);
+  a.title = "Story " + std::to_string(i) + " about " + Word(i % 5000) + " and <b>" + Word(i % 777) + "</b>";
+  a.link = "http://news" + std::to_string(i % 50) + ".example/articles/" + std::to_string(i) + ".html";
+  a.description.clear();
+  for (int k = 0; k < 60; ++k) a.description += Word((i * 31 + k * 7) % 20000) + ' ';
+  a.reason = "Article found, relevance=" + std::to_string(i % 100) + "%";
+  a.relevance = 100 - i % 100;
+  a.timestamp = 45000.0 + i / 1000.0;
+  a.read = i % 3 == 0;
+  return a;
+}
+
+struct TWindowRig {
+  TWindowRig() : frontend(dialogs, splash), state(frontend), window(state, dialogs) { frontend.SetMainWindow(&window); }
+  TSilentDialogs dialogs;
+  fw::TfrmSplashScreen splash;
+  fw::TQtFrontend frontend;
+  fw::TAppState state;
+  fw::TfrmMain window;
+};
+
+void BM_RebuildArticleGridWithTextFilter(benchmark::State& s) {
+  TWindowRig rig;
+  for (int i = 0; i < 20000; ++i) rig.state.articles.push_back(BenchArticle(i));
+  // Matches about one article in a hundred, somewhere in its description.
+  rig.window.findChild<QLineEdit*>("txtSearch")->setText(QString::fromStdString(Word(4321)));
+  rig.window.resize(1232, 842);
+  rig.window.show();
+  for (auto _ : s) {
+    rig.window.RebuildArticleGrid();
+    QCoreApplication::processEvents();  // the grid repaints its visible rows
+  }
+  s.counters["listed"] = static_cast<double>(rig.state.visibleArticles.size());
+}
+BENCHMARK(BM_RebuildArticleGridWithTextFilter)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildArticleGridUnfiltered(benchmark::State& s) {
+  TWindowRig rig;
+  for (int i = 0; i < 20000; ++i) rig.state.articles.push_back(BenchArticle(i));
+  rig.window.resize(1232, 842);
+  rig.window.show();
+  for (auto _ : s) {
+    rig.window.RebuildArticleGrid();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_RebuildArticleGridUnfiltered)->Unit(benchmark::kMillisecond);
+
+// A home folder with 2,000 kept articles, 100,000 words and 2,000,000 word links, written by the
+// program's own saves.
+class THeavyHome {
+ public:
+  THeavyHome() {
+    fwbench::TNullFrontend quiet;
+    fw::TAppState state(quiet);
+    state.folders = fw::PrepareHomeFolder(dir_.Path(), FEEDWARDEN_SOURCE_DIR "/data");
+    dir_.Write("feedwarden.conf", "[main]\ncheckForNewVersion=false\nmaxWordWeight=100\n[rss]\nfeedCount=0\n");
+    constexpr int kWords = 100000;
+    for (int i = 0; i < kWords; ++i) state.wordWeights.Add(Word(i), static_cast<int8_t>(i % 41 - 20));
+    state.wordLinks.reserve(2000000);
+    for (int i = 0; i < kWords; ++i) {
+      for (int j = 1; j <= 20; ++j) {
+        state.wordLinks.push_back(fw::TWordLink{i, (i + j * 4099) % kWords, static_cast<int8_t>(j - 10 == 0 ? 1 : j - 10)});
+      }
+    }
+    state.wordWeightsChanged = true;
+    fw::SaveData(state);
+    for (int i = 0; i < 2000; ++i) {
+      fw::TItem a = BenchArticle(i);
+      a.kept = true;
+      state.articles.push_back(a);
+    }
+    fw::SaveArticles(state);
+  }
+  const std::string& Path() const { return dir_.Path(); }
+
+ private:
+  fwtest::TTempDir dir_;
+};
+
+void BM_StartUpToShownWindow(benchmark::State& s) {
+  static THeavyHome home;
+  for (auto _ : s) {
+    auto rig = std::make_unique<TWindowRig>();
+    fw::TStartupOptions options;
+    options.home = home.Path();
+    options.startScanThread = false;
+    if (!fw::RunStartupSequence(rig->window, rig->state, options, {})) s.SkipWithError("start-up failed");
+    rig->window.show();
+    if (!QTest::qWaitForWindowExposed(&rig->window)) s.SkipWithError("window not shown");
+    s.PauseTiming();  // taking the window down is not part of the start-up
+    s.counters["articles"] = static_cast<double>(rig->state.articles.size());
+    s.counters["links"] = static_cast<double>(rig->state.wordLinks.size());
+    rig.reset();
+    s.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The offscreen platform says on every window that it cannot raise it or pass size hints on; that is noise here.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (message.startsWith("This plugin does not support")) return;
+  fprintf(stderr, "%s\n", qPrintable(message));
+  if (type == QtFatalMsg) abort();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietMessages);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
