@@ -1,6 +1,7 @@
 #include "core/config.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/data_files.h"
 #include "core/text.h"
@@ -234,16 +235,24 @@ void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
   TFrontend& ui = *state.frontend;
   TSaveScope scope(state, view, "Saving updated config...");
   TIniProfile& profile = scope.profile;
+  // The file's feed list may differ from the one in memory (feeds added, removed or re-sorted without a
+  // "Save"): each time goes to the key of the file's feed with the same address, never to another feed's.
+  std::unordered_map<std::string, size_t> fileIndex;
+  const int32_t fileCount = std::max(0, StrToIntDef(profile.ReadString(kRss, "feedCount", "0"), 0));
+  for (int32_t n = 0; n < fileCount; ++n) {
+    fileIndex.emplace(profile.ReadString(kRss, FeedKey(static_cast<size_t>(n), "url"), ""), static_cast<size_t>(n));
+  }
   {
     std::lock_guard lock(state.configLock);
     for (size_t n = 0; n < state.feeds.size(); ++n) {
       ui.ShowProgress("Saving feeds...", Percent(n, state.feeds.size()));
       const TFeed& feed = state.feeds[n];
       // Only feeds scanned or reset during this run.
-      if (feed.lastRefresh == 0 || feed.lastRefresh > state.startTime) {
-        profile.WriteString(kRss, FeedKey(n, "lastRefresh"),
-                            FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
-      }
+      if (feed.lastRefresh != 0 && feed.lastRefresh <= state.startTime) continue;
+      const auto inFile = fileIndex.find(feed.url);
+      if (inFile == fileIndex.end()) continue;
+      profile.WriteString(kRss, FeedKey(inFile->second, "lastRefresh"),
+                          FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
     }
   }
   profile.WriteString(kMain, "appVersion", kAppVersionText);

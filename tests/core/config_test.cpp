@@ -138,18 +138,38 @@ TEST_F(ConfigFixture, SaveUpdatedConfigurationWritesOnlyTheTimesChangedInThisRun
   state.feeds[0].lastRefresh = 0;     // reset during this run
   state.feeds[1].lastRefresh = 999;   // changed, but before the run began: not this run's
   state.feeds[2].lastRefresh = 5000;  // scanned in this run
-  state.feeds[2].url = "changed";     // not written by this save
+  state.feeds[2].refreshInterval = 42;  // not written by this save
   frontend.ClearEvents();
   fw::SaveUpdatedConfiguration(state, view);
   const fw::TIniProfile saved = SavedProfile();
   EXPECT_EQ(saved.ReadString("rss", "feed.0.lastRefresh", ""), "0");
   EXPECT_EQ(saved.ReadString("rss", "feed.1.lastRefresh", ""), "200");
   EXPECT_EQ(saved.ReadString("rss", "feed.2.lastRefresh", ""), "5000");
-  EXPECT_EQ(saved.ReadString("rss", "feed.2.url", ""), "c");
+  EXPECT_FALSE(saved.HasKey("rss", "feed.2.refreshInterval"));
   EXPECT_EQ(saved.ReadString("main", "firstTime", ""), "false");
   const auto logs = frontend.LogTexts();
   EXPECT_EQ(logs.front(), "Saving updated config...");
   EXPECT_EQ(logs.back(), "Finished saving updated config...");
+}
+
+TEST_F(ConfigFixture, ScanTimesGoToTheFilesFeedOfTheSameAddressWhenTheListChangedUnsaved) {
+  Load("[rss]\nfeedCount=3\nfeed.0.url=c\nfeed.1.url=a\nfeed.2.url=b\n");
+  state.startTime = 1000;
+  // Re-sorted and one feed added, without a save.
+  fw::TFeed added;
+  added.url = "d";
+  state.feeds = {state.feeds[1], state.feeds[2], state.feeds[0], added};
+  state.feeds[0].lastRefresh = 2001;  // a
+  state.feeds[1].lastRefresh = 2002;  // b
+  state.feeds[2].lastRefresh = 2000;  // c
+  state.feeds[3].lastRefresh = 2003;  // d, not in the file
+  fw::SaveUpdatedConfiguration(state, view);
+  const fw::TIniProfile saved = SavedProfile();
+  EXPECT_EQ(saved.ReadString("rss", "feed.0.lastRefresh", ""), "2000");
+  EXPECT_EQ(saved.ReadString("rss", "feed.1.lastRefresh", ""), "2001");
+  EXPECT_EQ(saved.ReadString("rss", "feed.2.lastRefresh", ""), "2002");
+  EXPECT_FALSE(saved.HasKey("rss", "feed.3.lastRefresh"));
+  EXPECT_EQ(saved.ReadString("rss", "feedCount", ""), "3");
 }
 
 TEST_F(ConfigFixture, TheWordWeightBoundIsKeptWithin1To127) {
