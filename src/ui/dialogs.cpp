@@ -1,5 +1,8 @@
 #include "ui/dialogs.h"
 
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace fw {
@@ -22,5 +25,15 @@ void TMessageBoxDialogs::ShowMessage(QWidget* parent, const QString& text) {
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
+
+QString TDialogs::AskOpenFileName(QWidget* parent, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+QString TDialogs::AskText(QWidget* parent, const QString& title, const QString& prompt) {
+  return QInputDialog::getText(parent, title, prompt);
+}
+
+int TDialogs::RunModal(QDialog& dialog) { return dialog.exec(); }
 
 }  // namespace fw

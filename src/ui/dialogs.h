@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace fw {
@@ -14,6 +15,12 @@ class TDialogs {
   virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
   // A plain message with an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+  // The file-open dialog; the chosen file's path, or empty when cancelled.
+  virtual QString AskOpenFileName(QWidget* parent, const QString& filter);
+  // A one-line input box with an empty default; the typed text, or empty when cancelled.
+  virtual QString AskText(QWidget* parent, const QString& title, const QString& prompt);
+  // Runs one of the program's own modal windows and returns its result (QDialog::Accepted or Rejected).
+  virtual int RunModal(QDialog& dialog);
 };
 
 // Real modal message boxes. Their text is always plain: messages quote titles and addresses from feeds.

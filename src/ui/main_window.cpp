@@ -33,6 +33,7 @@
 #include "ui/article_view.h"
 #include "ui/close_sequence.h"
 #include "ui/dialogs.h"
+#include "ui/feeds_window.h"
 #include "ui/link_label.h"
 #include "ui/qt_frontend.h"
 
@@ -84,6 +85,12 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   state_.idCounter = 0;
   state_.gridRebuilding = false;
 
+  TFeedsWindowLinks links;
+  links.view = &configView_;
+  links.applyShowImages = [this] { ApplyShowImages(); };
+  links.closeProgram = [this] { close(); };
+  feeds_ = new TfrmFeeds(state_, dialogs_, std::move(links), this);
+
   BuildMenus();
   splitter1_ = new QSplitter(Qt::Horizontal, this);
   splitter1_->setObjectName("Splitter1");
@@ -127,9 +134,13 @@ void TfrmMain::BuildMenus() {
     return action;
   };
   QMenu* program = bar->addMenu("Program");
-  // The news ticker and the configuration window come with their own windows.
+  // The news ticker comes with its own window.
   add(program, "Newsticker1", "News ticker")->setEnabled(false);
-  add(program, "Config1", "Config")->setEnabled(false);
+  connect(add(program, "Config1", "Config"), &QAction::triggered, this, [this] {
+    feeds_->show();
+    feeds_->raise();
+    feeds_->activateWindow();
+  });
   program->addSeparator();
   connect(add(program, "Exit1", "Exit"), &QAction::triggered, this, &QWidget::close);
 
@@ -541,21 +552,10 @@ void TfrmMain::AddFeedHandOver(const QString& text) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
-  // The text is only ever taken as a feed address, checked by the same rules as one typed in.
-  const std::string address = HandedOverFeedText(ToCp1252(text));
-  TAddFeedOutcome outcome;
-  {
-    std::lock_guard lock(state_.configLock);
-    outcome = AddFeed(state_.feeds, address, kDefaultRefreshInterval);
-  }
-  if (!outcome.added) {
-    dialogs_.ShowMessage(this, FromCp1252(outcome.message));
-    return;
-  }
-  configChanged_ = true;
-  state_.rescanRequested = true;
-  state_.Log("Feed added: " + outcome.url);
+  feeds_->AddFeedFromOutside(text);
 }
+
+bool TfrmMain::ConfigChanged() const { return feeds_->ConfigChanged(); }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
@@ -635,11 +635,8 @@ void TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormClose() {
   TConfigChanges config;
-  config.pending = [this] { return configChanged_; };
-  config.save = [this] {
-    SaveConfiguration(state_, configView_);
-    configChanged_ = false;
-  };
+  config.pending = [this] { return feeds_->ConfigChanged(); };
+  config.save = [this] { feeds_->btnSaveClick(); };
   RunCloseSequence(state_, configView_, config);
 }
 

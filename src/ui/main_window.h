@@ -22,6 +22,7 @@ namespace fw {
 class TArticleGridModel;
 class TArticleView;
 class TDialogs;
+class TfrmFeeds;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -34,6 +35,7 @@ class TfrmMain : public QMainWindow {
 
   TConfigView& ConfigView() { return configView_; }
   TScanThreadHandle& ScanThread() { return scanThread_; }
+  TfrmFeeds& ConfigWindow() { return *feeds_; }
 
   // Lists the articles that pass the filters, in relevance order, and shows the current one again.
   void RebuildArticleGrid();
@@ -53,8 +55,8 @@ class TfrmMain : public QMainWindow {
   void AddFeedHandOver(const QString& text);
   // The end of the start-up: hand-overs that waited are taken now.
   void StartupFinished();
-  // Feeds were added since the configuration was last saved; the close offers to save them.
-  bool ConfigChanged() const { return configChanged_; }
+  // The configuration window holds changes not saved yet; the close offers to save them.
+  bool ConfigChanged() const;
 
  signals:
   // The close has saved everything; the program may end.
@@ -108,7 +110,7 @@ class TfrmMain : public QMainWindow {
   // The article list as the last rebuild saw it, to tell whether visibleArticles still points into it.
   const TItem* rebuiltData_ = nullptr;
   bool showingArticle_ = false;
-  bool configChanged_ = false;
+  TfrmFeeds* feeds_ = nullptr;
   bool firstTimeMessageShown_ = false;
   bool closing_ = false;
   bool closed_ = false;

@@ -8,6 +8,7 @@
 #include "core/home_folder.h"
 #include "core/ini_profile.h"
 #include "ui/drop_target.h"
+#include "ui/feeds_window.h"
 #include "ui/main_window.h"
 
 namespace fw {
@@ -49,6 +50,7 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
 
   auto* dropTarget = new TDropTarget([&window](const QString& text) { window.AddFeedHandOver(text); }, &window);
   dropTarget->Register(&window);
+  window.ConfigWindow().RegisterDropTarget(*dropTarget);
 
   state.startupComplete = true;
   ui.HideProgress();

@@ -111,6 +111,9 @@ class CloseTest : public QObject {
     QFETCH(bool, save);
     fwtest::TUiRig rig;
     Start(rig, "feed://new.example/rss");
+    // The configuration window opened for the feed; on a first run it helps first.
+    QCoreApplication::processEvents();
+    rig.dialogs.questions.clear();
     QVERIFY(std::any_of(rig.state.feeds.begin(), rig.state.feeds.end(),
                         [](const fw::TFeed& feed) { return feed.url == "http://new.example/rss"; }));
     QVERIFY(rig.window->ConfigChanged());

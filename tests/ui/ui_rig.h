@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QStringList>
+#include <QDialog>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,8 +30,19 @@ class TScriptedDialogs : public fw::TDialogs {
     return answer;
   }
   void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
+  QString AskOpenFileName(QWidget*, const QString&) override { return openFileName; }
+  QString AskText(QWidget*, const QString&, const QString& prompt) override {
+    prompts.append(prompt);
+    return typedText;
+  }
+  // The program's own modal windows are driven by the test's script, which returns their result.
+  int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : int(QDialog::Rejected); }
 
   std::deque<bool> answers;
+  QString openFileName;  // empty: the file dialog is cancelled
+  QString typedText;     // what the input box returns
+  QStringList prompts;
+  std::function<int(QDialog&)> modal;
   QStringList questions;
   QStringList messages;
 };

@@ -1,0 +1,756 @@
+#include "ui/feeds_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+
+#include "acquisition/opml_import.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/feed_list.h"
+#include "core/keyword_lines.h"
+#include "relevance/diagnostics.h"
+#include "relevance/self_check.h"
+#include "ui/dialogs.h"
+#include "ui/drop_target.h"
+#include "ui/keyword_sets_window.h"
+#include "ui/main_window.h"
+#include "ui/qt_frontend.h"
+#include "ui/sample_feeds_window.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int kMinRefreshInterval = 60;
+
+constexpr const char* kCommonIntervals[] = {
+    "1 minute (60)",      "5 minutes (300)",  "15 minutes (900)",   "30 minutes (1800)",
+    "1 hour (3600)",      "2 hours (7200)",   "3 hours (10800)",    "4 hours (14400)",
+    "8 hours (28800)",    "24 hours (86400)", "2 days (172800)",    "4 days (345600)",
+    "7 days (604800)",    "2 weeks (1209600)", "3 weeks (1814400)", "4 weeks (2419200)",
+};
+
+constexpr const char* kSliderHint =
+    "As you provide feedback on each article's relevance, Feedwarden will learn about the kind of articles you "
+    "find interesting.\r\nYou can use this slider to indicate how relevant an article needs to be before "
+    "Feedwarden decides to show it to you.\r\nIf you move the slider towards LOW, you will get lots of articles "
+    "that may have little relevance.\r\nHowever, if you move the slider towards HIGH, Feedwarden will only show "
+    "you articles it thinks are very relevant.\r\nDo not set it to either extreme though or you will get every "
+    "single article or none at all.\r\nTry starting off by setting it fairly low and adjusting it upwards "
+    "gradually.";
+
+constexpr const char* kRemoveSetHint = "Remove the selected keyword set from this feed";
+
+QPushButton* Button(const char* name, const char* caption, const char* hint) {
+  auto* button = new QPushButton(caption);
+  button->setObjectName(name);
+  if (hint != nullptr) button->setToolTip(hint);
+  return button;
+}
+
+QCheckBox* CheckBox(const char* name, const char* caption, const char* hint) {
+  auto* box = new QCheckBox(caption);
+  box->setObjectName(name);
+  box->setToolTip(hint);
+  return box;
+}
+
+QLabel* Label(const char* name, const char* caption) {
+  auto* label = new QLabel(caption);
+  label->setObjectName(name);
+  return label;
+}
+
+// The interval as typed: a whole number, or nothing.
+std::optional<int32_t> TypedInteger(const QString& text) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+void MoveItem(QListWidget* from, int row, QListWidget* to) {
+  to->addItem(from->takeItem(row));
+}
+
+}  // namespace
+
+TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks links, QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), dialogs_(dialogs), links_(std::move(links)) {
+  setObjectName("frmFeeds");
+  setWindowTitle("Feedwarden Config");
+  resize(868, 649);
+
+  // The top panel: adding and removing feeds, the imports, the threshold and the global switches.
+  auto* panel5 = new QWidget;
+  panel5->setObjectName("Panel5");
+  panel5->setMinimumHeight(113);
+  auto* top = new QGridLayout(panel5);
+  auto* lblAddFeedURL = Label("lblAddFeedURL", "Add feed (URL):");
+  txtAddFeedURL_ = new QLineEdit;
+  txtAddFeedURL_->setObjectName("txtAddFeedURL");
+  const char* addHint = "Add a new feed to the list - enter the URL of the feed and click the Add button";
+  lblAddFeedURL->setToolTip(addHint);
+  txtAddFeedURL_->setToolTip(addHint);
+  auto* btnAddFeed = Button("btnAddFeed", "&Add Feed", "Add a new feed to the list (enter the URL above)");
+  auto* btnDelete = Button("btnDelete", "&Delete Feed", "Delete the selected feed");
+  auto* btnAllActive = Button("btnAllActive", "All Active", "Set all feeds active");
+  auto* btnAllInactive = Button("btnAllInactive", "All inactive", "Set all feeds inactive");
+  auto* btnImportOPML = Button("btnImportOPML", "Import OPML",
+                               "Imports an OPML file containing a list of RSS feeds to add to your subscriptions");
+  auto* btnSamples = Button("btnSamples", "Samples", "Select from a set of sample RSS feeds");
+  auto* btnOpenFeed = Button("btnOpenFeedInBrowser", "&Open Feed", "Opens the feed URL in the default browser");
+  auto* btnHelp = Button("btnHelp", "Help", nullptr);
+  btnSave_ = Button("btnSave", "Save", "Save config changes");
+  auto* btnScanAllNow = Button("btnScanAllNow", "Scan all now", "Scans all feeds for new articles");
+
+  auto* lblShowRelevance = Label("lblShowRelevance", "Show articles with relevance:  LOW");
+  tbShowRelevance_ = new QSlider(Qt::Horizontal);
+  tbShowRelevance_->setObjectName("tbShowRelevance");
+  tbShowRelevance_->setRange(0, 100);
+  tbShowRelevance_->setTickPosition(QSlider::NoTicks);
+  tbShowRelevance_->setValue(30);
+  auto* label3 = Label("Label3", "HIGH");
+  for (QWidget* w : std::initializer_list<QWidget*>{lblShowRelevance, tbShowRelevance_, label3}) {
+    w->setToolTip(QString(kSliderHint).replace("\r\n", "\n"));
+  }
+  cbShowImages_ = CheckBox("cbShowImages", "Show Images", "Whether to display images associated with articles");
+  cbContinuousScan_ = CheckBox("cbContinuousScan", "Continuous scan",
+                               "Whether to ignore each feed's scheduled scan period & scan all feeds continuously");
+  cbResetUnreadArticlesOnExit_ =
+      CheckBox("cbResetUnreadArticlesOnExit", "Reset Unread Articles On Exit",
+               "If checked, any unread articles will be marked as \"not downloaded\", so that they will be "
+               "re-downloaded the next time the program is run");
+
+  top->addWidget(lblAddFeedURL, 0, 0);
+  top->addWidget(txtAddFeedURL_, 0, 1, 1, 5);
+  top->addWidget(btnAddFeed, 1, 0);
+  top->addWidget(btnDelete, 1, 1);
+  top->addWidget(btnAllActive, 1, 2);
+  top->addWidget(btnAllInactive, 1, 3);
+  top->addWidget(btnImportOPML, 2, 0);
+  top->addWidget(btnSamples, 2, 1);
+  top->addWidget(btnOpenFeed, 2, 2);
+  top->addWidget(btnHelp, 2, 3);
+  top->addWidget(btnSave_, 1, 4);
+  top->addWidget(btnScanAllNow, 2, 4);
+  auto* sliderRow = new QHBoxLayout;
+  sliderRow->addWidget(lblShowRelevance);
+  sliderRow->addWidget(tbShowRelevance_, 1);
+  sliderRow->addWidget(label3);
+  top->addLayout(sliderRow, 0, 6, 1, 2);
+  top->addWidget(cbShowImages_, 1, 6);
+  top->addWidget(cbContinuousScan_, 1, 7);
+  top->addWidget(cbResetUnreadArticlesOnExit_, 2, 6, 1, 2);
+  top->setColumnStretch(5, 1);
+
+  // The feed list.
+  auto* panel4 = new QWidget;
+  panel4->setObjectName("Panel4");
+  auto* left = new QVBoxLayout(panel4);
+  left->addWidget(Label("Feeds", "Feeds"));
+  lbFeeds_ = new QListWidget;
+  lbFeeds_->setObjectName("lbFeeds");
+  lbFeeds_->setToolTip("This shows the list of RSS and Atom feeds you have configured");
+  left->addWidget(lbFeeds_);
+
+  // The selected feed's details.
+  auto* panel7 = new QWidget;
+  panel7->setObjectName("Panel7");
+  auto* details = new QGridLayout(panel7);
+  lblRefreshInterval_ = Label("lblRefreshInterval", "Refresh Interval (seconds, min ");
+  lblRefreshInterval_->setToolTip("How often to scan this feed");
+  txtRefreshInterval_ = new QLineEdit;
+  txtRefreshInterval_->setObjectName("txtRefreshInterval");
+  txtRefreshInterval_->setToolTip("How often to scan this feed");
+  cbCommonIntervals_ = new QComboBox;
+  cbCommonIntervals_->setObjectName("cbCommonIntervals");
+  cbCommonIntervals_->setToolTip("This dropdown provides a list of useful common values");
+  for (const char* item : kCommonIntervals) cbCommonIntervals_->addItem(item);
+  cbCommonIntervals_->setMaxVisibleItems(cbCommonIntervals_->count());
+  cbCommonIntervals_->hide();
+  lblLastScanTime_ = Label("lblLastScanTime", "Never");
+  cbActive_ = CheckBox("cbActive", "Active", "Toggle the active state of this feed - inactive feeds are not scanned");
+  cbActive_->setLayoutDirection(Qt::RightToLeft);
+  cbShowAllArticles_ =
+      CheckBox("cbShowAllArticles", "Show all articles",
+               "Whether to show all new articles for this feed.  If unchecked, only relevant articles are shown");
+  btnScanNow_ = Button("btnScanNow", "Scan now", "Scan this feed on the next pass (i.e. almost immediately)");
+  details->addWidget(lblRefreshInterval_, 0, 0);
+  details->addWidget(txtRefreshInterval_, 0, 1);
+  details->addWidget(cbCommonIntervals_, 0, 2);
+  details->addWidget(Label("Label1", "Last scan:"), 1, 0);
+  details->addWidget(lblLastScanTime_, 1, 1);
+  details->addWidget(cbActive_, 0, 3);
+  details->addWidget(cbShowAllArticles_, 1, 3);
+  details->addWidget(btnScanNow_, 0, 4);
+  details->setColumnStretch(5, 1);
+
+  // The selected feed's keyword sets.
+  auto* pnlKeywords = new QWidget;
+  pnlKeywords->setObjectName("pnlKeywords");
+  auto* keywords = new QGridLayout(pnlKeywords);
+  lbFeedKeywordSets_ = new QListWidget;
+  lbFeedKeywordSets_->setObjectName("lbFeedKeywordSets");
+  lbFeedKeywordSets_->setToolTip(
+      "This is the list of keyword sets associated with the selected feed.  Articles matching keywords in these "
+      "sets will be displayed when they are found");
+  lbAvailableKeywordSets_ = new QListWidget;
+  lbAvailableKeywordSets_->setObjectName("lbAvailableKeywordSets");
+  lbAvailableKeywordSets_->setToolTip(
+      "This is the list of available keyword sets.  To edit this list, click the Manage button");
+  auto* btnAddSet = Button("btnAddKeywordSetToFeed", "<< Add", "Add the selected keyword set to this feed");
+  auto* btnAddAllSets = Button("btnAddAllKeywordSetsToFeed", "<< Add all", nullptr);
+  auto* btnRemoveSet = Button("btnRemoveKeywordSetFromFeed", "Remove >>", kRemoveSetHint);
+  auto* btnRemoveAllSets = Button("btnRemoveAllKeywordSetsFromFeed", "Remove all >>", kRemoveSetHint);
+  auto* btnManage = Button("btnManageKeywordSets", "Manage", "Manage keyword sets");
+  btnCheckRel_ = Button("btnCheckRel", "Check Rel", nullptr);
+  btnUnitTests_ = Button("btnUnitTests", "Unit Tests", nullptr);
+  btnCheckRel_->hide();
+  btnUnitTests_->hide();
+  auto* middle = new QVBoxLayout;
+  for (QPushButton* b : {btnAddSet, btnAddAllSets, btnRemoveSet, btnRemoveAllSets, btnManage, btnCheckRel_,
+                         btnUnitTests_}) {
+    middle->addWidget(b);
+  }
+  middle->addStretch();
+  keywords->addWidget(Label("lblFeedKeywordSets", "Feed Keyword Sets"), 0, 0);
+  keywords->addWidget(Label("lblAvailableKeywordSets", "Available Keyword Sets"), 0, 2);
+  keywords->addWidget(lbFeedKeywordSets_, 1, 0);
+  keywords->addLayout(middle, 1, 1);
+  keywords->addWidget(lbAvailableKeywordSets_, 1, 2);
+
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addWidget(panel7);
+  rightLayout->addWidget(pnlKeywords, 1);
+
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->setObjectName("Splitter1");
+  splitter->addWidget(panel4);
+  splitter->addWidget(right);
+  splitter->setSizes({402, 868 - 402});
+  splitter->setChildrenCollapsible(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(panel5);
+  layout->addWidget(splitter, 1);
+
+  // Creation: nothing changed yet, the interval box and its minimum.
+  btnSave_->setEnabled(false);
+  txtRefreshInterval_->setText(QString::number(kMinRefreshInterval));
+  lblRefreshInterval_->setText(lblRefreshInterval_->text() + QString::number(kMinRefreshInterval) + ")");
+
+  connect(btnAddFeed, &QPushButton::clicked, this, &TfrmFeeds::btnAddFeedClick);
+  connect(btnDelete, &QPushButton::clicked, this, &TfrmFeeds::btnDeleteClick);
+  connect(btnAllActive, &QPushButton::clicked, this, [this] { SetAllFeedsActive(true); });
+  connect(btnAllInactive, &QPushButton::clicked, this, [this] { SetAllFeedsActive(false); });
+  connect(btnImportOPML, &QPushButton::clicked, this, &TfrmFeeds::btnImportOPMLClick);
+  connect(btnSamples, &QPushButton::clicked, this, &TfrmFeeds::btnSamplesClick);
+  connect(btnOpenFeed, &QPushButton::clicked, this, &TfrmFeeds::btnOpenFeedInBrowserClick);
+  connect(btnHelp, &QPushButton::clicked, this, &TfrmFeeds::btnHelpClick);
+  connect(btnSave_, &QPushButton::clicked, this, &TfrmFeeds::btnSaveClick);
+  connect(btnScanAllNow, &QPushButton::clicked, this, &TfrmFeeds::btnScanAllNowClick);
+  connect(btnScanNow_, &QPushButton::clicked, this, &TfrmFeeds::btnScanNowClick);
+  connect(btnAddSet, &QPushButton::clicked, this, &TfrmFeeds::btnAddKeywordSetToFeedClick);
+  connect(btnAddAllSets, &QPushButton::clicked, this, &TfrmFeeds::btnAddAllKeywordSetsToFeedClick);
+  connect(btnRemoveSet, &QPushButton::clicked, this, &TfrmFeeds::btnRemoveKeywordSetFromFeedClick);
+  connect(btnRemoveAllSets, &QPushButton::clicked, this, &TfrmFeeds::btnRemoveAllKeywordSetsFromFeedClick);
+  connect(btnManage, &QPushButton::clicked, this, &TfrmFeeds::btnManageKeywordSetsClick);
+  connect(btnCheckRel_, &QPushButton::clicked, this, &TfrmFeeds::btnCheckRelClick);
+  connect(btnUnitTests_, &QPushButton::clicked, this, &TfrmFeeds::btnUnitTestsClick);
+  connect(lbFeeds_, &QListWidget::currentRowChanged, this, &TfrmFeeds::lbFeedsClick);
+  connect(txtAddFeedURL_, &QLineEdit::textChanged, this, &TfrmFeeds::txtAddFeedURLChange);
+  connect(txtAddFeedURL_, &QLineEdit::returnPressed, this, &TfrmFeeds::btnAddFeedClick);
+  connect(cbActive_, &QCheckBox::toggled, this, &TfrmFeeds::StoreFeedControls);
+  connect(cbShowAllArticles_, &QCheckBox::toggled, this, &TfrmFeeds::StoreFeedControls);
+  connect(cbCommonIntervals_, &QComboBox::activated, this, &TfrmFeeds::cbCommonIntervalsSelect);
+  connect(cbShowImages_, &QCheckBox::toggled, this, [this](bool on) {
+    {
+      std::lock_guard lock(state_.configLock);
+      state_.settings.showImages = on;
+    }
+    if (links_.applyShowImages) links_.applyShowImages();
+    MarkConfigChanged();
+  });
+  connect(cbContinuousScan_, &QCheckBox::toggled, this, [this](bool on) {
+    {
+      std::lock_guard lock(state_.configLock);
+      state_.settings.continuousScan = on;
+    }
+    MarkConfigChanged();
+  });
+  connect(cbResetUnreadArticlesOnExit_, &QCheckBox::toggled, this, [this](bool on) {
+    {
+      std::lock_guard lock(state_.configLock);
+      state_.settings.resetUnreadArticlesOnExit = on;
+    }
+    MarkConfigChanged();
+  });
+  connect(tbShowRelevance_, &QSlider::valueChanged, this, [this](int position) {
+    {
+      std::lock_guard lock(state_.configLock);
+      state_.settings.showRelevance = position;
+    }
+    MarkConfigChanged();
+  });
+
+  txtRefreshInterval_->installEventFilter(this);
+  cbCommonIntervals_->installEventFilter(this);
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    if (!widget->toolTip().isEmpty()) widget->setToolTipDuration(30000);
+  }
+  // The window sees every key press first, for the hidden diagnostics buttons.
+  qApp->installEventFilter(this);
+}
+
+TfrmFeeds::~TfrmFeeds() { qApp->removeEventFilter(this); }
+
+void TfrmFeeds::RegisterDropTarget(TDropTarget& target) {
+  target.Register(txtAddFeedURL_);
+  target.Register(lbFeeds_);
+  target.Register(lbFeeds_->viewport());  // a list's items are drawn on its viewport, which receives the drops
+}
+
+// ---- what the configuration load shows
+
+void TfrmFeeds::AddFeedToList(const std::string& url) {
+  const QSignalBlocker quiet(lbFeeds_);
+  lbFeeds_->addItem(FromCp1252(url));
+}
+
+void TfrmFeeds::SelectFirstFeed() {
+  if (lbFeeds_->count() > 0) {
+    lbFeeds_->setCurrentRow(0);
+    lbFeedsClick(0);
+  }
+}
+
+void TfrmFeeds::SetShowRelevance(int position) { tbShowRelevance_->setValue(position); }
+void TfrmFeeds::SetShowImages(bool on) { cbShowImages_->setChecked(on); }
+void TfrmFeeds::SetContinuousScan(bool on) { cbContinuousScan_->setChecked(on); }
+void TfrmFeeds::SetResetUnreadArticlesOnExit(bool on) { cbResetUnreadArticlesOnExit_->setChecked(on); }
+void TfrmFeeds::HideIntervalPicker() { cbCommonIntervals_->hide(); }
+
+// ---- the feed list and the details of the selected feed
+
+void TfrmFeeds::MarkConfigChanged() {
+  if (!state_.startupComplete) return;  // the load sets the controls, which is no change
+  configChanged_ = true;
+  btnSave_->setEnabled(true);
+  state_.rescanRequested = true;
+}
+
+void TfrmFeeds::lbFeedsClick(int row) {
+  if (row < 0) return;
+  cbCommonIntervals_->hide();
+  TFeed feed;
+  {
+    std::lock_guard lock(state_.configLock);
+    if (row >= static_cast<int>(state_.feeds.size())) return;
+    feed = state_.feeds[static_cast<size_t>(row)];
+  }
+  fillingFeedControls_ = true;
+  txtAddFeedURL_->setText(FromCp1252(feed.url));
+  txtRefreshInterval_->setText(QString::number(feed.refreshInterval));
+  FillFeedKeywordSetLists(feed);
+  cbActive_->setChecked(feed.active);
+  btnScanNow_->setEnabled(feed.active);
+  cbShowAllArticles_->setChecked(feed.showAllArticles);
+  lblLastScanTime_->setText(feed.lastRefresh <= 0 ? QString("Never")
+                                                  : FromCp1252(FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh))));
+  fillingFeedControls_ = false;
+}
+
+void TfrmFeeds::txtAddFeedURLChange() {
+  if (fillingFeedControls_) return;
+  lbFeeds_->setCurrentRow(-1);
+  cbActive_->setChecked(true);
+  txtRefreshInterval_->setText("300");
+}
+
+void TfrmFeeds::StoreFeedControls() {
+  const int row = lbFeeds_->currentRow();
+  if (fillingFeedControls_ || row < 0) return;
+  MarkConfigChanged();
+  QStringList names;
+  for (int i = 0; i < lbFeedKeywordSets_->count(); ++i) names.append(lbFeedKeywordSets_->item(i)->text());
+  const std::optional<int32_t> typed = TypedInteger(txtRefreshInterval_->text());
+  {
+    std::lock_guard lock(state_.configLock);
+    if (row >= static_cast<int>(state_.feeds.size())) return;
+    TFeed& feed = state_.feeds[static_cast<size_t>(row)];
+    feed.active = cbActive_->isChecked();
+    feed.showAllArticles = cbShowAllArticles_->isChecked();
+    feed.keywordSets.clear();
+    for (const QString& name : names) feed.keywordSets.push_back(ToCp1252(name));
+    feed.refreshInterval = (typed && *typed >= kMinRefreshInterval) ? *typed : kMinRefreshInterval;
+  }
+  btnScanNow_->setEnabled(cbActive_->isChecked());
+  state_.rescanRequested = true;
+}
+
+void TfrmFeeds::ShowIntervalPicker() {
+  cbCommonIntervals_->show();
+  const QString wanted = "(" + txtRefreshInterval_->text() + ")";
+  for (int i = 0; i < cbCommonIntervals_->count(); ++i) {
+    if (cbCommonIntervals_->itemText(i).contains(wanted)) {
+      cbCommonIntervals_->setCurrentIndex(i);
+      break;
+    }
+  }
+}
+
+void TfrmFeeds::cbCommonIntervalsSelect(int index) {
+  const QString item = cbCommonIntervals_->itemText(index);
+  const int open = item.indexOf('(');
+  const int close = item.indexOf(')');
+  if (open < 0 || close < open) return;
+  txtRefreshInterval_->setText(item.mid(open + 1, close - open - 1));
+  MarkConfigChanged();
+  StoreFeedControls();
+}
+
+void TfrmFeeds::RefillFeedList(const std::string& selectUrl) {
+  int select = -1;
+  {
+    const QSignalBlocker quiet(lbFeeds_);
+    lbFeeds_->clear();
+    std::lock_guard lock(state_.configLock);
+    for (const TFeed& feed : state_.feeds) lbFeeds_->addItem(FromCp1252(feed.url));
+    select = FeedIndexOf(state_.feeds, selectUrl);
+    lbFeeds_->setCurrentRow(-1);
+  }
+  if (select >= 0) lbFeeds_->setCurrentRow(select);
+}
+
+bool TfrmFeeds::RequireSelectedFeed() {
+  if (lbFeeds_->currentRow() >= 0) return true;
+  dialogs_.ShowMessage(this, "Please select a feed on the left");
+  return false;
+}
+
+// ---- the buttons of the top panel
+
+void TfrmFeeds::btnAddFeedClick() {
+  txtAddFeedURL_->setText(FromCp1252(FeedSchemeToHttp(ToCp1252(txtAddFeedURL_->text()))));
+  const std::optional<int32_t> typed = TypedInteger(txtRefreshInterval_->text());
+  TAddFeedOutcome outcome;
+  {
+    std::lock_guard lock(state_.configLock);
+    outcome = AddFeed(state_.feeds, ToCp1252(txtAddFeedURL_->text()), typed.value_or(kDefaultRefreshInterval));
+  }
+  if (!outcome.added) {
+    dialogs_.ShowMessage(this, FromCp1252(outcome.message));
+    if (outcome.message.starts_with("Feed URL")) txtAddFeedURL_->setFocus();
+    return;
+  }
+  RefillFeedList(outcome.url);
+  MarkConfigChanged();
+  state_.Log("Feed added: " + outcome.url);
+}
+
+void TfrmFeeds::AddFeedFromOutside(const QString& text) {
+  show();
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  // The text is only ever taken as one address: the first line, without the blanks around it.
+  txtAddFeedURL_->setText(FromCp1252(HandedOverFeedText(ToCp1252(text))));
+  btnAddFeedClick();
+}
+
+void TfrmFeeds::btnDeleteClick() {
+  const int row = lbFeeds_->currentRow();
+  if (row < 0) {
+    dialogs_.ShowMessage(this, "Please select a feed to delete");
+    return;
+  }
+  if (!dialogs_.AskYesNo(this, "Delete feed?")) return;
+  {
+    std::lock_guard lock(state_.configLock);
+    if (row < static_cast<int>(state_.feeds.size())) state_.feeds.erase(state_.feeds.begin() + row);
+  }
+  {
+    const QSignalBlocker quiet(lbFeeds_);
+    delete lbFeeds_->takeItem(row);
+    lbFeeds_->setCurrentRow(-1);
+  }
+  MarkConfigChanged();
+}
+
+void TfrmFeeds::SetAllFeedsActive(bool active) {
+  {
+    std::lock_guard lock(state_.configLock);
+    for (TFeed& feed : state_.feeds) feed.active = active;
+  }
+  cbActive_->setChecked(active);
+  MarkConfigChanged();
+}
+
+void TfrmFeeds::btnScanNowClick() {
+  const int row = lbFeeds_->currentRow();
+  if (row < 0) return;
+  {
+    std::lock_guard lock(state_.configLock);
+    if (row < static_cast<int>(state_.feeds.size())) state_.feeds[static_cast<size_t>(row)].lastRefresh = 0;
+  }
+  state_.rescanRequested = true;
+}
+
+void TfrmFeeds::btnScanAllNowClick() {
+  {
+    std::lock_guard lock(state_.configLock);
+    for (TFeed& feed : state_.feeds) feed.lastRefresh = 0;
+  }
+  state_.rescanRequested = true;
+}
+
+void TfrmFeeds::btnOpenFeedInBrowserClick() {
+  const int row = lbFeeds_->currentRow();
+  if (row < 0) {
+    dialogs_.ShowMessage(this, "Please select a feed to open");
+    return;
+  }
+  state_.frontend->OpenUrl(ToCp1252(lbFeeds_->item(row)->text()));
+}
+
+void TfrmFeeds::btnHelpClick() { state_.frontend->OpenUrl(TfrmMain::kReadMeUrl); }
+
+void TfrmFeeds::btnSaveClick() {
+  TConfigView none;
+  SaveConfiguration(state_, links_.view != nullptr ? *links_.view : none);
+  configChanged_ = false;
+  btnSave_->setEnabled(false);
+}
+
+void TfrmFeeds::btnImportOPMLClick() {
+  const QString path = dialogs_.AskOpenFileName(this, "All files (*)");
+  if (path.isEmpty()) return;
+  std::vector<std::string> addresses;
+  try {
+    addresses = OpmlFeedAddresses(QFile::encodeName(path).toStdString());
+  } catch (const EError&) {
+    dialogs_.ShowMessage(this, "Cannot read the file " + path);
+    return;
+  }
+  int count = 0;
+  {
+    std::lock_guard lock(state_.configLock);
+    for (const std::string& url : addresses) {
+      if (FeedIndexOf(state_.feeds, url) != -1) continue;  // also a repeat within the file
+      TFeed feed;
+      feed.url = url;
+      state_.feeds.push_back(std::move(feed));
+      ++count;
+    }
+    if (count > 0) SortFeedsByUrl(state_.feeds);
+  }
+  if (count > 0) {
+    const QListWidgetItem* current = lbFeeds_->currentItem();
+    RefillFeedList(current != nullptr ? ToCp1252(current->text()) : std::string());
+    MarkConfigChanged();
+  }
+  dialogs_.ShowMessage(this, QString::number(count) + " feed(s) added");
+}
+
+void TfrmFeeds::btnSamplesClick() {
+  QStringList yours;
+  {
+    std::lock_guard lock(state_.configLock);
+    for (const TFeed& feed : state_.feeds) yours.append(FromCp1252(feed.url));
+  }
+  TfrmSampleFeeds picker(dialogs_, yours, this);
+  if (dialogs_.RunModal(picker) != QDialog::Accepted) return;
+  const QStringList picked = picker.YourFeeds();
+  {
+    std::lock_guard lock(state_.configLock);
+    for (const QString& url : picked) {
+      const std::string address = ToCp1252(url);
+      if (FeedIndexOf(state_.feeds, address) != -1) continue;
+      TFeed feed;
+      feed.url = address;
+      state_.feeds.push_back(std::move(feed));
+    }
+    std::erase_if(state_.feeds,
+                  [&picked](const TFeed& feed) { return !picked.contains(FromCp1252(feed.url), Qt::CaseInsensitive); });
+    SortFeedsByUrl(state_.feeds);
+  }
+  const QListWidgetItem* current = lbFeeds_->currentItem();
+  RefillFeedList(current != nullptr ? ToCp1252(current->text()) : std::string());
+  MarkConfigChanged();
+}
+
+// ---- keyword sets
+
+void TfrmFeeds::FillFeedKeywordSetLists(const TFeed& feed) {
+  lbFeedKeywordSets_->clear();
+  lbAvailableKeywordSets_->clear();
+  QStringList feedSets;
+  for (const std::string& name : feed.keywordSets) feedSets.append(FromCp1252(name));
+  std::lock_guard lock(state_.configLock);
+  for (const TKeywordSet& set : state_.keywordSets) {
+    const QString name = FromCp1252(set.name);
+    (feedSets.contains(name, Qt::CaseInsensitive) ? lbFeedKeywordSets_ : lbAvailableKeywordSets_)->addItem(name);
+  }
+}
+
+void TfrmFeeds::btnAddKeywordSetToFeedClick() {
+  if (!RequireSelectedFeed()) return;
+  if (lbAvailableKeywordSets_->count() == 0) {
+    dialogs_.ShowMessage(this, "No more available keyword sets exist.  Click Manage if you want to create some.");
+    return;
+  }
+  QListWidgetItem* item = lbAvailableKeywordSets_->currentItem();
+  if (item == nullptr || !item->isSelected()) {
+    dialogs_.ShowMessage(this, "Please select a keyword set from the list on the right.");
+    return;
+  }
+  MoveItem(lbAvailableKeywordSets_, lbAvailableKeywordSets_->row(item), lbFeedKeywordSets_);
+  StoreFeedControls();
+}
+
+void TfrmFeeds::btnAddAllKeywordSetsToFeedClick() {
+  if (!RequireSelectedFeed()) return;
+  if (lbAvailableKeywordSets_->count() == 0) {
+    dialogs_.ShowMessage(this, "No more available keyword sets exist.  Click Manage if you want to create some.");
+    return;
+  }
+  while (lbAvailableKeywordSets_->count() > 0) MoveItem(lbAvailableKeywordSets_, 0, lbFeedKeywordSets_);
+  StoreFeedControls();
+}
+
+void TfrmFeeds::btnRemoveKeywordSetFromFeedClick() {
+  if (!RequireSelectedFeed()) return;
+  QListWidgetItem* item = lbFeedKeywordSets_->currentItem();
+  if (item == nullptr || !item->isSelected()) {
+    dialogs_.ShowMessage(this, "Please select a keyword set to remove from the list on the left.");
+    return;
+  }
+  MoveItem(lbFeedKeywordSets_, lbFeedKeywordSets_->row(item), lbAvailableKeywordSets_);
+  StoreFeedControls();
+}
+
+void TfrmFeeds::btnRemoveAllKeywordSetsFromFeedClick() {
+  if (!RequireSelectedFeed()) return;
+  while (lbFeedKeywordSets_->count() > 0) MoveItem(lbFeedKeywordSets_, 0, lbAvailableKeywordSets_);
+  StoreFeedControls();
+}
+
+void TfrmFeeds::btnManageKeywordSetsClick() {
+  std::vector<TKeywordSet> copy;
+  {
+    std::lock_guard lock(state_.configLock);
+    copy = state_.keywordSets;
+  }
+  if (state_.settings.firstTime) {
+    dialogs_.ShowMessage(this, "I have set up some example keyword sets, please change these to suit your own criteria");
+  }
+  TfrmKeywordSets editor(dialogs_, std::move(copy), this);
+  if (dialogs_.RunModal(editor) != QDialog::Accepted) return;
+  TFeed shown;
+  const int row = lbFeeds_->currentRow();
+  {
+    std::lock_guard lock(state_.configLock);
+    state_.keywordSets = editor.WorkingSets();
+    DropMissingKeywordSets(state_.feeds, state_.keywordSets);
+    if (row >= 0 && row < static_cast<int>(state_.feeds.size())) shown = state_.feeds[static_cast<size_t>(row)];
+  }
+  if (row >= 0) FillFeedKeywordSetLists(shown);
+  MarkConfigChanged();
+}
+
+// ---- the hidden diagnostics
+
+void TfrmFeeds::btnCheckRelClick() {
+  const QString words = dialogs_.AskText(this, windowTitle(), "Enter word(s) to check separated by spaces");
+  dialogs_.ShowMessage(this, FromCp1252(RelevanceFiguresMessage(RelevanceFigures(state_, ToCp1252(words)))));
+}
+
+void TfrmFeeds::btnUnitTestsClick() {
+  {
+    std::lock_guard lock(state_.configLock);
+    state_.settings.verboseOutput = true;
+  }
+  // The checks learn on a state of their own, so the user's learned data leaves with the program unchanged.
+  try {
+    RunSelfCheck(state_);
+    dialogs_.ShowMessage(this, "All tests passed");
+  } catch (const EError& e) {
+    dialogs_.ShowMessage(this, QString::fromStdString(e.what()));
+  }
+  if (links_.closeProgram) links_.closeProgram();
+}
+
+// ---- the window
+
+void TfrmFeeds::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QTimer::singleShot(0, this, &TfrmFeeds::FormActivate);
+}
+
+void TfrmFeeds::FormActivate() {
+  if (!state_.settings.firstTime || firstHelpShown_) return;
+  firstHelpShown_ = true;
+  dialogs_.ShowMessage(
+      this,
+      "You can add/remove feeds using the controls at the top of this page.\r\n\r\nWhen you have set up your feeds, "
+      "use the controls on the right of the page to configure keyword monitoring.\r\n\r\nOnce articles start "
+      "appearing, try to rate as many as you can which is essential for the learning process to work "
+      "effectively.\r\nYou can then adjust the slider at the top-right to control the number of articles that are "
+      "displayed.");
+  if (dialogs_.AskYesNo(this, "Would you like to select from a list of sample RSS feeds?")) btnSamplesClick();
+}
+
+void TfrmFeeds::AskSaveConfig() {
+  if (configChanged_ && dialogs_.AskYesNo(this, "Save config changes?")) btnSaveClick();
+}
+
+void TfrmFeeds::closeEvent(QCloseEvent* event) {
+  AskSaveConfig();
+  event->accept();  // only hidden: the window lives as long as the program
+}
+
+bool TfrmFeeds::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtRefreshInterval_) {
+    if (event->type() == QEvent::FocusIn) ShowIntervalPicker();
+    if (event->type() == QEvent::FocusOut) StoreFeedControls();
+  } else if (watched == cbCommonIntervals_ && event->type() == QEvent::FocusOut) {
+    // The list's own popup takes the focus while it is open; only a real move elsewhere hides the picker.
+    auto* focus = static_cast<QFocusEvent*>(event);
+    if (focus->reason() != Qt::PopupFocusReason) cbCommonIntervals_->hide();
+  }
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && widget != nullptr && widget->window() == this) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      Qt::KeyboardModifiers mods = key->modifiers();
+      if (key->key() == Qt::Key_Shift) mods |= Qt::ShiftModifier;
+      if (key->key() == Qt::Key_Alt) mods |= Qt::AltModifier;
+      const bool show = mods.testFlag(Qt::ShiftModifier) && mods.testFlag(Qt::AltModifier);
+      btnCheckRel_->setVisible(show);
+      btnUnitTests_->setVisible(show);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace fw

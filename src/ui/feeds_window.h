@@ -1,0 +1,123 @@
+// TfrmFeeds: the configuration window: the feeds with their schedule, flags and keyword sets, the imports,
+// the relevance threshold and the global switches, and the save of all of it.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/app_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+
+namespace fw {
+
+class TConfigView;
+class TDialogs;
+class TDropTarget;
+
+// What the window needs from the rest of the program.
+struct TFeedsWindowLinks {
+  TConfigView* view = nullptr;           // passed to the configuration save
+  std::function<void()> applyShowImages;  // the article view follows "Show Images"
+  std::function<void()> closeProgram;     // the normal close of the whole program
+};
+
+// Every change of feeds and keywordSets is made under configLock, the lock the scan thread copies them under;
+// the list lbFeeds holds the feeds' addresses in the order of feeds. Closing the window only hides it.
+class TfrmFeeds : public QWidget {
+  Q_OBJECT
+ public:
+  TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks links, QWidget* parent = nullptr);
+  ~TfrmFeeds() override;
+
+  bool ConfigChanged() const { return configChanged_; }
+  // Offers to save unsaved changes ("Save config changes?").
+  void AskSaveConfig();
+  // An address from outside (a second copy, dropped text) goes through "Add Feed" as if typed.
+  void AddFeedFromOutside(const QString& text);
+  // Dropped text on the address box and the feed list.
+  void RegisterDropTarget(TDropTarget& target);
+
+  // What the configuration load shows here.
+  void AddFeedToList(const std::string& url);
+  void SelectFirstFeed();
+  void SetShowRelevance(int position);
+  void SetShowImages(bool on);
+  void SetContinuousScan(bool on);
+  void SetResetUnreadArticlesOnExit(bool on);
+  void HideIntervalPicker();
+
+  void btnAddFeedClick();
+  void btnDeleteClick();
+  void SetAllFeedsActive(bool active);
+  void btnScanNowClick();
+  void btnScanAllNowClick();
+  void btnOpenFeedInBrowserClick();
+  void btnHelpClick();
+  void btnSaveClick();
+  void btnImportOPMLClick();
+  void btnSamplesClick();
+  void btnManageKeywordSetsClick();
+  void btnAddKeywordSetToFeedClick();
+  void btnAddAllKeywordSetsToFeedClick();
+  void btnRemoveKeywordSetFromFeedClick();
+  void btnRemoveAllKeywordSetsFromFeedClick();
+  void btnCheckRelClick();
+  void btnUnitTestsClick();
+  // The interval box lost the focus: the selected feed takes the shown values.
+  void StoreFeedControls();
+  // A choice in the common-interval list.
+  void cbCommonIntervalsSelect(int index);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void lbFeedsClick(int row);
+  void txtAddFeedURLChange();
+  void MarkConfigChanged();
+  void FillFeedKeywordSetLists(const TFeed& feed);
+  // lbFeeds shows feeds afresh; the feed with the given address (if any) is selected again.
+  void RefillFeedList(const std::string& selectUrl);
+  void ShowIntervalPicker();
+  void FormActivate();
+  bool RequireSelectedFeed();
+
+  TAppState& state_;
+  TDialogs& dialogs_;
+  TFeedsWindowLinks links_;
+
+  bool configChanged_ = false;
+  bool fillingFeedControls_ = false;
+  bool firstHelpShown_ = false;
+
+  QLineEdit* txtAddFeedURL_ = nullptr;
+  QListWidget* lbFeeds_ = nullptr;
+  QLabel* lblRefreshInterval_ = nullptr;
+  QLineEdit* txtRefreshInterval_ = nullptr;
+  QComboBox* cbCommonIntervals_ = nullptr;
+  QLabel* lblLastScanTime_ = nullptr;
+  QCheckBox* cbActive_ = nullptr;
+  QCheckBox* cbShowAllArticles_ = nullptr;
+  QPushButton* btnScanNow_ = nullptr;
+  QPushButton* btnSave_ = nullptr;
+  QSlider* tbShowRelevance_ = nullptr;
+  QCheckBox* cbShowImages_ = nullptr;
+  QCheckBox* cbContinuousScan_ = nullptr;
+  QCheckBox* cbResetUnreadArticlesOnExit_ = nullptr;
+  QListWidget* lbFeedKeywordSets_ = nullptr;
+  QListWidget* lbAvailableKeywordSets_ = nullptr;
+  QPushButton* btnCheckRel_ = nullptr;
+  QPushButton* btnUnitTests_ = nullptr;
+};
+
+}  // namespace fw

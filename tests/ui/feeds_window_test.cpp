@@ -1,0 +1,473 @@
+// The configuration window over a loaded configuration: adding, deleting and switching feeds, their
+// intervals and keyword sets, the imports, the save question and the hidden diagnostics.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <algorithm>
+
+#include "core/feed_list.h"
+#include "ui/feeds_window.h"
+#include "ui/keyword_sets_window.h"
+#include "ui/sample_feeds_window.h"
+#include "ui/startup.h"
+#include "ui_rig.h"
+
+namespace {
+
+constexpr const char* kWorld = "https://feeds.bbci.co.uk/news/world/rss.xml";
+
+template <class T>
+T* Child(QObject& parent, const char* name) {
+  T* child = parent.findChild<T*>(name);
+  if (child == nullptr) qFatal("no control %s", name);
+  return child;
+}
+
+QStringList Items(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
+  return items;
+}
+
+QStringList Urls(const std::vector<fw::TFeed>& feeds) {
+  QStringList urls;
+  for (const fw::TFeed& feed : feeds) urls.append(QString::fromStdString(feed.url));
+  return urls;
+}
+
+void Focus(QWidget* widget, QEvent::Type type) {
+  QFocusEvent event(type, Qt::TabFocusReason);
+  QApplication::sendEvent(widget, &event);
+}
+
+// A rig whose configuration is loaded, with the configuration window at hand.
+struct TConfigRig : fwtest::TUiRig {
+  explicit TConfigRig(bool firstTime = false) {
+    fw::TStartupOptions options;
+    options.home = home.Path();
+    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
+    options.startScanThread = false;
+    if (!fw::RunStartupSequence(*window, state, options, {})) qFatal("start-up failed");
+    state.settings.firstTime = firstTime;
+    dialogs.messages.clear();
+  }
+  fw::TfrmFeeds& feeds() { return window->ConfigWindow(); }
+  QListWidget* lbFeeds() { return Child<QListWidget>(feeds(), "lbFeeds"); }
+  QLineEdit* box(const char* name) { return Child<QLineEdit>(feeds(), name); }
+  QListWidget* list(const char* name) { return Child<QListWidget>(feeds(), name); }
+};
+
+}  // namespace
+
+class FeedsWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theLoadFillsTheListAndSelectsTheFirstFeed() {
+    TConfigRig rig;
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
+    QCOMPARE(rig.lbFeeds()->currentRow(), 0);
+    QCOMPARE(rig.box("txtAddFeedURL")->text(), Urls(rig.state.feeds).first());
+    QVERIFY(!rig.feeds().ConfigChanged());
+    QVERIFY(!Child<QPushButton>(rig.feeds(), "btnSave")->isEnabled());
+  }
+
+  void addFeed_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("interval");  // typed into the interval box after the address; empty: not touched
+    QTest::addColumn<QString>("message");   // empty: added
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("refreshInterval");
+    QTest::newRow("feed scheme") << "FeEd://new.example/rss" << "" << "" << "http://new.example/rss" << 300;
+    QTest::newRow("https") << "https://a.example/atom" << "" << "" << "https://a.example/atom" << 300;
+    QTest::newRow("typed interval taken as it is") << "http://b.example/rss" << "10" << "" << "http://b.example/rss" << 10;
+    QTest::newRow("interval not a number") << "http://c.example/rss" << "often" << "" << "http://c.example/rss" << 300;
+    QTest::newRow("wrong scheme") << "ftp://d.example/rss" << "" << "Feed URL must start with HTTP:// or HTTPS://"
+                                  << "" << 0;
+    QTest::newRow("empty box") << "" << "" << "Feed URL must start with HTTP:// or HTTPS://" << "" << 0;
+    QTest::newRow("subscribed in other letter case") << "HTTPS://FEEDS.BBCI.CO.UK/news/world/RSS.xml" << ""
+                                                     << "You are already subscribed to this feed" << "" << 0;
+  }
+
+  void addFeed() {
+    QFETCH(QString, typed);
+    QFETCH(QString, interval);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    QFETCH(int, refreshInterval);
+    TConfigRig rig;
+    const size_t before = rig.state.feeds.size();
+    rig.box("txtAddFeedURL")->setText(typed);
+    QCOMPARE(rig.lbFeeds()->currentRow(), -1);  // typing leaves no feed selected
+    QCOMPARE(rig.box("txtRefreshInterval")->text(), QString("300"));
+    if (!interval.isEmpty()) rig.box("txtRefreshInterval")->setText(interval);
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAddFeed"), Qt::LeftButton);
+    if (!message.isEmpty()) {
+      QCOMPARE(rig.dialogs.messages, QStringList{message});
+      QCOMPARE(rig.state.feeds.size(), before);
+      QVERIFY(!rig.feeds().ConfigChanged());
+      return;
+    }
+    QVERIFY(rig.dialogs.messages.isEmpty());
+    const int index = fw::FeedIndexOf(rig.state.feeds, stored.toStdString());
+    QVERIFY(index >= 0);
+    QCOMPARE(rig.state.feeds[index].refreshInterval, refreshInterval);
+    QVERIFY(rig.state.feeds[index].active);
+    QVERIFY(std::is_sorted(rig.state.feeds.begin(), rig.state.feeds.end(),
+                           [](const fw::TFeed& a, const fw::TFeed& b) { return a.url < b.url; }));
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
+    QCOMPARE(rig.lbFeeds()->currentRow(), index);
+    QCOMPARE(rig.box("txtAddFeedURL")->text(), stored);
+    QVERIFY(rig.feeds().ConfigChanged());
+    QVERIFY(rig.state.rescanRequested);
+  }
+
+  void theIntervalBoxStoresAtLeastSixtyWhenItLosesTheFocus_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("below the minimum") << "30" << 60;
+    QTest::newRow("not a number") << "hourly" << 60;
+    QTest::newRow("a fair value") << "900" << 900;
+  }
+
+  void theIntervalBoxStoresAtLeastSixtyWhenItLosesTheFocus() {
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    TConfigRig rig;
+    rig.lbFeeds()->setCurrentRow(1);
+    QLineEdit* interval = rig.box("txtRefreshInterval");
+    interval->setText(typed);
+    Focus(interval, QEvent::FocusOut);
+    QCOMPARE(rig.state.feeds[1].refreshInterval, stored);
+    QCOMPARE(interval->text(), typed);  // the box keeps what was typed
+    QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void theCommonIntervalsPickAValue() {
+    TConfigRig rig;
+    rig.lbFeeds()->setCurrentRow(0);
+    QLineEdit* interval = rig.box("txtRefreshInterval");
+    interval->setText("1800");
+    auto* picker = Child<QComboBox>(rig.feeds(), "cbCommonIntervals");
+    QVERIFY(picker->isHidden());
+    Focus(interval, QEvent::FocusIn);
+    QVERIFY(!picker->isHidden());
+    QCOMPARE(picker->currentText(), QString("30 minutes (1800)"));
+    QCOMPARE(picker->count(), 16);
+    const int fourHours = picker->findText("4 hours (14400)");
+    QVERIFY(fourHours >= 0);
+    emit picker->activated(fourHours);
+    QCOMPARE(interval->text(), QString("14400"));
+    QCOMPARE(rig.state.feeds[0].refreshInterval, 14400);
+    rig.lbFeeds()->setCurrentRow(1);
+    QVERIFY(picker->isHidden());
+  }
+
+  void deleteAsksFirst() {
+    TConfigRig rig;
+    auto* del = Child<QPushButton>(rig.feeds(), "btnDelete");
+    rig.lbFeeds()->setCurrentRow(-1);
+    QTest::mouseClick(del, Qt::LeftButton);
+    QCOMPARE(rig.dialogs.messages, QStringList{"Please select a feed to delete"});
+
+    const QStringList before = Urls(rig.state.feeds);
+    rig.lbFeeds()->setCurrentRow(2);
+    rig.dialogs.answers = {false};
+    QTest::mouseClick(del, Qt::LeftButton);
+    QCOMPARE(Urls(rig.state.feeds), before);
+    QVERIFY(!rig.feeds().ConfigChanged());
+
+    rig.dialogs.answers = {true};
+    QTest::mouseClick(del, Qt::LeftButton);
+    QCOMPARE(rig.dialogs.questions, (QStringList{"Delete feed?", "Delete feed?"}));
+    QStringList after = before;
+    after.removeAt(2);
+    QCOMPARE(Urls(rig.state.feeds), after);
+    QCOMPARE(Items(rig.lbFeeds()), after);
+    QCOMPARE(rig.lbFeeds()->currentRow(), -1);
+    QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void allActiveAndAllInactive() {
+    TConfigRig rig;
+    rig.lbFeeds()->setCurrentRow(0);
+    auto* active = Child<QCheckBox>(rig.feeds(), "cbActive");
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAllInactive"), Qt::LeftButton);
+    QVERIFY(std::none_of(rig.state.feeds.begin(), rig.state.feeds.end(), [](const fw::TFeed& f) { return f.active; }));
+    QVERIFY(!active->isChecked());
+    QVERIFY(!Child<QPushButton>(rig.feeds(), "btnScanNow")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAllActive"), Qt::LeftButton);
+    QVERIFY(std::all_of(rig.state.feeds.begin(), rig.state.feeds.end(), [](const fw::TFeed& f) { return f.active; }));
+    QVERIFY(active->isChecked());
+    QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void scanNowForgetsTheLastScan() {
+    TConfigRig rig;
+    for (fw::TFeed& feed : rig.state.feeds) feed.lastRefresh = 1000;
+    rig.lbFeeds()->setCurrentRow(1);
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnScanNow"), Qt::LeftButton);
+    QCOMPARE(rig.state.feeds[1].lastRefresh, fw::TMsTime{0});
+    QCOMPARE(rig.state.feeds[0].lastRefresh, fw::TMsTime{1000});
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnScanAllNow"), Qt::LeftButton);
+    QVERIFY(std::all_of(rig.state.feeds.begin(), rig.state.feeds.end(), [](const fw::TFeed& f) { return f.lastRefresh == 0; }));
+    QVERIFY(!rig.feeds().ConfigChanged());
+    QVERIFY(rig.state.rescanRequested);
+  }
+
+  void keywordSetButtons() {
+    TConfigRig rig;
+    auto click = [&rig](const char* name) {
+      rig.dialogs.messages.clear();
+      QTest::mouseClick(Child<QPushButton>(rig.feeds(), name), Qt::LeftButton);
+      return rig.dialogs.messages;
+    };
+    QListWidget* feedSets = rig.list("lbFeedKeywordSets");
+    QListWidget* available = rig.list("lbAvailableKeywordSets");
+    const QStringList pickFeed{"Please select a feed on the left"};
+    rig.box("txtAddFeedURL")->setText("http://typed.example/");
+    for (const char* name : {"btnAddKeywordSetToFeed", "btnAddAllKeywordSetsToFeed", "btnRemoveKeywordSetFromFeed",
+                             "btnRemoveAllKeywordSetsFromFeed"}) {
+      QCOMPARE(click(name), pickFeed);
+    }
+
+    rig.lbFeeds()->setCurrentRow(0);  // a feed with no keyword sets
+    QCOMPARE(Items(feedSets), QStringList{});
+    QCOMPARE(Items(available), (QStringList{"Space", "Security"}));
+    available->setCurrentRow(-1);
+    QCOMPARE(click("btnAddKeywordSetToFeed"), QStringList{"Please select a keyword set from the list on the right."});
+    available->setCurrentRow(1);
+    QCOMPARE(click("btnAddKeywordSetToFeed"), QStringList{});
+    QCOMPARE(rig.state.feeds[0].keywordSets, std::vector<std::string>{"Security"});
+    QCOMPARE(click("btnAddAllKeywordSetsToFeed"), QStringList{});
+    QCOMPARE(rig.state.feeds[0].keywordSets, (std::vector<std::string>{"Security", "Space"}));
+    const QStringList noneLeft{"No more available keyword sets exist.  Click Manage if you want to create some."};
+    QCOMPARE(click("btnAddKeywordSetToFeed"), noneLeft);
+    QCOMPARE(click("btnAddAllKeywordSetsToFeed"), noneLeft);
+
+    feedSets->setCurrentRow(-1);
+    QCOMPARE(click("btnRemoveKeywordSetFromFeed"),
+             QStringList{"Please select a keyword set to remove from the list on the left."});
+    feedSets->setCurrentRow(0);
+    QCOMPARE(click("btnRemoveKeywordSetFromFeed"), QStringList{});
+    QCOMPARE(rig.state.feeds[0].keywordSets, std::vector<std::string>{"Space"});
+    QCOMPARE(click("btnRemoveAllKeywordSetsFromFeed"), QStringList{});
+    QCOMPARE(click("btnRemoveAllKeywordSetsFromFeed"), QStringList{});
+    QVERIFY(rig.state.feeds[0].keywordSets.empty());
+    QCOMPARE(Items(available), (QStringList{"Security", "Space"}));
+    QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void manageTakesADeletedSetOffEveryFeed() {
+    TConfigRig rig;
+    rig.lbFeeds()->setCurrentRow(1);  // a feed with the set "Security"
+    QCOMPARE(Items(rig.list("lbFeedKeywordSets")), QStringList{"Security"});
+    rig.dialogs.modal = [&rig](QDialog& dialog) {
+      auto& editor = dynamic_cast<fw::TfrmKeywordSets&>(dialog);
+      Child<QListWidget>(editor, "lbKeywordSets")->setCurrentRow(1);
+      rig.dialogs.answers = {true, true};  // "Delete keyword set?", "Save changes?"
+      editor.btnDeleteClick();
+      editor.Button1Click();
+      return editor.result();
+    };
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnManageKeywordSets"), Qt::LeftButton);
+    QCOMPARE(rig.state.keywordSets.size(), size_t{1});
+    QCOMPARE(rig.state.keywordSets[0].name, std::string("Space"));
+    for (const fw::TFeed& feed : rig.state.feeds) {
+      QVERIFY(std::find(feed.keywordSets.begin(), feed.keywordSets.end(), "Security") == feed.keywordSets.end());
+    }
+    QCOMPARE(Items(rig.list("lbFeedKeywordSets")), QStringList{});
+    QCOMPARE(Items(rig.list("lbAvailableKeywordSets")), QStringList{"Space"});
+    QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void manageCancelledChangesNothing() {
+    TConfigRig rig;
+    rig.dialogs.modal = [&rig](QDialog& dialog) {
+      auto& editor = dynamic_cast<fw::TfrmKeywordSets&>(dialog);
+      rig.dialogs.answers = {true, true};  // "Delete keyword set?", "Abandon changes?"
+      editor.btnDeleteClick();
+      editor.Button2Click();
+      return editor.result();
+    };
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnManageKeywordSets"), Qt::LeftButton);
+    QCOMPARE(rig.state.keywordSets.size(), size_t{2});
+    QVERIFY(!rig.feeds().ConfigChanged());
+  }
+
+  void samplesAddAndUnsubscribe() {
+    TConfigRig rig;
+    const QString removed = Urls(rig.state.feeds).at(2);
+    QString added;
+    rig.dialogs.modal = [&](QDialog& dialog) {
+      auto& picker = dynamic_cast<fw::TfrmSampleFeeds&>(dialog);
+      auto* tabs = Child<QTabWidget>(picker, "PageControl1");
+      tabs->setCurrentIndex(5);  // Science
+      auto* science = qobject_cast<QListWidget*>(tabs->currentWidget());
+      science->setCurrentRow(1);
+      added = science->currentItem()->text();
+      picker.btnAddClick();
+      picker.btnAddClick();  // twice
+      auto* yours = Child<QListWidget>(picker, "lbYourFeeds");
+      yours->setCurrentRow(2);
+      picker.btnRemoveClick();
+      rig.dialogs.answers = {true};
+      picker.Button1Click();
+      return picker.result();
+    };
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSamples"), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.messages, QStringList{"Feed is already in your list"});
+    QVERIFY(Urls(rig.state.feeds).contains(added));
+    QVERIFY(!Urls(rig.state.feeds).contains(removed));
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
+    QVERIFY(std::is_sorted(rig.state.feeds.begin(), rig.state.feeds.end(),
+                           [](const fw::TFeed& a, const fw::TFeed& b) { return a.url < b.url; }));
+    QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void opmlImportCountsTheNewFeeds() {
+    TConfigRig rig;
+    {
+      std::lock_guard lock(rig.state.configLock);
+      fw::AddFeed(rig.state.feeds, "http://subscribed.example.org/rss", 300);
+    }
+    const size_t before = rig.state.feeds.size();
+    rig.dialogs.openFileName = FEEDWARDEN_SOURCE_DIR "/tests/acquisition/data/subscriptions.opml";
+    auto* import = Child<QPushButton>(rig.feeds(), "btnImportOPML");
+    QTest::mouseClick(import, Qt::LeftButton);
+    QCOMPARE(rig.dialogs.messages, QStringList{"4 feed(s) added"});
+    QCOMPARE(rig.state.feeds.size(), before + 4);
+    for (const char* url : {"http://news.example.org/world.rss", "https://tech.example.net/feed/atom",
+                            "https://single.example.com/rss?section=a&page=2", "HTTP://LOUD.EXAMPLE.ORG/RSS.XML"}) {
+      const int i = fw::FeedIndexOf(rig.state.feeds, url);
+      QVERIFY2(i >= 0, url);
+      QCOMPARE(rig.state.feeds[i].refreshInterval, 300);
+      QVERIFY(rig.state.feeds[i].active);
+    }
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
+    QVERIFY(rig.feeds().ConfigChanged());
+
+    // Saved, then the same file again: nothing new, nothing changed.
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
+    rig.dialogs.messages.clear();
+    QTest::mouseClick(import, Qt::LeftButton);
+    QCOMPARE(rig.dialogs.messages, QStringList{"0 feed(s) added"});
+    QVERIFY(!rig.feeds().ConfigChanged());
+
+    rig.dialogs.messages.clear();
+    rig.dialogs.openFileName = QString::fromStdString(rig.home.Path() + "/no such file.opml");
+    QTest::mouseClick(import, Qt::LeftButton);
+    QCOMPARE(rig.dialogs.messages, QStringList{"Cannot read the file " + rig.dialogs.openFileName});
+    QCOMPARE(rig.state.feeds.size(), before + 4);
+  }
+
+  void saveConfigChangesIsAskedUntilSaved() {
+    TConfigRig rig;
+    rig.feeds().show();
+    rig.box("txtAddFeedURL")->setText("http://kept.example/rss");
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAddFeed"), Qt::LeftButton);
+    rig.dialogs.answers = {false};
+    QVERIFY(rig.feeds().close());
+    QVERIFY(rig.feeds().ConfigChanged());
+    rig.dialogs.answers = {true};
+    rig.feeds().show();
+    QVERIFY(rig.feeds().close());
+    QCOMPARE(rig.dialogs.questions, (QStringList{"Save config changes?", "Save config changes?"}));
+    QVERIFY(!rig.feeds().ConfigChanged());
+    QVERIFY(!Child<QPushButton>(rig.feeds(), "btnSave")->isEnabled());
+    QVERIFY(fwtest::TTempDir::ReadFile(rig.state.folders.configFile).find("=http://kept.example/rss") !=
+            std::string::npos);
+    rig.feeds().show();
+    QVERIFY(rig.feeds().close());
+    QCOMPARE(rig.dialogs.questions.size(), 2);  // nothing left to save
+  }
+
+  void theSliderAndSwitchesChangeTheSettings() {
+    TConfigRig rig;
+    Child<QSlider>(rig.feeds(), "tbShowRelevance")->setValue(72);
+    QCOMPARE(rig.state.settings.showRelevance, 72);
+    auto* images = Child<QCheckBox>(rig.feeds(), "cbShowImages");
+    images->setChecked(!images->isChecked());
+    QCOMPARE(rig.state.settings.showImages, images->isChecked());
+    QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void handedOverAndDroppedAddressesGoThroughAddFeed() {
+    TConfigRig rig;
+    QVERIFY(rig.feeds().isHidden());
+    rig.window->HandOverReceived("feed://handed.example/rss");
+    QVERIFY(rig.feeds().isVisible());
+    QCOMPARE(rig.box("txtAddFeedURL")->text(), QString("http://handed.example/rss"));
+    QCOMPARE(rig.lbFeeds()->currentItem()->text(), QString("http://handed.example/rss"));
+
+    QMimeData data;
+    data.setText("https://dropped.example/feed\n");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.lbFeeds()->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.lbFeeds()->viewport(), &drop);
+    QCOMPARE(rig.box("txtAddFeedURL")->text(), QString("https://dropped.example/feed"));
+    QVERIFY(fw::FeedIndexOf(rig.state.feeds, "https://dropped.example/feed") >= 0);
+    rig.feeds().hide();
+  }
+
+  void theFirstShowOnAFirstRunHelpsAndOffersTheSamples() {
+    TConfigRig rig(true);
+    rig.dialogs.answers = {false};
+    rig.feeds().show();
+    QTRY_COMPARE(rig.dialogs.questions, QStringList{"Would you like to select from a list of sample RSS feeds?"});
+    QCOMPARE(rig.dialogs.messages.size(), 1);
+    QVERIFY(rig.dialogs.messages[0].startsWith("You can add/remove feeds using the controls at the top of this page.\r\n\r\n"));
+    rig.feeds().hide();
+    rig.feeds().show();
+    QTest::qWait(20);
+    QCOMPARE(rig.dialogs.messages.size(), 1);  // once per run
+    rig.feeds().hide();
+  }
+
+  void shiftAltShowsTheHiddenButtons() {
+    TConfigRig rig;
+    auto* checkRel = Child<QPushButton>(rig.feeds(), "btnCheckRel");
+    auto* unitTests = Child<QPushButton>(rig.feeds(), "btnUnitTests");
+    QVERIFY(checkRel->isHidden() && unitTests->isHidden());
+    QTest::keyPress(rig.lbFeeds(), Qt::Key_Alt, Qt::ShiftModifier);
+    QVERIFY(!checkRel->isHidden() && !unitTests->isHidden());
+    QTest::keyPress(rig.lbFeeds(), Qt::Key_A);
+    QVERIFY(checkRel->isHidden() && unitTests->isHidden());
+  }
+
+  void checkRelShowsTheFigures() {
+    TConfigRig rig;
+    rig.dialogs.typedText.clear();  // a cancelled box
+    rig.feeds().btnCheckRelClick();
+    QCOMPARE(rig.dialogs.prompts, QStringList{"Enter word(s) to check separated by spaces"});
+    QCOMPARE(rig.dialogs.messages,
+             QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall relevance=0%"});
+  }
+
+  void unitTestsPassThenCloseTheProgramWithTheUsersDataIntact() {
+    TConfigRig rig;
+    {
+      std::lock_guard lock(rig.state.dataLock);
+      rig.state.wordWeights.Add("ZEPPELIN", 42);
+    }
+    rig.state.wordWeightsChanged = true;
+    const int32_t words = rig.state.wordWeights.Count();
+    QSignalSpy closed(rig.window.get(), &fw::TfrmMain::Closed);
+    rig.feeds().btnUnitTestsClick();
+    QVERIFY(rig.dialogs.messages.contains("All tests passed"));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(rig.state.wordWeights.Count(), words);
+    QVERIFY(fwtest::TTempDir::ReadFile(rig.state.folders.dataDir + "/wordweightings.dat").find("ZEPPELIN") !=
+            std::string::npos);
+  }
+};
+
+QTEST_MAIN(FeedsWindowTest)
+#include "feeds_window_test.moc"
