@@ -279,7 +279,6 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   connect(btnUnitTests_, &QPushButton::clicked, this, &TfrmFeeds::btnUnitTestsClick);
   connect(lbFeeds_, &QListWidget::currentRowChanged, this, &TfrmFeeds::lbFeedsClick);
   connect(txtAddFeedURL_, &QLineEdit::textChanged, this, &TfrmFeeds::txtAddFeedURLChange);
-  connect(txtAddFeedURL_, &QLineEdit::returnPressed, this, &TfrmFeeds::btnAddFeedClick);
   connect(cbActive_, &QCheckBox::toggled, this, &TfrmFeeds::StoreFeedControls);
   connect(cbShowAllArticles_, &QCheckBox::toggled, this, &TfrmFeeds::StoreFeedControls);
   connect(cbCommonIntervals_, &QComboBox::activated, this, &TfrmFeeds::cbCommonIntervalsSelect);
