@@ -5,7 +5,9 @@
 namespace fw {
 
 namespace {
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -34,8 +36,9 @@ std::vector<std::string> KeywordLinesFromText(std::string_view text) {
   }
   std::vector<std::string> lines;
   for (std::string& piece : pieces) {
-    const bool seen = std::any_of(lines.begin(), lines.end(),
-                                  [&piece](const std::string& line) { return SameIgnoringCase(line, piece); });
+    const bool seen = std::any_of(lines.begin(), lines.end(), [&piece](const std::string& line) {
+      return SameIgnoringCase(line, piece);
+    });
     if (!seen) lines.push_back(std::move(piece));
   }
   std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
@@ -54,7 +57,8 @@ std::string KeywordLinesText(const std::vector<std::string>& lines, std::string_
 void DropMissingKeywordSets(std::vector<TFeed>& feeds, const std::vector<TKeywordSet>& sets) {
   for (TFeed& feed : feeds) {
     std::erase_if(feed.keywordSets, [&sets](const std::string& name) {
-      return std::none_of(sets.begin(), sets.end(), [&name](const TKeywordSet& set) { return set.name == name; });
+      return std::none_of(sets.begin(), sets.end(),
+                          [&name](const TKeywordSet& set) { return set.name == name; });
     });
   }
 }

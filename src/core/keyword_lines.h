@@ -1,4 +1,5 @@
-// The keyword lines of a keyword set as the user types them, and keeping feeds' set names in step with the sets.
+// The keyword lines of a keyword set as the user types them, and keeping feeds' set names in step with the
+// sets.
 #pragma once
 
 #include <string>

@@ -23,7 +23,9 @@ void TConfirmedDialog::Button2Click() {
   QDialog::done(QDialog::Rejected);
 }
 
-void TConfirmedDialog::reject() { Button2Click(); }
+void TConfirmedDialog::reject() {
+  Button2Click();
+}
 
 void TConfirmedDialog::closeEvent(QCloseEvent* event) {
   if (closeAllowed_) {

@@ -41,18 +41,22 @@ namespace {
 constexpr int kMinRefreshInterval = 60;
 
 constexpr const char* kCommonIntervals[] = {
-    "1 minute (60)",      "5 minutes (300)",  "15 minutes (900)",   "30 minutes (1800)",
-    "1 hour (3600)",      "2 hours (7200)",   "3 hours (10800)",    "4 hours (14400)",
-    "8 hours (28800)",    "24 hours (86400)", "2 days (172800)",    "4 days (345600)",
-    "7 days (604800)",    "2 weeks (1209600)", "3 weeks (1814400)", "4 weeks (2419200)",
+    "1 minute (60)",   "5 minutes (300)",   "15 minutes (900)",  "30 minutes (1800)",
+    "1 hour (3600)",   "2 hours (7200)",    "3 hours (10800)",   "4 hours (14400)",
+    "8 hours (28800)", "24 hours (86400)",  "2 days (172800)",   "4 days (345600)",
+    "7 days (604800)", "2 weeks (1209600)", "3 weeks (1814400)", "4 weeks (2419200)",
 };
 
 constexpr const char* kSliderHint =
-    "As you provide feedback on each article's relevance, Feedwarden will learn about the kind of articles you "
+    "As you provide feedback on each article's relevance, Feedwarden will learn about the kind of articles "
+    "you "
     "find interesting.\r\nYou can use this slider to indicate how relevant an article needs to be before "
-    "Feedwarden decides to show it to you.\r\nIf you move the slider towards LOW, you will get lots of articles "
-    "that may have little relevance.\r\nHowever, if you move the slider towards HIGH, Feedwarden will only show "
-    "you articles it thinks are very relevant.\r\nDo not set it to either extreme though or you will get every "
+    "Feedwarden decides to show it to you.\r\nIf you move the slider towards LOW, you will get lots of "
+    "articles "
+    "that may have little relevance.\r\nHowever, if you move the slider towards HIGH, Feedwarden will only "
+    "show "
+    "you articles it thinks are very relevant.\r\nDo not set it to either extreme though or you will get "
+    "every "
     "single article or none at all.\r\nTry starting off by setting it fairly low and adjusting it upwards "
     "gradually.";
 
@@ -113,10 +117,12 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   auto* btnDelete = Button("btnDelete", "&Delete Feed", "Delete the selected feed");
   auto* btnAllActive = Button("btnAllActive", "All Active", "Set all feeds active");
   auto* btnAllInactive = Button("btnAllInactive", "All inactive", "Set all feeds inactive");
-  auto* btnImportOPML = Button("btnImportOPML", "Import OPML",
-                               "Imports an OPML file containing a list of RSS feeds to add to your subscriptions");
+  auto* btnImportOPML =
+      Button("btnImportOPML", "Import OPML",
+             "Imports an OPML file containing a list of RSS feeds to add to your subscriptions");
   auto* btnSamples = Button("btnSamples", "Samples", "Select from a set of sample RSS feeds");
-  auto* btnOpenFeed = Button("btnOpenFeedInBrowser", "&Open Feed", "Opens the feed URL in the default browser");
+  auto* btnOpenFeed =
+      Button("btnOpenFeedInBrowser", "&Open Feed", "Opens the feed URL in the default browser");
   auto* btnHelp = Button("btnHelp", "Help", nullptr);
   btnSave_ = Button("btnSave", "Save", "Save config changes");
   auto* btnScanAllNow = Button("btnScanAllNow", "Scan all now", "Scans all feeds for new articles");
@@ -131,9 +137,11 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   for (QWidget* w : std::initializer_list<QWidget*>{lblShowRelevance, tbShowRelevance_, label3}) {
     w->setToolTip(QString(kSliderHint).replace("\r\n", "\n"));
   }
-  cbShowImages_ = CheckBox("cbShowImages", "Show Images", "Whether to display images associated with articles");
-  cbContinuousScan_ = CheckBox("cbContinuousScan", "Continuous scan",
-                               "Whether to ignore each feed's scheduled scan period & scan all feeds continuously");
+  cbShowImages_ =
+      CheckBox("cbShowImages", "Show Images", "Whether to display images associated with articles");
+  cbContinuousScan_ =
+      CheckBox("cbContinuousScan", "Continuous scan",
+               "Whether to ignore each feed's scheduled scan period & scan all feeds continuously");
   cbResetUnreadArticlesOnExit_ =
       CheckBox("cbResetUnreadArticlesOnExit", "Reset Unread Articles On Exit",
                "If checked, any unread articles will be marked as \"not downloaded\", so that they will be "
@@ -187,11 +195,12 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   cbCommonIntervals_->setMaxVisibleItems(cbCommonIntervals_->count());
   cbCommonIntervals_->hide();
   lblLastScanTime_ = Label("lblLastScanTime", "Never");
-  cbActive_ = CheckBox("cbActive", "Active", "Toggle the active state of this feed - inactive feeds are not scanned");
+  cbActive_ =
+      CheckBox("cbActive", "Active", "Toggle the active state of this feed - inactive feeds are not scanned");
   cbActive_->setLayoutDirection(Qt::RightToLeft);
-  cbShowAllArticles_ =
-      CheckBox("cbShowAllArticles", "Show all articles",
-               "Whether to show all new articles for this feed.  If unchecked, only relevant articles are shown");
+  cbShowAllArticles_ = CheckBox(
+      "cbShowAllArticles", "Show all articles",
+      "Whether to show all new articles for this feed.  If unchecked, only relevant articles are shown");
   btnScanNow_ = Button("btnScanNow", "Scan now", "Scan this feed on the next pass (i.e. almost immediately)");
   details->addWidget(lblRefreshInterval_, 0, 0);
   details->addWidget(txtRefreshInterval_, 0, 1);
@@ -210,7 +219,8 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   lbFeedKeywordSets_ = new QListWidget;
   lbFeedKeywordSets_->setObjectName("lbFeedKeywordSets");
   lbFeedKeywordSets_->setToolTip(
-      "This is the list of keyword sets associated with the selected feed.  Articles matching keywords in these "
+      "This is the list of keyword sets associated with the selected feed.  Articles matching keywords in "
+      "these "
       "sets will be displayed when they are found");
   lbAvailableKeywordSets_ = new QListWidget;
   lbAvailableKeywordSets_->setObjectName("lbAvailableKeywordSets");
@@ -226,8 +236,8 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   btnCheckRel_->hide();
   btnUnitTests_->hide();
   auto* middle = new QVBoxLayout;
-  for (QPushButton* b : {btnAddSet, btnAddAllSets, btnRemoveSet, btnRemoveAllSets, btnManage, btnCheckRel_,
-                         btnUnitTests_}) {
+  for (QPushButton* b :
+       {btnAddSet, btnAddAllSets, btnRemoveSet, btnRemoveAllSets, btnManage, btnCheckRel_, btnUnitTests_}) {
     middle->addWidget(b);
   }
   middle->addStretch();
@@ -321,12 +331,15 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   qApp->installEventFilter(this);
 }
 
-TfrmFeeds::~TfrmFeeds() { qApp->removeEventFilter(this); }
+TfrmFeeds::~TfrmFeeds() {
+  qApp->removeEventFilter(this);
+}
 
 void TfrmFeeds::RegisterDropTarget(TDropTarget& target) {
   target.Register(txtAddFeedURL_);
   target.Register(lbFeeds_);
-  target.Register(lbFeeds_->viewport());  // a list's items are drawn on its viewport, which receives the drops
+  target.Register(
+      lbFeeds_->viewport());  // a list's items are drawn on its viewport, which receives the drops
 }
 
 // ---- what the configuration load shows
@@ -343,11 +356,21 @@ void TfrmFeeds::SelectFirstFeed() {
   }
 }
 
-void TfrmFeeds::SetShowRelevance(int position) { tbShowRelevance_->setValue(position); }
-void TfrmFeeds::SetShowImages(bool on) { cbShowImages_->setChecked(on); }
-void TfrmFeeds::SetContinuousScan(bool on) { cbContinuousScan_->setChecked(on); }
-void TfrmFeeds::SetResetUnreadArticlesOnExit(bool on) { cbResetUnreadArticlesOnExit_->setChecked(on); }
-void TfrmFeeds::HideIntervalPicker() { cbCommonIntervals_->hide(); }
+void TfrmFeeds::SetShowRelevance(int position) {
+  tbShowRelevance_->setValue(position);
+}
+void TfrmFeeds::SetShowImages(bool on) {
+  cbShowImages_->setChecked(on);
+}
+void TfrmFeeds::SetContinuousScan(bool on) {
+  cbContinuousScan_->setChecked(on);
+}
+void TfrmFeeds::SetResetUnreadArticlesOnExit(bool on) {
+  cbResetUnreadArticlesOnExit_->setChecked(on);
+}
+void TfrmFeeds::HideIntervalPicker() {
+  cbCommonIntervals_->hide();
+}
 
 // ---- the feed list and the details of the selected feed
 
@@ -374,8 +397,9 @@ void TfrmFeeds::lbFeedsClick(int row) {
   cbActive_->setChecked(feed.active);
   btnScanNow_->setEnabled(feed.active);
   cbShowAllArticles_->setChecked(feed.showAllArticles);
-  lblLastScanTime_->setText(feed.lastRefresh <= 0 ? QString("Never")
-                                                  : FromCp1252(FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh))));
+  lblLastScanTime_->setText(feed.lastRefresh <= 0
+                                ? QString("Never")
+                                : FromCp1252(FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh))));
   fillingFeedControls_ = false;
 }
 
@@ -455,7 +479,8 @@ void TfrmFeeds::btnAddFeedClick() {
   TAddFeedOutcome outcome;
   {
     std::lock_guard lock(state_.configLock);
-    outcome = AddFeed(state_.feeds, ToCp1252(txtAddFeedURL_->text()), typed.value_or(kDefaultRefreshInterval));
+    outcome =
+        AddFeed(state_.feeds, ToCp1252(txtAddFeedURL_->text()), typed.value_or(kDefaultRefreshInterval));
   }
   if (!outcome.added) {
     dialogs_.ShowMessage(this, FromCp1252(outcome.message));
@@ -532,7 +557,9 @@ void TfrmFeeds::btnOpenFeedInBrowserClick() {
   state_.frontend->OpenUrl(ToCp1252(lbFeeds_->item(row)->text()));
 }
 
-void TfrmFeeds::btnHelpClick() { state_.frontend->OpenUrl(TfrmMain::kReadMeUrl); }
+void TfrmFeeds::btnHelpClick() {
+  state_.frontend->OpenUrl(TfrmMain::kReadMeUrl);
+}
 
 void TfrmFeeds::btnSaveClick() {
   TConfigView none;
@@ -589,8 +616,9 @@ void TfrmFeeds::btnSamplesClick() {
       feed.url = address;
       state_.feeds.push_back(std::move(feed));
     }
-    std::erase_if(state_.feeds,
-                  [&picked](const TFeed& feed) { return !picked.contains(FromCp1252(feed.url), Qt::CaseInsensitive); });
+    std::erase_if(state_.feeds, [&picked](const TFeed& feed) {
+      return !picked.contains(FromCp1252(feed.url), Qt::CaseInsensitive);
+    });
     SortFeedsByUrl(state_.feeds);
   }
   const QListWidgetItem* current = lbFeeds_->currentItem();
@@ -608,14 +636,16 @@ void TfrmFeeds::FillFeedKeywordSetLists(const TFeed& feed) {
   std::lock_guard lock(state_.configLock);
   for (const TKeywordSet& set : state_.keywordSets) {
     const QString name = FromCp1252(set.name);
-    (feedSets.contains(name, Qt::CaseInsensitive) ? lbFeedKeywordSets_ : lbAvailableKeywordSets_)->addItem(name);
+    (feedSets.contains(name, Qt::CaseInsensitive) ? lbFeedKeywordSets_ : lbAvailableKeywordSets_)
+        ->addItem(name);
   }
 }
 
 void TfrmFeeds::btnAddKeywordSetToFeedClick() {
   if (!RequireSelectedFeed()) return;
   if (lbAvailableKeywordSets_->count() == 0) {
-    dialogs_.ShowMessage(this, "No more available keyword sets exist.  Click Manage if you want to create some.");
+    dialogs_.ShowMessage(this,
+                         "No more available keyword sets exist.  Click Manage if you want to create some.");
     return;
   }
   QListWidgetItem* item = lbAvailableKeywordSets_->currentItem();
@@ -630,7 +660,8 @@ void TfrmFeeds::btnAddKeywordSetToFeedClick() {
 void TfrmFeeds::btnAddAllKeywordSetsToFeedClick() {
   if (!RequireSelectedFeed()) return;
   if (lbAvailableKeywordSets_->count() == 0) {
-    dialogs_.ShowMessage(this, "No more available keyword sets exist.  Click Manage if you want to create some.");
+    dialogs_.ShowMessage(this,
+                         "No more available keyword sets exist.  Click Manage if you want to create some.");
     return;
   }
   while (lbAvailableKeywordSets_->count() > 0) MoveItem(lbAvailableKeywordSets_, 0, lbFeedKeywordSets_);
@@ -661,7 +692,8 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
     copy = state_.keywordSets;
   }
   if (state_.settings.firstTime) {
-    dialogs_.ShowMessage(this, "I have set up some example keyword sets, please change these to suit your own criteria");
+    dialogs_.ShowMessage(
+        this, "I have set up some example keyword sets, please change these to suit your own criteria");
   }
   TfrmKeywordSets editor(dialogs_, std::move(copy), this);
   if (dialogs_.RunModal(editor) != QDialog::Accepted) return;
@@ -671,7 +703,8 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
     std::lock_guard lock(state_.configLock);
     state_.keywordSets = editor.WorkingSets();
     DropMissingKeywordSets(state_.feeds, state_.keywordSets);
-    if (row >= 0 && row < static_cast<int>(state_.feeds.size())) shown = state_.feeds[static_cast<size_t>(row)];
+    if (row >= 0 && row < static_cast<int>(state_.feeds.size()))
+      shown = state_.feeds[static_cast<size_t>(row)];
   }
   if (row >= 0) FillFeedKeywordSetLists(shown);
   MarkConfigChanged();
@@ -711,10 +744,12 @@ void TfrmFeeds::FormActivate() {
   firstHelpShown_ = true;
   dialogs_.ShowMessage(
       this,
-      "You can add/remove feeds using the controls at the top of this page.\r\n\r\nWhen you have set up your feeds, "
+      "You can add/remove feeds using the controls at the top of this page.\r\n\r\nWhen you have set up your "
+      "feeds, "
       "use the controls on the right of the page to configure keyword monitoring.\r\n\r\nOnce articles start "
       "appearing, try to rate as many as you can which is essential for the learning process to work "
-      "effectively.\r\nYou can then adjust the slider at the top-right to control the number of articles that are "
+      "effectively.\r\nYou can then adjust the slider at the top-right to control the number of articles "
+      "that are "
       "displayed.");
   if (dialogs_.AskYesNo(this, "Would you like to select from a list of sample RSS feeds?")) btnSamplesClick();
 }

@@ -24,7 +24,7 @@ class TDropTarget;
 
 // What the window needs from the rest of the program.
 struct TFeedsWindowLinks {
-  TConfigView* view = nullptr;           // passed to the configuration save
+  TConfigView* view = nullptr;            // passed to the configuration save
   std::function<void()> applyShowImages;  // the article view follows "Show Images"
   std::function<void()> closeProgram;     // the normal close of the whole program
 };

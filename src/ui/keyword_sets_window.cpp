@@ -69,9 +69,9 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
   panel3->setObjectName("Panel3");
   panel3->setFixedHeight(136);
   auto* help = new QVBoxLayout(panel3);
-  for (const char* line : {"Enter keywords separated by commas.  ",
-                           "Each keyword on a line must be found to trigger an alert.",
-                           " Multiple keyword lines can be specified", "Use ! to indicate word must NOT be found:  Examples:"}) {
+  for (const char* line :
+       {"Enter keywords separated by commas.  ", "Each keyword on a line must be found to trigger an alert.",
+        " Multiple keyword lines can be specified", "Use ! to indicate word must NOT be found:  Examples:"}) {
     help->addWidget(new QLabel(line));
   }
   for (const char* example : {"film,!cartoon", "iran,nuclear", "ada holloway,restaurant"}) {
@@ -128,7 +128,8 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
 
 void TfrmKeywordSets::ShowSet(int index) {
   shownSet_ = index;
-  txtKeywords_->setPlainText(FromCp1252(KeywordLinesText(workingSets_[static_cast<size_t>(index)].keywords, "\n")));
+  txtKeywords_->setPlainText(
+      FromCp1252(KeywordLinesText(workingSets_[static_cast<size_t>(index)].keywords, "\n")));
   txtKeywords_->setEnabled(true);
 }
 
@@ -140,7 +141,8 @@ void TfrmKeywordSets::lbKeywordSetsClick(int row) {
 
 void TfrmKeywordSets::txtKeywordsExit() {
   if (shownSet_ < 0 || shownSet_ >= static_cast<int>(workingSets_.size())) return;
-  workingSets_[static_cast<size_t>(shownSet_)].keywords = KeywordLinesFromText(ToCp1252(txtKeywords_->toPlainText()));
+  workingSets_[static_cast<size_t>(shownSet_)].keywords =
+      KeywordLinesFromText(ToCp1252(txtKeywords_->toPlainText()));
 }
 
 bool TfrmKeywordSets::eventFilter(QObject* watched, QEvent* event) {
@@ -156,7 +158,8 @@ void TfrmKeywordSets::btnAddClick() {
     txtNewKeywordSet_->setFocus();
     return;
   }
-  if (std::any_of(workingSets_.begin(), workingSets_.end(), [&name](const TKeywordSet& s) { return s.name == name; })) {
+  if (std::any_of(workingSets_.begin(), workingSets_.end(),
+                  [&name](const TKeywordSet& s) { return s.name == name; })) {
     dialogs_.ShowMessage(this, "Keyword set with this name already exists");
     return;
   }

@@ -48,7 +48,8 @@ TfrmSampleFeeds::TfrmSampleFeeds(TDialogs& dialogs, const QStringList& yourFeeds
   lbYourFeeds_ = new QListWidget;
   lbYourFeeds_->setObjectName("lbYourFeeds");
   lbYourFeeds_->setToolTip(
-      "This shows the list of feeds that you have configured.  To add a feed to your list, select it in the left "
+      "This shows the list of feeds that you have configured.  To add a feed to your list, select it in the "
+      "left "
       "panel and click Add.");
   lbYourFeeds_->addItems(yourFeeds);
   right->addWidget(lbYourFeeds_);

@@ -18,7 +18,9 @@ struct LinesCase {
 
 class KeywordLinesTest : public testing::TestWithParam<LinesCase> {};
 
-TEST_P(KeywordLinesTest, TypedTextBecomesSortedDistinctLines) { EXPECT_EQ(fw::KeywordLinesFromText(GetParam().typed), GetParam().stored); }
+TEST_P(KeywordLinesTest, TypedTextBecomesSortedDistinctLines) {
+  EXPECT_EQ(fw::KeywordLinesFromText(GetParam().typed), GetParam().stored);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeywordLinesTest,

@@ -79,19 +79,39 @@ class FeedsWindowTest : public QObject {
 
   void addFeed_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("interval");  // typed into the interval box after the address; empty: not touched
-    QTest::addColumn<QString>("message");   // empty: added
+    QTest::addColumn<QString>(
+        "interval");  // typed into the interval box after the address; empty: not touched
+    QTest::addColumn<QString>("message");  // empty: added
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("refreshInterval");
-    QTest::newRow("feed scheme") << "FeEd://new.example/rss" << "" << "" << "http://new.example/rss" << 300;
-    QTest::newRow("https") << "https://a.example/atom" << "" << "" << "https://a.example/atom" << 300;
-    QTest::newRow("typed interval taken as it is") << "http://b.example/rss" << "10" << "" << "http://b.example/rss" << 10;
-    QTest::newRow("interval not a number") << "http://c.example/rss" << "often" << "" << "http://c.example/rss" << 300;
-    QTest::newRow("wrong scheme") << "ftp://d.example/rss" << "" << "Feed URL must start with HTTP:// or HTTPS://"
+    QTest::newRow("feed scheme") << "FeEd://new.example/rss"
+                                 << ""
+                                 << ""
+                                 << "http://new.example/rss" << 300;
+    QTest::newRow("https") << "https://a.example/atom"
+                           << ""
+                           << ""
+                           << "https://a.example/atom" << 300;
+    QTest::newRow("typed interval taken as it is") << "http://b.example/rss"
+                                                   << "10"
+                                                   << ""
+                                                   << "http://b.example/rss" << 10;
+    QTest::newRow("interval not a number") << "http://c.example/rss"
+                                           << "often"
+                                           << ""
+                                           << "http://c.example/rss" << 300;
+    QTest::newRow("wrong scheme") << "ftp://d.example/rss"
+                                  << ""
+                                  << "Feed URL must start with HTTP:// or HTTPS://"
                                   << "" << 0;
-    QTest::newRow("empty box") << "" << "" << "Feed URL must start with HTTP:// or HTTPS://" << "" << 0;
-    QTest::newRow("subscribed in other letter case") << "HTTPS://FEEDS.BBCI.CO.UK/news/world/RSS.xml" << ""
-                                                     << "You are already subscribed to this feed" << "" << 0;
+    QTest::newRow("empty box") << ""
+                               << ""
+                               << "Feed URL must start with HTTP:// or HTTPS://"
+                               << "" << 0;
+    QTest::newRow("subscribed in other letter case") << "HTTPS://FEEDS.BBCI.CO.UK/news/world/RSS.xml"
+                                                     << ""
+                                                     << "You are already subscribed to this feed"
+                                                     << "" << 0;
   }
 
   void addFeed() {
@@ -198,11 +218,13 @@ class FeedsWindowTest : public QObject {
     rig.lbFeeds()->setCurrentRow(0);
     auto* active = Child<QCheckBox>(rig.feeds(), "cbActive");
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAllInactive"), Qt::LeftButton);
-    QVERIFY(std::none_of(rig.state.feeds.begin(), rig.state.feeds.end(), [](const fw::TFeed& f) { return f.active; }));
+    QVERIFY(std::none_of(rig.state.feeds.begin(), rig.state.feeds.end(),
+                         [](const fw::TFeed& f) { return f.active; }));
     QVERIFY(!active->isChecked());
     QVERIFY(!Child<QPushButton>(rig.feeds(), "btnScanNow")->isEnabled());
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAllActive"), Qt::LeftButton);
-    QVERIFY(std::all_of(rig.state.feeds.begin(), rig.state.feeds.end(), [](const fw::TFeed& f) { return f.active; }));
+    QVERIFY(std::all_of(rig.state.feeds.begin(), rig.state.feeds.end(),
+                        [](const fw::TFeed& f) { return f.active; }));
     QVERIFY(active->isChecked());
     QVERIFY(rig.feeds().ConfigChanged());
   }
@@ -215,7 +237,8 @@ class FeedsWindowTest : public QObject {
     QCOMPARE(rig.state.feeds[1].lastRefresh, fw::TMsTime{0});
     QCOMPARE(rig.state.feeds[0].lastRefresh, fw::TMsTime{1000});
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnScanAllNow"), Qt::LeftButton);
-    QVERIFY(std::all_of(rig.state.feeds.begin(), rig.state.feeds.end(), [](const fw::TFeed& f) { return f.lastRefresh == 0; }));
+    QVERIFY(std::all_of(rig.state.feeds.begin(), rig.state.feeds.end(),
+                        [](const fw::TFeed& f) { return f.lastRefresh == 0; }));
     QVERIFY(!rig.feeds().ConfigChanged());
     QVERIFY(rig.state.rescanRequested);
   }
@@ -231,8 +254,8 @@ class FeedsWindowTest : public QObject {
     QListWidget* available = rig.list("lbAvailableKeywordSets");
     const QStringList pickFeed{"Please select a feed on the left"};
     rig.box("txtAddFeedURL")->setText("http://typed.example/");
-    for (const char* name : {"btnAddKeywordSetToFeed", "btnAddAllKeywordSetsToFeed", "btnRemoveKeywordSetFromFeed",
-                             "btnRemoveAllKeywordSetsFromFeed"}) {
+    for (const char* name : {"btnAddKeywordSetToFeed", "btnAddAllKeywordSetsToFeed",
+                             "btnRemoveKeywordSetFromFeed", "btnRemoveAllKeywordSetsFromFeed"}) {
       QCOMPARE(click(name), pickFeed);
     }
 
@@ -240,13 +263,15 @@ class FeedsWindowTest : public QObject {
     QCOMPARE(Items(feedSets), QStringList{});
     QCOMPARE(Items(available), (QStringList{"Space", "Security"}));
     available->setCurrentRow(-1);
-    QCOMPARE(click("btnAddKeywordSetToFeed"), QStringList{"Please select a keyword set from the list on the right."});
+    QCOMPARE(click("btnAddKeywordSetToFeed"),
+             QStringList{"Please select a keyword set from the list on the right."});
     available->setCurrentRow(1);
     QCOMPARE(click("btnAddKeywordSetToFeed"), QStringList{});
     QCOMPARE(rig.state.feeds[0].keywordSets, std::vector<std::string>{"Security"});
     QCOMPARE(click("btnAddAllKeywordSetsToFeed"), QStringList{});
     QCOMPARE(rig.state.feeds[0].keywordSets, (std::vector<std::string>{"Security", "Space"}));
-    const QStringList noneLeft{"No more available keyword sets exist.  Click Manage if you want to create some."};
+    const QStringList noneLeft{
+        "No more available keyword sets exist.  Click Manage if you want to create some."};
     QCOMPARE(click("btnAddKeywordSetToFeed"), noneLeft);
     QCOMPARE(click("btnAddAllKeywordSetsToFeed"), noneLeft);
 
@@ -279,7 +304,8 @@ class FeedsWindowTest : public QObject {
     QCOMPARE(rig.state.keywordSets.size(), size_t{1});
     QCOMPARE(rig.state.keywordSets[0].name, std::string("Space"));
     for (const fw::TFeed& feed : rig.state.feeds) {
-      QVERIFY(std::find(feed.keywordSets.begin(), feed.keywordSets.end(), "Security") == feed.keywordSets.end());
+      QVERIFY(std::find(feed.keywordSets.begin(), feed.keywordSets.end(), "Security") ==
+              feed.keywordSets.end());
     }
     QCOMPARE(Items(rig.list("lbFeedKeywordSets")), QStringList{});
     QCOMPARE(Items(rig.list("lbAvailableKeywordSets")), QStringList{"Space"});
@@ -342,8 +368,9 @@ class FeedsWindowTest : public QObject {
     QTest::mouseClick(import, Qt::LeftButton);
     QCOMPARE(rig.dialogs.messages, QStringList{"4 feed(s) added"});
     QCOMPARE(rig.state.feeds.size(), before + 4);
-    for (const char* url : {"http://news.example.org/world.rss", "https://tech.example.net/feed/atom",
-                            "https://single.example.com/rss?section=a&page=2", "HTTP://LOUD.EXAMPLE.ORG/RSS.XML"}) {
+    for (const char* url :
+         {"http://news.example.org/world.rss", "https://tech.example.net/feed/atom",
+          "https://single.example.com/rss?section=a&page=2", "HTTP://LOUD.EXAMPLE.ORG/RSS.XML"}) {
       const int i = fw::FeedIndexOf(rig.state.feeds, url);
       QVERIFY2(i >= 0, url);
       QCOMPARE(rig.state.feeds[i].refreshInterval, 300);
@@ -421,9 +448,11 @@ class FeedsWindowTest : public QObject {
     TConfigRig rig(true);
     rig.dialogs.answers = {false};
     rig.feeds().show();
-    QTRY_COMPARE(rig.dialogs.questions, QStringList{"Would you like to select from a list of sample RSS feeds?"});
+    QTRY_COMPARE(rig.dialogs.questions,
+                 QStringList{"Would you like to select from a list of sample RSS feeds?"});
     QCOMPARE(rig.dialogs.messages.size(), 1);
-    QVERIFY(rig.dialogs.messages[0].startsWith("You can add/remove feeds using the controls at the top of this page.\r\n\r\n"));
+    QVERIFY(rig.dialogs.messages[0].startsWith(
+        "You can add/remove feeds using the controls at the top of this page.\r\n\r\n"));
     rig.feeds().hide();
     rig.feeds().show();
     QTest::qWait(20);

@@ -25,7 +25,9 @@ QStringList Items(const QListWidget* list) {
   return items;
 }
 
-std::vector<fw::TKeywordSet> TwoSets() { return {{"Space", {"mars,rover", "nasa"}}, {"Security", {"data breach"}}}; }
+std::vector<fw::TKeywordSet> TwoSets() {
+  return {{"Space", {"mars,rover", "nasa"}}, {"Security", {"data breach"}}};
+}
 
 // The box loses the focus the way a click elsewhere takes it.
 void LeaveBox(QPlainTextEdit* box) {
@@ -43,7 +45,8 @@ class KeywordSetsWindowTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("stored");
     QTest::newRow("b a B") << "b\na\nB" << QStringList{"a", "b"};
-    QTest::newRow("an empty line is kept once, first") << "nasa\n\nmars\n\n" << QStringList{"", "mars", "nasa"};
+    QTest::newRow("an empty line is kept once, first") << "nasa\n\nmars\n\n"
+                                                       << QStringList{"", "mars", "nasa"};
   }
 
   void typedLinesAreStoredDistinctAndSorted() {
@@ -56,7 +59,8 @@ class KeywordSetsWindowTest : public QObject {
     box->setPlainText(typed);
     LeaveBox(box);
     QStringList lines;
-    for (const std::string& line : editor.WorkingSets()[0].keywords) lines.append(QString::fromStdString(line));
+    for (const std::string& line : editor.WorkingSets()[0].keywords)
+      lines.append(QString::fromStdString(line));
     QCOMPARE(lines, stored);
     QCOMPARE(box->toPlainText(), typed);  // not rewritten
     auto* list = Child<QListWidget>(editor, "lbKeywordSets");
@@ -119,8 +123,8 @@ class KeywordSetsWindowTest : public QObject {
     fwtest::TScriptedDialogs dialogs;
     fw::TfrmKeywordSets editor(dialogs, TwoSets(), nullptr);
     fw::TfrmSampleFeeds picker(dialogs, {}, nullptr);
-    for (fw::TConfirmedDialog* dialog : {static_cast<fw::TConfirmedDialog*>(&editor),
-                                         static_cast<fw::TConfirmedDialog*>(&picker)}) {
+    for (fw::TConfirmedDialog* dialog :
+         {static_cast<fw::TConfirmedDialog*>(&editor), static_cast<fw::TConfirmedDialog*>(&picker)}) {
       dialogs.questions.clear();
       dialog->show();
       QVERIFY(!dialog->close());  // the close box
