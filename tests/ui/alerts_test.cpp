@@ -147,14 +147,29 @@ class AlertsTest : public QObject {
     rig.state.startupComplete = true;
     rig.state.settings.alertMechanism = 1;
     rig.window->showMinimized();
-    QCoreApplication::processEvents();
-    // The offscreen desktop has no tray: the window stays minimised rather than vanishing.
-    QVERIFY(rig.window->isVisible());
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+      QTRY_VERIFY(!rig.window->isVisible());
+    } else {
+      // The offscreen desktop has no tray: the window stays minimised rather than vanishing.
+      QCoreApplication::processEvents();
+      QVERIFY(rig.window->isVisible());
+    }
     rig.frontend.AlertNewArticles();
     QVERIFY(rig.window->isVisible());
     QVERIFY(!rig.window->isMinimized());
     rig.frontend.SetTrayTip(std::string(200, 'x'));
     QCOMPARE(rig.frontend.TrayTip().size(), 127);
+  }
+
+  void idleTimeIsUnlimitedWhereTheDesktopCannotTell() {
+    fwtest::TUiRig rig;
+    const int64_t idle = rig.frontend.IdleTimeMs();
+    // On X11 the screen saver extension answers; offscreen there is no display, and scanning never waits.
+    if (QGuiApplication::platformName() == "xcb") {
+      QVERIFY(idle >= 0 && idle < INT64_MAX);
+    } else {
+      QCOMPARE(idle, INT64_MAX);
+    }
   }
 
   void aSpeechFailureTurnsSpeechOffWithALogLine() {
