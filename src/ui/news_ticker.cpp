@@ -111,9 +111,10 @@ void TfrmNewsTicker::TickerLoop() {
       std::lock_guard lock(textLock_);
       (forLabel1 ? label1Text_ : label2Text_) = std::move(text);
     }
-    const auto elapsed = Clock::now() - t0;
-    if (elapsed < std::chrono::milliseconds(kStepMs)) QThread::msleep(static_cast<unsigned long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::milliseconds(kStepMs) - elapsed).count()));
+    // The step's own work is taken off the pause, to hold the pace of one pixel per step.
+    const auto rest = std::chrono::milliseconds(kStepMs) -
+                      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
+    if (rest.count() > 0) QThread::msleep(static_cast<unsigned long>(rest.count()));
     if (terminate_) break;
     QMetaObject::invokeMethod(this, [this] { TickerStep(); }, Qt::BlockingQueuedConnection);
   }

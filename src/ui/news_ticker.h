@@ -1,5 +1,5 @@
 // TfrmNewsTicker: a small always-on-top window that scrolls the titles of unread articles from right to left,
-// paced by a thread of its own (TTickerThread) whose every step runs on the main thread.
+// paced by a ticker thread of its own that builds the texts and has every step run on the main thread.
 #pragma once
 
 #include <QWidget>
