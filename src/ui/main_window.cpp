@@ -35,6 +35,7 @@
 #include "ui/dialogs.h"
 #include "ui/feeds_window.h"
 #include "ui/link_label.h"
+#include "ui/news_ticker.h"
 #include "ui/qt_frontend.h"
 
 namespace fw {
@@ -85,6 +86,8 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   state_.idCounter = 0;
   state_.gridRebuilding = false;
 
+  setWindowIcon(TrayImageIcon(TTrayImage::Main));
+  alerts_ = new TTrayAlerts(*this, std::make_unique<TQtTrayIcon>(), state_.startupComplete);
   TFeedsWindowLinks links;
   links.view = &configView_;
   links.applyShowImages = [this] { ApplyShowImages(); };
@@ -123,7 +126,10 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   SetFontSize(state_.settings.fontSize);
 }
 
-TfrmMain::~TfrmMain() { qApp->removeEventFilter(this); }
+TfrmMain::~TfrmMain() {
+  qApp->removeEventFilter(this);
+  delete newsTicker_.data();  // stops its thread first
+}
 
 void TfrmMain::BuildMenus() {
   QMenuBar* bar = menuBar();
@@ -134,8 +140,7 @@ void TfrmMain::BuildMenus() {
     return action;
   };
   QMenu* program = bar->addMenu("Program");
-  // The news ticker comes with its own window.
-  add(program, "Newsticker1", "News ticker")->setEnabled(false);
+  connect(add(program, "Newsticker1", "News ticker"), &QAction::triggered, this, &TfrmMain::Newsticker1Click);
   connect(add(program, "Config1", "Config"), &QAction::triggered, this, [this] {
     feeds_->show();
     feeds_->raise();
@@ -599,6 +604,37 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void TfrmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Hiding the window while it is being minimised confuses some window managers: the move to the tray
+  // follows once the minimise is done.
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    QTimer::singleShot(0, this, [this] {
+      if (isMinimized()) alerts_->MinimiseToTray();
+    });
+  }
+}
+
+void TfrmMain::AlertNewArticles() {
+  int mechanism = 0;
+  {
+    std::lock_guard lock(state_.configLock);
+    mechanism = state_.settings.alertMechanism;
+  }
+  alerts_->AlertNewArticles(mechanism);
+}
+
+TfrmNewsTicker* TfrmMain::NewsTicker() const { return newsTicker_.data(); }
+
+void TfrmMain::Newsticker1Click() {
+  if (newsTicker_ == nullptr) {
+    newsTicker_ = new TfrmNewsTicker(state_, this);
+    // Closed, it goes, so that the next "News ticker" builds a fresh one.
+    newsTicker_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  newsTicker_->show();
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (closed_) {
     event->accept();
@@ -620,6 +656,8 @@ void TfrmMain::FormCloseQuery() {
   TFrontend& ui = *state_.frontend;
   ui.SetWaitCursor(true);
   ui.ShowProgress("Closing, please wait...", 0);
+  // The ticker's thread ends before its window goes.
+  delete newsTicker_.data();
   state_.rescanRequested = true;
   scanThread_.RequestTerminate();
   // The scan thread may still need the main thread (a log line, a grid rebuild), so the wait keeps

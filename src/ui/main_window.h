@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <string>
 
 #include "core/app_state.h"
 #include "ui/article_filter.h"
 #include "ui/logic_bridge.h"
+#include "ui/tray_alerts.h"
 #include "ui/window_config_view.h"
 
 class QComboBox;
@@ -23,6 +25,7 @@ class TArticleGridModel;
 class TArticleView;
 class TDialogs;
 class TfrmFeeds;
+class TfrmNewsTicker;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -36,6 +39,11 @@ class TfrmMain : public QMainWindow {
   TConfigView& ConfigView() { return configView_; }
   TScanThreadHandle& ScanThread() { return scanThread_; }
   TfrmFeeds& ConfigWindow() { return *feeds_; }
+  TTrayAlerts& Alerts() { return *alerts_; }
+  // Announces new articles the way the alert setting says.
+  void AlertNewArticles();
+  // The open news ticker, or null.
+  TfrmNewsTicker* NewsTicker() const;
 
   // Lists the articles that pass the filters, in relevance order, and shows the current one again.
   void RebuildArticleGrid();
@@ -66,6 +74,7 @@ class TfrmMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -89,6 +98,7 @@ class TfrmMain : public QMainWindow {
   void btnShowRelevanceClick();
   void Reset1Click();
   void Resetfeedlastscantimes1Click();
+  void Newsticker1Click();
   void FormCloseQuery();
   void FormClose();
 
@@ -96,6 +106,8 @@ class TfrmMain : public QMainWindow {
   TDialogs& dialogs_;
   TWindowConfigView configView_;
   TScanThreadHandle scanThread_;
+  TTrayAlerts* alerts_ = nullptr;
+  QPointer<TfrmNewsTicker> newsTicker_;
 
   QSplitter* splitter1_ = nullptr;
   QLineEdit* txtSearch_ = nullptr;

@@ -12,7 +12,9 @@
 #include "core/cp1252.h"
 #include "core/errors.h"
 #include "ui/dialogs.h"
+#include "ui/idle_time.h"
 #include "ui/main_window.h"
+#include "ui/speech.h"
 #include "ui/splash_screen.h"
 
 namespace fw {
@@ -59,14 +61,16 @@ void TQtFrontend::RebuildArticleGrid() {
 }
 
 void TQtFrontend::AlertNewArticles() {
-  // The tray icon and the other alert forms come with the alerts; until then the window asks for attention.
   RunOnMainThread([&] {
-    if (window_ != nullptr) QApplication::alert(window_);
+    if (window_ != nullptr) window_->AlertNewArticles();
   });
 }
 
 void TQtFrontend::SetTrayTip(const std::string& text) {
-  RunOnMainThread([&] { trayTip_ = FromCp1252(text.substr(0, 127)); });
+  RunOnMainThread([&] {
+    trayTip_ = FromCp1252(text.substr(0, 127));
+    if (window_ != nullptr) window_->Alerts().SetTip(trayTip_);
+  });
 }
 
 void TQtFrontend::SetCursorShape(bool on, bool& state, Qt::CursorShape shape) {
@@ -85,13 +89,12 @@ void TQtFrontend::SetBusyCursor(bool busy) { SetCursorShape(busy, busyCursor_, Q
 void TQtFrontend::SetWaitCursor(bool wait) { SetCursorShape(wait, waitCursor_, Qt::WaitCursor); }
 
 int64_t TQtFrontend::IdleTimeMs() {
-  // The desktop's idle time is read with the alerts; until then scanning never waits for the user.
-  return INT64_MAX;
+  int64_t idle = INT64_MAX;
+  RunOnMainThread([&] { idle = DesktopIdleTimeMs(); });  // the display connection belongs to the main thread
+  return idle;
 }
 
-void TQtFrontend::Speak(const std::string& /*text*/) {
-  throw EError("Speech is not available in this version of the program");
-}
+void TQtFrontend::Speak(const std::string& text) { SpeakText(FromCp1252(text), speechEngine_); }
 
 void TQtFrontend::ShowProgress(const std::string& message, int percent) {
   RunOnMainThread([&] { splash_.ShowProgress(FromCp1252(message), percent); });

@@ -42,6 +42,8 @@ class TQtFrontend : public QObject, public TFrontend {
   void ShowMessage(const std::string& text) override;
 
   QString TrayTip() const { return trayTip_; }
+  // The speech engine to use; empty (the default) for the desktop's own.
+  void SetSpeechEngine(const QString& engine) { speechEngine_ = engine; }
 
  private:
   QWidget* DialogParent() const;
@@ -51,6 +53,7 @@ class TQtFrontend : public QObject, public TFrontend {
   TfrmSplashScreen& splash_;
   TfrmMain* window_ = nullptr;
   QString trayTip_ = QStringLiteral("Feedwarden");
+  QString speechEngine_;
   bool busyCursor_ = false;
   bool waitCursor_ = false;
 };

@@ -1,0 +1,78 @@
+// TfrmNewsTicker: a small always-on-top window that scrolls the titles of unread articles from right to left,
+// paced by a ticker thread of its own that builds the texts and has every step run on the main thread.
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/app_state.h"
+#include "ui/ticker_text.h"
+
+class QLabel;
+class QThread;
+
+namespace fw {
+
+class TfrmNewsTicker : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kStepMs = 25;
+
+  // A window of its own on the desktop (not inside mainWindow), so it stays while the main window is in
+  // the tray; placed centred on mainWindow. The thread starts at once.
+  TfrmNewsTicker(TAppState& state, QWidget* mainWindow, std::string memInfoPath = "/proc/meminfo");
+  // Stops the thread first when it still runs.
+  ~TfrmNewsTicker() override;
+
+  // Asks the thread to end and waits for it, serving its pending steps meanwhile. Safe to call twice.
+  void StopTicker();
+  bool TickerRunning() const { return running_; }
+
+  QLabel* Label1() const { return label1_; }
+  QLabel* Label2() const { return label2_; }
+  int WindowChars() const { return windowChars_; }
+
+  // One step of the scroll, on the main thread: the labels take their next texts and move a pixel left.
+  void TickerStep();
+  // The memory read-out in the caption, red from high use on.
+  void ShowMemoryUse();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormResize();
+  void Publish();
+  void TickerLoop();
+  void SetLabelText(QLabel* label, const std::string& text);
+
+  TAppState& state_;
+  std::string memInfoPath_;
+  QLabel* label1_ = nullptr;
+  QLabel* label2_ = nullptr;
+  int64_t totalMemoryMB_ = 0;
+
+  // Written on the main thread, read by the ticker thread.
+  std::atomic<int> label1Left_{0};
+  std::atomic<int> label2Left_{0};
+  std::atomic<int> windowWidth_{0};
+  std::atomic<int> windowChars_{1};
+  // The next captions, written by the ticker thread and taken by the main thread, each replaced whole.
+  std::mutex textLock_;
+  std::string label1Text_;
+  std::string label2Text_;
+
+  // Ticker thread only.
+  TTickerMode mode_ = TTickerMode::AllUnread;  // flipped before the first text: new articles come first
+  int32_t nextArticle_ = 0;
+
+  std::atomic<bool> terminate_{false};
+  std::atomic<bool> running_{false};
+  std::unique_ptr<QThread> thread_;
+};
+
+}  // namespace fw

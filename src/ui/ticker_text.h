@@ -1,0 +1,30 @@
+// The news ticker's texts: the titles of unread articles, taken round-robin from the article list.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "core/records.h"
+
+namespace fw {
+
+// Each new text shows either the new unread articles or all unread ones; the ticker alternates.
+enum class TTickerMode { NewUnread, AllUnread };
+
+inline TTickerMode OtherTickerMode(TTickerMode mode) {
+  return mode == TTickerMode::NewUnread ? TTickerMode::AllUnread : TTickerMode::NewUnread;
+}
+
+inline constexpr const char* kTickerTitleGap = "     ";
+inline constexpr const char* kNoNewUnreadArticles = "No new unread articles   ";
+inline constexpr const char* kNoUnreadArticles = "No unread articles   ";
+
+// Builds the next text (Windows-1252): the display text of each unread title (new ones only in NewUnread
+// mode, new meaning at or after the new-article cutoff) followed by five spaces, starting at nextArticle and
+// walking at most once round the list. It stops as soon as the text is longer than windowChars + 100.
+// nextArticle is left on the article after the last one looked at, so successive texts walk the whole list.
+// Line breaks inside a title become spaces: the ticker is one line. The caller holds articleListLock.
+std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& nextArticle, int windowChars);
+
+}  // namespace fw
