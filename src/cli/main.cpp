@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: feedwarden-scan [--help]\n"
+    "Usage: feedwarden-scan [--help | --version]\n"
     "\n"
     "Runs one Feedwarden scan cycle without a window: every active feed is downloaded and its new articles\n"
     "are admitted as the desktop program would admit them (show-all feeds, keyword sets, learned relevance);\n"
@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kHelp;
+      return 0;
+    }
+    if (arg == "--version" || arg == "-v") {
+      std::cout << "feedwarden-scan (Feedwarden) " << fw::kAppVersionText << "\n";
       return 0;
     }
     std::cerr << "feedwarden-scan: unknown argument " << arg << " (see --help)\n";

@@ -24,7 +24,14 @@ bool StartsAscii(std::string_view text, std::string_view prefix) {
 }
 }  // namespace
 
-std::string FeedSchemeToHttp(std::string_view text) { return ReplaceText(text, "feed://", "http://"); }
+std::string FeedSchemeToHttp(std::string_view text) {
+  constexpr std::string_view kFeedPrefix = "feed:";
+  if (StartsAscii(text, kFeedPrefix)) {
+    const std::string_view rest = text.substr(kFeedPrefix.size());
+    if (StartsAscii(rest, "http://") || StartsAscii(rest, "https://")) text = rest;
+  }
+  return ReplaceText(text, "feed://", "http://");
+}
 
 int32_t FeedIndexOf(const std::vector<TFeed>& feeds, std::string_view url) {
   for (size_t i = 0; i < feeds.size(); ++i) {

@@ -21,7 +21,8 @@ struct TAddFeedOutcome {
   int32_t index = -1;
 };
 
-// "feed://" in any letter case, anywhere in the text, becomes "http://".
+// The feed scheme of feed links as browsers hand them over, in any letter case: "feed:" put in front of a
+// web address ("feed:https://...") is dropped, and "feed://" anywhere in the text becomes "http://".
 std::string FeedSchemeToHttp(std::string_view text);
 
 // Index of the first feed whose address equals url exactly, or -1.

@@ -1,10 +1,14 @@
 // The program entry of Feedwarden: the splash, the one-copy rule, the main window and its start-up.
 #include <QApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "core/app_state.h"
+#include "core/command_line.h"
 #include "core/home_folder.h"
 #include "core/single_instance.h"
 #include "ui/dialogs.h"
@@ -20,8 +24,26 @@ constexpr int kHandOverTimeoutMs = 10000;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The options answer before anything needs a display or another copy: their text is never a feed address.
+  const fw::TCommandLine line =
+      fw::ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  switch (line.action) {
+    case fw::TCommandLineAction::ShowHelp:
+      std::cout << fw::CommandLineHelp();
+      return 0;
+    case fw::TCommandLineAction::ShowVersion:
+      std::cout << fw::CommandLineVersion();
+      return 0;
+    case fw::TCommandLineAction::UnknownOption:
+      std::cerr << "feedwarden: unknown option " << line.option << " (see feedwarden --help)\n";
+      return 2;
+    case fw::TCommandLineAction::Run:
+      break;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("Feedwarden");
+  QGuiApplication::setDesktopFileName("org.feedwarden.Feedwarden");  // ties the windows to the launcher
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends when the main window's close is done
 
   fw::TfrmSplashScreen splash;

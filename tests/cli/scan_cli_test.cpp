@@ -104,6 +104,14 @@ TEST(ScanCli, HelpExplainsTheOutput) {
   EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
 }
 
+TEST(ScanCli, VersionAnswersWithoutTouchingTheHomeFolder) {
+  fwtest::TTempDir dir;
+  const TRun run = RunScan(dir, "--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "feedwarden-scan (Feedwarden) 2.10\n");
+  EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
+}
+
 TEST(ScanCli, RefusesToRunWhileTheDesktopProgramRuns) {
   fwtest::TTempDir dir;
   // Stand in for the desktop program: listen where it listens.

@@ -58,15 +58,22 @@ constexpr const char* kKnown = "You are already subscribed to this feed";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddFeedRules,
-    testing::Values(AddCase{"Http", "http://a.example/rss", true, "http://a.example/rss", ""},
-                    AddCase{"HttpsUpperCase", "HTTPS://c.example/x", true, "HTTPS://c.example/x", ""},
-                    AddCase{"FeedSchemeAnyCase", "FeEd://a.example/rss", true, "http://a.example/rss", ""},
-                    AddCase{"Ftp", "ftp://a.example/rss", false, "ftp://a.example/rss", kScheme},
-                    AddCase{"Empty", "", false, "", kScheme},
-                    AddCase{"NoScheme", "a.example/rss", false, "a.example/rss", kScheme},
-                    AddCase{"KnownInOtherCase", "https://known.example/feed", false, "https://known.example/feed",
-                            kKnown},
-                    AddCase{"KnownExactly", "http://b.example/rss", false, "http://b.example/rss", kKnown}),
+    testing::Values(
+        AddCase{"Http", "http://a.example/rss", true, "http://a.example/rss", ""},
+        AddCase{"HttpsUpperCase", "HTTPS://c.example/x", true, "HTTPS://c.example/x", ""},
+        AddCase{"FeedSchemeAnyCase", "FeEd://a.example/rss", true, "http://a.example/rss", ""},
+        AddCase{"FeedInFrontOfHttps", "feed:https://s.example/atom", true, "https://s.example/atom", ""},
+        AddCase{"FeedInFrontOfHttpAnyCase", "FEED:HTTP://h.example/rss", true, "HTTP://h.example/rss", ""},
+        AddCase{"FeedInFrontOfOtherScheme", "feed:ftp://a.example/rss", false, "feed:ftp://a.example/rss",
+                kScheme},
+        AddCase{"FeedInFrontOfKnownFeed", "feed:https://known.example/feed", false,
+                "https://known.example/feed", kKnown},
+        AddCase{"Ftp", "ftp://a.example/rss", false, "ftp://a.example/rss", kScheme},
+        AddCase{"Empty", "", false, "", kScheme},
+        AddCase{"NoScheme", "a.example/rss", false, "a.example/rss", kScheme},
+        AddCase{"KnownInOtherCase", "https://known.example/feed", false, "https://known.example/feed",
+                kKnown},
+        AddCase{"KnownExactly", "http://b.example/rss", false, "http://b.example/rss", kKnown}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddFeed, TakesTheIntervalItIsGivenAndReportsThePositionAfterSorting) {

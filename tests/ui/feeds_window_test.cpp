@@ -431,6 +431,10 @@ class FeedsWindowTest : public QObject {
     QVERIFY(rig.feeds().isVisible());
     QCOMPARE(rig.box("txtAddFeedURL")->text(), QString("http://handed.example/rss"));
     QCOMPARE(rig.lbFeeds()->currentItem()->text(), QString("http://handed.example/rss"));
+    // What a browser hands over for a feed link on an HTTPS page.
+    rig.window->HandOverReceived(" feed:https://secure.example/atom ");
+    QCOMPARE(rig.box("txtAddFeedURL")->text(), QString("https://secure.example/atom"));
+    QVERIFY(fw::FeedIndexOf(rig.state.feeds, "https://secure.example/atom") >= 0);
 
     QMimeData data;
     data.setText("https://dropped.example/feed\n");
