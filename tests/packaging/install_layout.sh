@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into an empty folder and checks what a desktop finds there; then runs the installed
-# program's --version and the launcher and metainfo checks on the installed copies.
+# Installs the build into an empty folder and checks what a desktop finds there (and nothing else); then runs
+# the installed program's --version and checks that the launcher names the installed program and icon.
 # Usage: install_layout.sh BUILD-DIR WORK-DIR
 set -euo pipefail
 build=$1
