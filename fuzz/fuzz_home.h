@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -38,16 +39,24 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A fresh home folder under the system's temporary folder, with the common words start-up needs.
+// A fresh home folder under the system's temporary folder, with the common words start-up needs; removed
+// when the process ends.
 inline const fw::TFolders& FuzzHome() {
-  static const fw::TFolders folders = [] {
-    std::string pattern = "/tmp/feedwarden-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    fw::TFolders made = fw::PrepareHomeFolder(pattern, "");
-    WriteBytes(made.dataDir + "/commonwords.dat", "THE\r\nAND\r\nFOR\r\n");
-    return made;
-  }();
-  return folders;
+  struct THome {
+    fw::TFolders folders;
+    THome() {
+      std::string pattern = "/tmp/feedwarden-fuzz-XXXXXX";
+      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+      folders = fw::PrepareHomeFolder(pattern, "");
+      WriteBytes(folders.dataDir + "/commonwords.dat", "THE\r\nAND\r\nFOR\r\n");
+    }
+    ~THome() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folders.home, ignored);
+    }
+  };
+  static const THome home;
+  return home.folders;
 }
 
 }  // namespace fwfuzz
