@@ -74,7 +74,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 // One client for the requests of one call; nothing is shared between calls.
 class TClient {
  public:
-  TClient(const TProxyInfo& proxy, int64_t maxBytes) {
+  TClient(const TProxyInfo& proxy, int64_t maxBytes, long timeoutSeconds = 60) {
     GlobalInit();
     hooks_ = CurrentHooks();
     response_.maxBytes = maxBytes;
@@ -90,10 +90,14 @@ class TClient {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, hooks_.connectTimeoutMs);
+    const long timeoutMs = timeoutSeconds * 1000;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, hooks_.connectTimeoutMs));
     // A read time-out: fewer than one byte a second for the whole period fails the request.
+    const long readTimeoutMs = std::min(timeoutMs, hooks_.readTimeoutMs);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, hooks_.readTimeoutMs / 1000));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, readTimeoutMs / 1000));
+    // A server sending one byte a second stays just above that speed forever; bound the whole request too.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, readTimeoutMs * 10);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
@@ -244,7 +248,7 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
     url = EncodeUrl(rawUrl);
     const std::string path = JoinPath(state.folders.tempDir, fileName);
     DeleteFile(path);
-    TClient client(settings.proxyInfo, maxBytes);
+    TClient client(settings.proxyInfo, maxBytes, settings.downloadTimeoutSeconds);
     if (checkModified) {
       // Many servers refuse HEAD; only the GET decides whether the feed fails.
       bool answered = false;

@@ -51,6 +51,9 @@ struct TSettings {
   bool downloadImages = true;
   bool saveXml = false;
   bool checkForNewVersion = true;
+  // A download fails when no byte arrives for this long, and in any case after ten times this long, so a
+  // server that trickles bytes cannot hold the scan forever. Read only (key downloadTimeoutSeconds).
+  int32_t downloadTimeoutSeconds = 60;
   // Where the version check looks for the newest version number, and the page it offers to open.
   std::string versionCheckUrl = "https://feedwarden.example.org/version.xml";
   std::string downloadPageUrl = "https://feedwarden.example.org/download.html";

@@ -12,6 +12,13 @@ namespace {
 constexpr const char* kMain = "main";
 constexpr const char* kRss = "rss";
 
+// A count of minutes or seconds from the file in ms, held at the ends of the 32-bit range: a large count
+// must not wrap round into a negative interval.
+int32_t Milliseconds(int32_t count, int64_t unitMs) {
+  const int64_t ms = static_cast<int64_t>(count) * unitMs;
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
+}
+
 // The value forms of the file.
 class TReader {
  public:
@@ -91,6 +98,17 @@ std::vector<std::string> DecodeConfigList(const std::string& value) {
   return entries;
 }
 
+// A feed or keyword-set count. Each entry a saved file describes has at least one line of its own, so a
+// count beyond the file's lines comes from damage and would only make millions of empty entries.
+static int32_t BoundedCount(TAppState& state, const TIniProfile& profile, const char* section, const char* key) {
+  const int32_t count = std::max(0, TReader(profile).Integer(section, key, 0));
+  const auto lines = static_cast<int32_t>(std::min<size_t>(profile.LineCount(), INT32_MAX));
+  if (count <= lines) return count;
+  state.Log(std::string(key) + " " + std::to_string(count) + " is more than the file describes; using " +
+            std::to_string(lines));
+  return lines;
+}
+
 void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView& view,
                        const TProxyTest& proxyTest) {
   TFrontend& ui = *state.frontend;
@@ -104,18 +122,18 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.proxyInfo.password = r.Text(kMain, "proxyPassword");
   s.proxyInfo.basicAuthentication = r.FlagText(kMain, "proxyBasicAuthentication", true);
 
-  s.repeatInterval = r.Integer(kMain, "repeatInterval", 60) * 60000;
+  s.repeatInterval = Milliseconds(r.Integer(kMain, "repeatInterval", 60), 60000);
   s.verboseOutput = r.FlagText(kMain, "verboseOutput", false);
   s.alertMechanism = r.Integer(kMain, "alertMechanism", 0);
-  s.runAfterIdleFor = r.Integer(kMain, "runAfterIdleFor", 0) * 1000;
+  s.runAfterIdleFor = Milliseconds(r.Integer(kMain, "runAfterIdleFor", 0), 1000);
   s.firstTime = r.FlagText(kMain, "firstTime", false);
   s.backupDataFiles = r.FlagText(kMain, "backupDataFiles", true);
   s.appVersion = r.Decimal(kMain, "appVersion", kAppVersion);
   s.speakTitles = r.FlagText(kMain, "speakTitles", false);
   s.speakArticles = r.FlagText(kMain, "speakArticles", false);
 
-  const int32_t feedCount = std::max(0, r.Integer(kRss, "feedCount", 0));
-  const int32_t setCount = std::max(0, r.Integer(kMain, "keywordSetCount", 0));
+  const int32_t feedCount = BoundedCount(state, profile, kRss, "feedCount");
+  const int32_t setCount = BoundedCount(state, profile, kMain, "keywordSetCount");
 
   {
     std::lock_guard lock(state.configLock);
@@ -159,6 +177,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
               std::to_string(s.maxWordWeight));
   }
   s.saveDataInterval = static_cast<int64_t>(r.Integer(kMain, "saveDataInterval", 10)) * 60000;
+  s.downloadTimeoutSeconds = std::clamp(r.Integer(kMain, "downloadTimeoutSeconds", 60), 1, 3600);
 
   s.fontSize = r.Integer(kMain, "fontSize", 8);
   view.SetFontSize(s.fontSize);
@@ -238,7 +257,8 @@ void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
   // The file's feed list may differ from the one in memory (feeds added, removed or re-sorted without a
   // "Save"): each time goes to the key of the file's feed with the same address, never to another feed's.
   std::unordered_map<std::string, size_t> fileIndex;
-  const int32_t fileCount = std::max(0, StrToIntDef(profile.ReadString(kRss, "feedCount", "0"), 0));
+  const int32_t fileCount = std::clamp(StrToIntDef(profile.ReadString(kRss, "feedCount", "0"), 0), 0,
+                                       static_cast<int32_t>(std::min<size_t>(profile.LineCount(), INT32_MAX)));
   for (int32_t n = 0; n < fileCount; ++n) {
     fileIndex.emplace(profile.ReadString(kRss, FeedKey(static_cast<size_t>(n), "url"), ""), static_cast<size_t>(n));
   }

@@ -114,6 +114,12 @@ bool TIniProfile::HasKey(std::string_view section, std::string_view key) const {
   return s != nullptr && s->keys.count(UpperCase(TrimView(key))) > 0;
 }
 
+size_t TIniProfile::LineCount() const {
+  size_t n = 0;
+  for (const TSection& section : sections_) n += section.lines.size();
+  return n;
+}
+
 void TIniProfile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string line(TrimView(key));
   line += '=';

@@ -36,6 +36,8 @@ class TIniProfile {
   // The value, or the default when the section or key is missing.
   std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
   bool HasKey(std::string_view section, std::string_view key) const;
+  // The number of lines held (an upper bound on how many entries a count in the file can describe).
+  size_t LineCount() const;
   // Line breaks inside the value are written as blanks: a value is one line.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 

@@ -295,3 +295,35 @@ TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {
   EXPECT_TRUE(fw::FileExists(dir.File("home/data/commonwords.dat")));
   EXPECT_TRUE(state.commonWords.Contains("and"));
 }
+
+TEST_F(ConfigFixture, HugeIntervalsStayLongInsteadOfWrappingRoundAndTheDownloadTimeOutIsBounded) {
+  const struct {
+    const char* lines;
+    int32_t repeatInterval, runAfterIdleFor, downloadTimeoutSeconds;
+  } cases[] = {
+      {"", 3600000, 0, 60},
+      {"repeatInterval=2147483647\nrunAfterIdleFor=2147483647\ndownloadTimeoutSeconds=5\n", INT32_MAX, INT32_MAX, 5},
+      {"repeatInterval=-2147483648\nrunAfterIdleFor=-3\ndownloadTimeoutSeconds=0\n", INT32_MIN, -3000, 1},
+      {"downloadTimeoutSeconds=999999\n", 3600000, 0, 3600},
+  };
+  for (const auto& c : cases) {
+    Load(std::string("[main]\n") + c.lines);
+    EXPECT_EQ(state.settings.repeatInterval, c.repeatInterval) << c.lines;
+    EXPECT_EQ(state.settings.runAfterIdleFor, c.runAfterIdleFor) << c.lines;
+    EXPECT_EQ(state.settings.downloadTimeoutSeconds, c.downloadTimeoutSeconds) << c.lines;
+  }
+}
+
+TEST_F(ConfigFixture, ADamagedCountMakesNoMoreEntriesThanTheFileHasLines) {
+  Load("[main]\nkeywordSetCount=2147483647\n[rss]\nfeedCount=2147483647\nfeed.0.url=http://a.test/\n");
+  EXPECT_LE(state.feeds.size(), 6u);
+  EXPECT_LE(state.keywordSets.size(), 6u);
+  ASSERT_FALSE(state.feeds.empty());
+  EXPECT_EQ(state.feeds[0].url, "http://a.test/");
+  int notes = 0;
+  for (const std::string& t : frontend.LogTexts()) notes += t.find("is more than the file describes") != std::string::npos;
+  EXPECT_EQ(notes, 2);
+  // A count the file does describe is kept as it is, empty entries included.
+  Load("[rss]\nfeedCount=2\nfeed.0.url=http://a.test/\n");
+  EXPECT_EQ(state.feeds.size(), 2u);
+}

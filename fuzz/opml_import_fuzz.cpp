@@ -1,0 +1,21 @@
+// Fuzz target: an OPML subscription list; only http and https addresses come out of it.
+#include <cstdint>
+#include <string_view>
+
+#include "acquisition/opml_import.h"
+#include "core/errors.h"
+#include "core/text.h"
+#include "fuzz_home.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = fwfuzz::FuzzHome().tempDir + "/import.opml";
+  fwfuzz::WriteBytes(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  try {
+    for (const std::string& url : fw::OpmlFeedAddresses(path)) {
+      const std::string scheme = fw::UpperCase(url.substr(0, 8));
+      if (scheme.rfind("HTTP://", 0) != 0 && scheme != "HTTPS://") __builtin_trap();
+    }
+  } catch (const fw::EError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,277 @@
+// feedwarden-scan against servers and documents that misbehave: each hostile feed fails or yields what it
+// can with a log line, the pass goes on to the next feed, memory stays bounded, nothing is written outside
+// the home folder, nothing the document names is read, and the next pass works.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "core/text.h"
+#include "helpers/temp_dir.h"
+#include "helpers/test_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  long peakKiB = -1;
+};
+
+// One pass of feedwarden-scan in a fresh working folder, measured by time(1): its peak resident set.
+TRun RunScan(const fwtest::TTempDir& dir) {
+  fs::create_directories(dir.File("cwd"));
+  const std::string command = "cd '" + dir.File("cwd") + "' && FEEDWARDEN_HOME='" + dir.File("home") +
+                              "' XDG_RUNTIME_DIR='" + dir.Path() + "' /usr/bin/time -f %M -o '" +
+                              dir.File("peak.txt") + "' '" FEEDWARDEN_SCAN_BINARY "' 2>'" + dir.File("stderr.txt") +
+                              "'";
+  TRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
+  run.status = WEXITSTATUS(::pclose(pipe));
+  run.err = dir.Read("stderr.txt");
+  const std::string peak = dir.Read("peak.txt");
+  // time(1) puts a note first when the command failed; the figure is the last line.
+  const size_t last = peak.find_last_of('\n', peak.size() >= 2 ? peak.size() - 2 : 0);
+  run.peakKiB = std::atol(peak.c_str() + (last == std::string::npos || last + 1 >= peak.size() ? 0 : last + 1));
+  return run;
+}
+
+size_t CountLines(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string s;
+  s.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+struct TCase {
+  const char* name;
+  const char* path;     // on the hostile server
+  bool showAll;         // the hostile feed's articles are admitted whatever they say
+  const char* logLine;  // a part of the one line that explains the feed's failure; empty when it yields
+};
+
+// Everything the hostile server serves. Handlers stop on their own so that the server can shut down.
+void AddHostileRoutes(httplib::Server& routes) {
+  routes.Get("/trickle.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/rss+xml", [](size_t, httplib::DataSink& sink) {
+      for (int i = 0; i < 60; ++i) {
+        if (!sink.write("<", 1)) return false;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      }
+      sink.done();
+      return true;
+    });
+  });
+  routes.Get("/endless.xml", [](const httplib::Request&, httplib::Response& res) {
+    auto sent = std::make_shared<size_t>(0);
+    res.set_chunked_content_provider("application/rss+xml", [sent](size_t, httplib::DataSink& sink) {
+      static const std::string chunk = Repeat("<item><title>more</title></item>", 2048);
+      if (*sent > (size_t{256} << 20) || !sink.write(chunk.data(), chunk.size())) return false;
+      *sent += chunk.size();
+      return true;
+    });
+  });
+  routes.Get("/loop.xml", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop.xml"); });
+  routes.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    const int n = std::stoi(req.matches[1]);
+    res.set_redirect(n < 50 ? "/hop/" + std::to_string(n + 1) : "/good.xml");
+  });
+  routes.Get("/huge.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(size_t{2} << 30, "application/rss+xml",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               static const std::string chunk(65536, ' ');
+                               return offset < (size_t{64} << 20) && sink.write(chunk.data(), chunk.size());
+                             });
+  });
+  routes.Get("/cut.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(100000, "application/rss+xml", [](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset > 0) return false;  // hang up after the first piece
+      const std::string piece = "<rss><channel><item><title>Cut</title><link>http://cut.test/1</link>";
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+  routes.Get("/deep.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<rss><channel><item><title>Deep</title><link>http://deep.test/1</link><description>" +
+                        Repeat("<x>", 1000000) + "deep" + Repeat("</x>", 1000000) +
+                        "</description></item></channel></rss>",
+                    "application/rss+xml");
+  });
+  routes.Get("/many.xml", [](const httplib::Request&, httplib::Response& res) {
+    std::string body = "<rss><channel>";
+    for (int i = 0; i < 100000; ++i) {
+      body += "<item><title>Item " + std::to_string(i) + "</title><link>http://many.test/" + std::to_string(i) +
+              "</link></item>";
+    }
+    res.set_content(body + "</channel></rss>", "application/rss+xml");
+  });
+  routes.Get("/laughs.xml", [](const httplib::Request&, httplib::Response& res) {
+    std::string dtd = "<!DOCTYPE rss [<!ENTITY lol0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+      dtd += "<!ENTITY lol" + std::to_string(i) + " \"" + Repeat("&lol" + std::to_string(i - 1) + ";", 10) + "\">";
+    }
+    res.set_content(dtd + "]><rss><channel><item><title>Laughs &lol9;</title><link>http://laughs.test/1</link>"
+                          "</item></channel></rss>",
+                    "application/rss+xml");
+  });
+  routes.Get("/xxe.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">"
+                    "<!ENTITY % dtd SYSTEM \"file:///etc/passwd\"> %dtd;]>"
+                    "<rss><channel><item><title>Entity &xxe; here</title><link>http://xxe.test/1</link>"
+                    "<description>&xxe;</description></item></channel></rss>",
+                    "application/rss+xml");
+  });
+  routes.Get("/escape.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<rss xmlns:media=\"http://search.yahoo.com/mrss/\"><channel>"
+                    "<item><title>Up one</title><link>http://escape.test/1</link>"
+                    "<enclosure url=\"../../../../../../../../../tmp/feedwarden-escape.jpg\"/></item>"
+                    "<item><title>Up two</title><link>http://escape.test/2</link>"
+                    "<media:thumbnail url=\"img/..%2F..%2F..%2F..%2Fescape.jpg\"/></item>"
+                    "</channel></rss>",
+                    "application/rss+xml");
+  });
+  routes.Get(R"(/.*\.jpg)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("\xFF\xD8\xFF", "image/jpeg");
+  });
+}
+
+class HostileServer : public testing::TestWithParam<TCase> {
+ protected:
+  static void SetUpTestSuite() {
+    certsDir = new fwtest::TTempDir;
+    certs = new fwtest::TTestCertificates(certsDir->Path());
+    server = new fwtest::TTestServer;
+    AddHostileRoutes(server->Routes());
+    server->Routes().Get("/good.xml", [](const httplib::Request&, httplib::Response& res) {
+      const int n = ++goodServed;
+      res.set_content("<rss><channel><item><title>Good " + std::to_string(n) + "</title><link>http://good.test/" +
+                          std::to_string(n) + "</link></item></channel></rss>",
+                      "application/rss+xml");
+    });
+    server->Start();
+    wrongHost = new fwtest::TTestServer(certs->wrongHostCert, certs->wrongHostKey);
+    wrongHost->Routes().Get("/wrong.xml", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<rss><channel><item><title>Wrong</title><link>http://wrong.test/1</link></item></channel>"
+                      "</rss>", "application/rss+xml");
+    });
+    wrongHost->Start();
+  }
+  static void TearDownTestSuite() {
+    delete wrongHost;
+    delete server;
+    delete certs;
+    delete certsDir;
+  }
+
+  static std::string FeedUrl(const TCase& c) {
+    return std::string(c.path) == "/wrong.xml" ? wrongHost->Url(c.path) : server->Url(c.path);
+  }
+
+  static inline fwtest::TTempDir* certsDir = nullptr;
+  static inline fwtest::TTestCertificates* certs = nullptr;
+  static inline fwtest::TTestServer* server = nullptr;
+  static inline fwtest::TTestServer* wrongHost = nullptr;
+  static inline std::atomic<int> goodServed{0};
+};
+
+TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
+  const TCase& c = GetParam();
+  const std::string url = FeedUrl(c);
+  fwtest::TTempDir dir;
+  dir.Write("home/data/commonwords.dat", "THE\r\nFOR\r\n");
+  dir.Write("home/feedwarden.conf",
+            "[main]\ndownloadTimeoutSeconds=1\nshowRelevance=40\n"
+            "[rss]\nfeedCount=2\nfeed.0.url=" + url + "\nfeed.0.showAllArticles=" + (c.showAll ? "1" : "0") +
+                "\nfeed.1.url=" + server->Url("/good.xml") + "\nfeed.1.showAllArticles=1\n");
+
+  std::string passwd;
+  {
+    std::ifstream in("/etc/passwd");
+    std::getline(in, passwd);
+  }
+  std::string lastGood;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    const TRun run = RunScan(dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The pass went on to the next feed and admitted its article, a new one each pass.
+    const size_t good = run.out.find("\thttp://good.test/");
+    ASSERT_NE(good, std::string::npos) << run.out << run.err;
+    const std::string goodLink = run.out.substr(good + 1, run.out.find('\t', good + 1) - good - 1);
+    EXPECT_NE(goodLink, lastGood);
+    lastGood = goodLink;
+    // The figures for the record: what the log said about the hostile feed, and the peak.
+    std::stringstream log(run.err);
+    for (std::string line; std::getline(log, line);) {
+      if (line.find(url) != std::string::npos && line.find("Scanning feed") == std::string::npos) {
+        std::printf("[ %s pass %d ] %s\n", c.name, pass, line.c_str());
+      }
+    }
+    std::printf("[ %s pass %d ] peak %ld KiB\n", c.name, pass, run.peakKiB);
+    EXPECT_EQ(CountLines(run.err, "Finished scanning feed " + server->Url("/good.xml")), 1u) << run.err;
+    if (*c.logLine != '\0') {
+      EXPECT_EQ(CountLines(run.err, std::string(c.logLine)), 1u) << run.err;
+    }
+    EXPECT_GT(run.peakKiB, 0);
+    EXPECT_LT(run.peakKiB, 300 * 1024) << "peak resident set in KiB";
+    // Nothing the document named was read into what the program shows or keeps.
+    if (!passwd.empty()) {
+      EXPECT_EQ(run.out.find(passwd), std::string::npos);
+    }
+  }
+  // Written only inside the home folder: the working folder stays empty, the test folder holds what the
+  // test made, and pictures are the program's own names.
+  EXPECT_TRUE(fs::is_empty(dir.File("cwd")));
+  std::vector<std::string> top;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) top.push_back(entry.path().filename().string());
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"cwd", "home", "peak.txt", "stderr.txt"}));
+  EXPECT_FALSE(fs::exists("/tmp/feedwarden-escape.jpg"));
+  for (const auto& entry : fs::recursive_directory_iterator(dir.File("home"))) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (entry.path().parent_path().filename() == "temp") {
+      EXPECT_TRUE(name == "temp.xml" || name.rfind("image_", 0) == 0) << entry.path();
+    }
+    if (!passwd.empty()) {
+      EXPECT_EQ(dir.ReadFile(entry.path().string()).find(passwd), std::string::npos) << entry.path();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileServer,
+    testing::Values(TCase{"TrickleOneByteASecond", "/trickle.xml", false, "Error downloading"},
+                    TCase{"BodyWithoutEnd", "/endless.xml", false, "Error downloading"},
+                    TCase{"RedirectLoop", "/loop.xml", false, "Error downloading"},
+                    TCase{"FiftyRedirects", "/hop/1", false, "Error downloading"},
+                    TCase{"TwoGigabyteLength", "/huge.xml", false, "Error downloading"},
+                    TCase{"ClosedMidBody", "/cut.xml", false, "Error downloading"},
+                    TCase{"WrongHostCertificate", "/wrong.xml", false, "Error downloading"},
+                    TCase{"NestedAMillionDeep", "/deep.xml", true, ""},
+                    TCase{"HundredThousandItems", "/many.xml", false, ""},
+                    TCase{"BillionLaughs", "/laughs.xml", true, ""},
+                    TCase{"ExternalEntity", "/xxe.xml", true, ""},
+                    TCase{"PictureAddressClimbsUp", "/escape.xml", true, ""}),
+    [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
