@@ -7,7 +7,7 @@
 #include "core/app_state.h"
 #include "core/data_files.h"
 #include "core/home_folder.h"
-#include "null_frontend.h"
+#include "core/null_frontend.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kLinks = 2000000;
 
 struct TLearnedHome {
   std::string home = (std::filesystem::temp_directory_path() / "feedwarden-bench-home").string();
-  fwbench::TNullFrontend frontend;
+  fw::TNullFrontend frontend;
   fw::TAppState state{frontend};
 
   TLearnedHome() {
@@ -57,7 +57,7 @@ void BM_Load200kWords2MLinks(benchmark::State& st) {
   TLearnedHome& h = Home();
   h.state.wordWeightsChanged = true;
   fw::SaveData(h.state);
-  fwbench::TNullFrontend frontend;
+  fw::TNullFrontend frontend;
   for (auto _ : st) {
     fw::TAppState loaded(frontend);
     loaded.folders = h.state.folders;

@@ -17,7 +17,7 @@
 #include "core/file_util.h"
 #include "core/home_folder.h"
 #include "helpers/test_server.h"
-#include "null_frontend.h"
+#include "core/null_frontend.h"
 #include "relevance/learning.h"
 
 namespace {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
   char pattern[] = "/tmp/feedwarden-long-run-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
-  fwbench::TNullFrontend frontend;
+  fw::TNullFrontend frontend;
   fw::TAppState state(frontend);
   state.folders = fw::PrepareHomeFolder(pattern, "");
   fw::WriteFileAtomically(state.folders.dataDir + "/commonwords.dat", "THE\r\nAND\r\nABOUT\r\n");

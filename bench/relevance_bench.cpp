@@ -17,7 +17,7 @@
 
 #include "core/app_state.h"
 #include "helpers/literal_relevance.h"
-#include "null_frontend.h"
+#include "core/null_frontend.h"
 #include "relevance/learning.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/words.h"
@@ -53,7 +53,7 @@ class TZipf {
 };
 
 struct TBenchState {
-  fwbench::TNullFrontend frontend;
+  fw::TNullFrontend frontend;
   fw::TAppState state{frontend};
   std::string scoredText;  // the article OverallRelevance scores
   size_t rerated = 0;      // articles of state.articles that the learning benchmark re-rates

@@ -12,7 +12,7 @@
 #include "acquisition/xml/xml_parser.h"
 #include "core/home_folder.h"
 #include "helpers/test_server.h"
-#include "null_frontend.h"
+#include "core/null_frontend.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::string FeedDocument(int feed) {
 // A state with a learned vocabulary of 100,000 words and a few links among them.
 struct TLearnedState {
   std::string home = (std::filesystem::temp_directory_path() / "feedwarden-scan-bench").string();
-  fwbench::TNullFrontend frontend;
+  fw::TNullFrontend frontend;
   fw::TAppState state{frontend};
   TLearnedState() {
     std::filesystem::remove_all(home);

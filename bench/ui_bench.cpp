@@ -18,7 +18,7 @@
 #include "core/file_util.h"
 #include "core/home_folder.h"
 #include "helpers/temp_dir.h"
-#include "null_frontend.h"
+#include "core/null_frontend.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/qt_frontend.h"
@@ -95,7 +95,7 @@ BENCHMARK(BM_RebuildArticleGridUnfiltered)->Unit(benchmark::kMillisecond);
 class THeavyHome {
  public:
   THeavyHome() {
-    fwbench::TNullFrontend quiet;
+    fw::TNullFrontend quiet;
     fw::TAppState state(quiet);
     state.folders = fw::PrepareHomeFolder(dir_.Path(), FEEDWARDEN_SOURCE_DIR "/data");
     dir_.Write("feedwarden.conf", "[main]\ncheckForNewVersion=false\nmaxWordWeight=100\n[rss]\nfeedCount=0\n");

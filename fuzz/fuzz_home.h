@@ -10,29 +10,13 @@
 #include <string_view>
 
 #include "core/app_state.h"
-#include "core/frontend.h"
+#include "core/null_frontend.h"
 #include "core/home_folder.h"
 
 namespace fwfuzz {
 
 // Log lines would pile up over millions of runs; this front end keeps nothing.
-class TQuietFrontend : public fw::TFrontend {
- public:
-  void RunOnMainThread(const std::function<void()>& routine) override { routine(); }
-  void AppendLog(const std::string&) override {}
-  void RebuildArticleGrid() override {}
-  void AlertNewArticles() override {}
-  void SetTrayTip(const std::string&) override {}
-  void SetBusyCursor(bool) override {}
-  void SetWaitCursor(bool) override {}
-  int64_t IdleTimeMs() override { return 0; }
-  void Speak(const std::string&) override {}
-  void ShowProgress(const std::string&, int) override {}
-  void HideProgress() override {}
-  void OpenUrl(const std::string&) override {}
-  bool AskYesNo(const std::string&) override { return false; }
-  void ShowMessage(const std::string&) override {}
-};
+using TQuietFrontend = fw::TNullFrontend;
 
 inline void WriteBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,11 +1,11 @@
-// A front end that shows nothing, for benchmarks.
+// TNullFrontend: a front end that shows nothing and answers No (benchmarks, fuzzing, quiet runs).
 #pragma once
 
 #include "core/frontend.h"
 
-namespace fwbench {
+namespace fw {
 
-class TNullFrontend : public fw::TFrontend {
+class TNullFrontend : public TFrontend {
  public:
   void RunOnMainThread(const std::function<void()>& routine) override { routine(); }
   void AppendLog(const std::string&) override {}
@@ -23,4 +23,4 @@ class TNullFrontend : public fw::TFrontend {
   void OpenUrl(const std::string&) override {}
 };
 
-}  // namespace fwbench
+}  // namespace fw
