@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -105,7 +106,18 @@ class TClient {
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &response_);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_);
-    if (!hooks_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, hooks_.caFile.c_str());
+    // The certificates to trust: the system's store, or the bundle and folder named the way OpenSSL's own
+    // tools take them (SSL_CERT_FILE, SSL_CERT_DIR), for a site or proxy signed by a private authority.
+    if (!hooks_.caFile.empty()) {
+      curl_easy_setopt(c, CURLOPT_CAINFO, hooks_.caFile.c_str());
+    } else {
+      if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+        curl_easy_setopt(c, CURLOPT_CAINFO, file);
+      }
+      if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
+        curl_easy_setopt(c, CURLOPT_CAPATH, dir);
+      }
+    }
     if (!proxy.host.empty()) {
       curl_easy_setopt(c, CURLOPT_PROXY, proxy.host.c_str());
       curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "acquisition/download.h"
@@ -211,6 +212,14 @@ TEST_F(Download, CertificatesAreVerified) {
   fwtest::TTestServer right(Certificates().serverCert, Certificates().serverKey);
   right.Routes().Get("/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
   right.Start();
+  EXPECT_NE(Get(right.Url("/feed")), "");
+  // A private authority named the way OpenSSL's tools take it is trusted; the host name is still checked.
+  ::setenv("SSL_CERT_FILE", Certificates().caFile.c_str(), 1);
+  EXPECT_EQ(Get(right.Url("/feed")), "");
+  const std::string wrongHost = Get(wrong.Url("/feed"));
+  ::unsetenv("SSL_CERT_FILE");
+  EXPECT_NE(wrongHost, "");
+  EXPECT_EQ(wrongHost.find("issuer"), std::string::npos) << wrongHost;
   EXPECT_NE(Get(right.Url("/feed")), "");
 }
 

@@ -30,10 +30,13 @@ struct TRun {
 };
 
 // One pass of feedwarden-scan in a fresh working folder, measured by time(1): its peak resident set.
-TRun RunScan(const fwtest::TTempDir& dir) {
+// The test CA is trusted the way a user trusts a private authority, so that the wrong-host server fails on its
+// name alone.
+TRun RunScan(const fwtest::TTempDir& dir, const std::string& caFile) {
   fs::create_directories(dir.File("cwd"));
   const std::string command = "cd '" + dir.File("cwd") + "' && FEEDWARDEN_HOME='" + dir.File("home") +
-                              "' XDG_RUNTIME_DIR='" + dir.Path() + "' /usr/bin/time -f %M -o '" +
+                              "' XDG_RUNTIME_DIR='" + dir.Path() + "' SSL_CERT_FILE='" + caFile +
+                              "' /usr/bin/time -f %M -o '" +
                               dir.File("peak.txt") + "' '" FEEDWARDEN_SCAN_BINARY "' 2>'" + dir.File("stderr.txt") +
                               "'";
   TRun run;
@@ -211,7 +214,7 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
   std::string lastGood;
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE("pass " + std::to_string(pass));
-    const TRun run = RunScan(dir);
+    const TRun run = RunScan(dir, certs->caFile);
     EXPECT_EQ(run.status, 0) << run.err;
     // The pass went on to the next feed and admitted its article, a new one each pass.
     const size_t good = run.out.find("\thttp://good.test/");
@@ -231,6 +234,8 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
     if (*c.logLine != '\0') {
       EXPECT_EQ(CountLines(run.err, std::string(c.logLine)), 1u) << run.err;
     }
+    // The certificate chain is trusted: the wrong-host feed fails on the host name, not on its issuer.
+    EXPECT_EQ(run.err.find("issuer"), std::string::npos) << run.err;
     EXPECT_GT(run.peakKiB, 0);
     EXPECT_LT(run.peakKiB, 300 * 1024) << "peak resident set in KiB";
     // Nothing the document named was read into what the program shows or keeps.
