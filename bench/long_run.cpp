@@ -1,13 +1,18 @@
 // The long run (not CI): many scan cycles against feeds on 127.0.0.1 that change every cycle, with ratings
-// given between cycles. Prints one line every report interval: resident memory, open files, threads and the
-// size of the shown-links list, so flat memory and bounded lists can be read off after the warm-up.
+// given between cycles. Prints one line every report interval: resident memory (all of it, the anonymous part
+// and the part mapped from files such as the shared libraries), the bytes the allocator has handed out, open
+// files, threads and the sizes of the shown-links list and the learned data, so flat memory and bounded lists
+// can be read off after the warm-up.
+//
 // Usage: long_run [cycles=2000] [pause ms=1000] [report every=50]
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -16,8 +21,8 @@
 #include "core/data_files.h"
 #include "core/file_util.h"
 #include "core/home_folder.h"
-#include "helpers/test_server.h"
 #include "core/null_frontend.h"
+#include "helpers/test_server.h"
 #include "relevance/learning.h"
 
 namespace {
@@ -84,7 +89,9 @@ int main(int argc, char** argv) {
     state.feeds.push_back(feed);
   }
 
-  std::printf("cycle\trss_KiB\thwm_KiB\topen_files\tthreads\tarticles\tshown_links\tshown_file_bytes\n");
+  std::printf(
+      "cycle\trss_KiB\thwm_KiB\tanon_KiB\tfile_KiB\theap_KiB\topen_files\tthreads\tarticles"
+      "\tshown_links\tshown_file_bytes\twords\tlinks\n");
   fw::TMainThread scan(state, fw::TScanTiming{1, pauseMs, 0});
   for (int c = 1; c <= cycles; ++c) {
     cycle = c;
@@ -104,13 +111,19 @@ int main(int argc, char** argv) {
     }
     scan.RunFollowUp(c % 10 == 0);
     if (c % every == 0 || c == 1) {
+      const struct mallinfo2 heap = ::mallinfo2();  // every arena, and the blocks given their own mapping
       std::ifstream shown(state.folders.dataDir + "/" + fw::kShownUrlsFile, std::ios::binary | std::ios::ate);
-      std::printf("%d\t%ld\t%ld\t%d\t%ld\t%zu\t%d\t%lld\n", c, StatusKiB("VmRSS"), StatusKiB("VmHWM"), OpenFiles(),
-                  StatusKiB("Threads"), state.articles.size(), state.shownUrls.Count(),
-                  shown ? static_cast<long long>(shown.tellg()) : -1LL);
+      std::printf("%d\t%ld\t%ld\t%ld\t%ld\t%zu\t%d\t%ld\t%zu\t%d\t%lld\t%d\t%zu\n", c, StatusKiB("VmRSS"),
+                  StatusKiB("VmHWM"), StatusKiB("RssAnon"), StatusKiB("RssFile"),
+                  (heap.uordblks + heap.hblkhd) / 1024, OpenFiles(), StatusKiB("Threads"),
+                  state.articles.size(), state.shownUrls.Count(),
+                  shown ? static_cast<long long>(shown.tellg()) : -1LL, state.wordWeights.Count(),
+                  state.wordLinks.size());
       std::fflush(stdout);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
   return 0;
 }

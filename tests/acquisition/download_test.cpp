@@ -205,12 +205,14 @@ TEST_F(Download, RedirectsAreFollowedFromHttpToHttpsWithinALimit) {
 
 TEST_F(Download, CertificatesAreVerified) {
   fwtest::TTestServer wrong(Certificates().wrongHostCert, Certificates().wrongHostKey);
-  wrong.Routes().Get("/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
+  wrong.Routes().Get(
+      "/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
   wrong.Start();
   EXPECT_NE(Get(wrong.Url("/feed")), "");
   fw::SetDownloadTestHooks({});  // the system's CAs do not know the test CA
   fwtest::TTestServer right(Certificates().serverCert, Certificates().serverKey);
-  right.Routes().Get("/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
+  right.Routes().Get(
+      "/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
   right.Start();
   EXPECT_NE(Get(right.Url("/feed")), "");
   // A private authority named the way OpenSSL's tools take it is trusted; the host name is still checked.
@@ -246,7 +248,8 @@ TEST_F(Download, RequestsCarryTheHeadersAndTheEncodedUrl) {
 
 TEST_F(Download, FeedDocumentsAreCopiedWhenAskedButPicturesAreNot) {
   fwtest::TTestServer server;
-  server.Routes().Get(R"(/.*)", [](const httplib::Request&, httplib::Response& res) { res.set_content("doc", "text/xml"); });
+  server.Routes().Get(
+      R"(/.*)", [](const httplib::Request&, httplib::Response& res) { res.set_content("doc", "text/xml"); });
   server.Start();
   state.settings.saveXml = true;
   EXPECT_EQ(Get(server.Url("/feed")), "");
@@ -279,7 +282,9 @@ TEST_F(Download, AProxyWithCredentialsCarriesTheRequest) {
 
 TEST_F(Download, FetchTextReadsHttpsIntoMemoryAndRaisesOnFailure) {
   fwtest::TTestServer tls(Certificates().serverCert, Certificates().serverKey);
-  tls.Routes().Get("/version", [](const httplib::Request&, httplib::Response& res) { res.set_content("2.11", "text/plain"); });
+  tls.Routes().Get("/version", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("2.11", "text/plain");
+  });
   tls.Routes().Get("/gone", [](const httplib::Request&, httplib::Response& res) { res.status = 410; });
   tls.Start();
   EXPECT_EQ(fw::FetchText(tls.Url("/version"), {}), "2.11");

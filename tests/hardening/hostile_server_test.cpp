@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -18,9 +19,25 @@
 #include "helpers/temp_dir.h"
 #include "helpers/test_server.h"
 
+// ThreadSanitizer's shadow memory is several times what the program itself uses, so the memory bound is
+// checked in the other builds only (AddressSanitizer's stays well inside it).
+#if defined(__SANITIZE_THREAD__)
+#define FW_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FW_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef FW_THREAD_SANITIZER
+constexpr long kPeakBoundKiB = 0;
+#else
+constexpr long kPeakBoundKiB = 300 * 1024;
+#endif
 
 struct TRun {
   int status = -1;
@@ -30,15 +47,14 @@ struct TRun {
 };
 
 // One pass of feedwarden-scan in a fresh working folder, measured by time(1): its peak resident set.
-// The test CA is trusted the way a user trusts a private authority, so that the wrong-host server fails on its
-// name alone.
+// The test CA is trusted the way a user trusts a private authority, so that the wrong-host server fails on
+// its name alone.
 TRun RunScan(const fwtest::TTempDir& dir, const std::string& caFile) {
   fs::create_directories(dir.File("cwd"));
   const std::string command = "cd '" + dir.File("cwd") + "' && FEEDWARDEN_HOME='" + dir.File("home") +
                               "' XDG_RUNTIME_DIR='" + dir.Path() + "' SSL_CERT_FILE='" + caFile +
-                              "' /usr/bin/time -f %M -o '" +
-                              dir.File("peak.txt") + "' '" FEEDWARDEN_SCAN_BINARY "' 2>'" + dir.File("stderr.txt") +
-                              "'";
+                              "' /usr/bin/time -f %M -o '" + dir.File("peak.txt") +
+                              "' '" FEEDWARDEN_SCAN_BINARY "' 2>'" + dir.File("stderr.txt") + "'";
   TRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buf[4096];
@@ -48,7 +64,8 @@ TRun RunScan(const fwtest::TTempDir& dir, const std::string& caFile) {
   const std::string peak = dir.Read("peak.txt");
   // time(1) puts a note first when the command failed; the figure is the last line.
   const size_t last = peak.find_last_of('\n', peak.size() >= 2 ? peak.size() - 2 : 0);
-  run.peakKiB = std::atol(peak.c_str() + (last == std::string::npos || last + 1 >= peak.size() ? 0 : last + 1));
+  run.peakKiB =
+      std::atol(peak.c_str() + (last == std::string::npos || last + 1 >= peak.size() ? 0 : last + 1));
   return run;
 }
 
@@ -94,7 +111,8 @@ void AddHostileRoutes(httplib::Server& routes) {
       return true;
     });
   });
-  routes.Get("/loop.xml", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop.xml"); });
+  routes.Get("/loop.xml",
+             [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop.xml"); });
   routes.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
     const int n = std::stoi(req.matches[1]);
     res.set_redirect(n < 50 ? "/hop/" + std::to_string(n + 1) : "/good.xml");
@@ -107,50 +125,58 @@ void AddHostileRoutes(httplib::Server& routes) {
                              });
   });
   routes.Get("/cut.xml", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(100000, "application/rss+xml", [](size_t offset, size_t, httplib::DataSink& sink) {
-      if (offset > 0) return false;  // hang up after the first piece
-      const std::string piece = "<rss><channel><item><title>Cut</title><link>http://cut.test/1</link>";
-      return sink.write(piece.data(), piece.size());
-    });
+    res.set_content_provider(
+        100000, "application/rss+xml", [](size_t offset, size_t, httplib::DataSink& sink) {
+          if (offset > 0) return false;  // hang up after the first piece
+          const std::string piece = "<rss><channel><item><title>Cut</title><link>http://cut.test/1</link>";
+          return sink.write(piece.data(), piece.size());
+        });
   });
-  routes.Get("/deep.xml", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<rss><channel><item><title>Deep</title><link>http://deep.test/1</link><description>" +
-                        Repeat("<x>", 1000000) + "deep" + Repeat("</x>", 1000000) +
-                        "</description></item></channel></rss>",
-                    "application/rss+xml");
+  // The large documents are made before the server starts: made per request, they could take longer than the
+  // one-second read time-out of the test's settings on a loaded machine.
+  auto deep = std::make_shared<const std::string>(
+      "<rss><channel><item><title>Deep</title><link>http://deep.test/1</link><description>" +
+      Repeat("<x>", 1000000) + "deep" + Repeat("</x>", 1000000) + "</description></item></channel></rss>");
+  routes.Get("/deep.xml", [deep](const httplib::Request&, httplib::Response& res) {
+    res.set_content(*deep, "application/rss+xml");
   });
-  routes.Get("/many.xml", [](const httplib::Request&, httplib::Response& res) {
-    std::string body = "<rss><channel>";
-    for (int i = 0; i < 100000; ++i) {
-      body += "<item><title>Item " + std::to_string(i) + "</title><link>http://many.test/" + std::to_string(i) +
-              "</link></item>";
-    }
-    res.set_content(body + "</channel></rss>", "application/rss+xml");
+  auto many = std::make_shared<std::string>("<rss><channel>");
+  for (int i = 0; i < 100000; ++i) {
+    *many += "<item><title>Item " + std::to_string(i) + "</title><link>http://many.test/" +
+             std::to_string(i) + "</link></item>";
+  }
+  *many += "</channel></rss>";
+  routes.Get("/many.xml", [many](const httplib::Request&, httplib::Response& res) {
+    res.set_content(*many, "application/rss+xml");
   });
   routes.Get("/laughs.xml", [](const httplib::Request&, httplib::Response& res) {
     std::string dtd = "<!DOCTYPE rss [<!ENTITY lol0 \"lol\">";
     for (int i = 1; i <= 9; ++i) {
-      dtd += "<!ENTITY lol" + std::to_string(i) + " \"" + Repeat("&lol" + std::to_string(i - 1) + ";", 10) + "\">";
+      dtd += "<!ENTITY lol" + std::to_string(i) + " \"" + Repeat("&lol" + std::to_string(i - 1) + ";", 10) +
+             "\">";
     }
-    res.set_content(dtd + "]><rss><channel><item><title>Laughs &lol9;</title><link>http://laughs.test/1</link>"
-                          "</item></channel></rss>",
+    res.set_content(dtd +
+                        "]><rss><channel><item><title>Laughs &lol9;</title><link>http://laughs.test/1</link>"
+                        "</item></channel></rss>",
                     "application/rss+xml");
   });
   routes.Get("/xxe.xml", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">"
-                    "<!ENTITY % dtd SYSTEM \"file:///etc/passwd\"> %dtd;]>"
-                    "<rss><channel><item><title>Entity &xxe; here</title><link>http://xxe.test/1</link>"
-                    "<description>&xxe;</description></item></channel></rss>",
-                    "application/rss+xml");
+    res.set_content(
+        "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">"
+        "<!ENTITY % dtd SYSTEM \"file:///etc/passwd\"> %dtd;]>"
+        "<rss><channel><item><title>Entity &xxe; here</title><link>http://xxe.test/1</link>"
+        "<description>&xxe;</description></item></channel></rss>",
+        "application/rss+xml");
   });
   routes.Get("/escape.xml", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<rss xmlns:media=\"http://search.yahoo.com/mrss/\"><channel>"
-                    "<item><title>Up one</title><link>http://escape.test/1</link>"
-                    "<enclosure url=\"../../../../../../../../../tmp/feedwarden-escape.jpg\"/></item>"
-                    "<item><title>Up two</title><link>http://escape.test/2</link>"
-                    "<media:thumbnail url=\"img/..%2F..%2F..%2F..%2Fescape.jpg\"/></item>"
-                    "</channel></rss>",
-                    "application/rss+xml");
+    res.set_content(
+        "<rss xmlns:media=\"http://search.yahoo.com/mrss/\"><channel>"
+        "<item><title>Up one</title><link>http://escape.test/1</link>"
+        "<enclosure url=\"../../../../../../../../../tmp/feedwarden-escape.jpg\"/></item>"
+        "<item><title>Up two</title><link>http://escape.test/2</link>"
+        "<media:thumbnail url=\"img/..%2F..%2F..%2F..%2Fescape.jpg\"/></item>"
+        "</channel></rss>",
+        "application/rss+xml");
   });
   routes.Get(R"(/.*\.jpg)", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("\xFF\xD8\xFF", "image/jpeg");
@@ -166,15 +192,18 @@ class HostileServer : public testing::TestWithParam<TCase> {
     AddHostileRoutes(server->Routes());
     server->Routes().Get("/good.xml", [](const httplib::Request&, httplib::Response& res) {
       const int n = ++goodServed;
-      res.set_content("<rss><channel><item><title>Good " + std::to_string(n) + "</title><link>http://good.test/" +
-                          std::to_string(n) + "</link></item></channel></rss>",
+      res.set_content("<rss><channel><item><title>Good " + std::to_string(n) +
+                          "</title><link>http://good.test/" + std::to_string(n) +
+                          "</link></item></channel></rss>",
                       "application/rss+xml");
     });
     server->Start();
     wrongHost = new fwtest::TTestServer(certs->wrongHostCert, certs->wrongHostKey);
     wrongHost->Routes().Get("/wrong.xml", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("<rss><channel><item><title>Wrong</title><link>http://wrong.test/1</link></item></channel>"
-                      "</rss>", "application/rss+xml");
+      res.set_content(
+          "<rss><channel><item><title>Wrong</title><link>http://wrong.test/1</link></item></channel>"
+          "</rss>",
+          "application/rss+xml");
     });
     wrongHost->Start();
   }
@@ -203,7 +232,8 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
   dir.Write("home/data/commonwords.dat", "THE\r\nFOR\r\n");
   dir.Write("home/feedwarden.conf",
             "[main]\ndownloadTimeoutSeconds=1\nshowRelevance=40\n"
-            "[rss]\nfeedCount=2\nfeed.0.url=" + url + "\nfeed.0.showAllArticles=" + (c.showAll ? "1" : "0") +
+            "[rss]\nfeedCount=2\nfeed.0.url=" +
+                url + "\nfeed.0.showAllArticles=" + (c.showAll ? "1" : "0") +
                 "\nfeed.1.url=" + server->Url("/good.xml") + "\nfeed.1.showAllArticles=1\n");
 
   std::string passwd;
@@ -237,7 +267,9 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
     // The certificate chain is trusted: the wrong-host feed fails on the host name, not on its issuer.
     EXPECT_EQ(run.err.find("issuer"), std::string::npos) << run.err;
     EXPECT_GT(run.peakKiB, 0);
-    EXPECT_LT(run.peakKiB, 300 * 1024) << "peak resident set in KiB";
+    if (kPeakBoundKiB > 0) {
+      EXPECT_LT(run.peakKiB, kPeakBoundKiB) << "peak resident set in KiB";
+    }
     // Nothing the document named was read into what the program shows or keeps.
     if (!passwd.empty()) {
       EXPECT_EQ(run.out.find(passwd), std::string::npos);
@@ -247,7 +279,8 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
   // test made, and pictures are the program's own names.
   EXPECT_TRUE(fs::is_empty(dir.File("cwd")));
   std::vector<std::string> top;
-  for (const auto& entry : fs::directory_iterator(dir.Path())) top.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    top.push_back(entry.path().filename().string());
   std::sort(top.begin(), top.end());
   EXPECT_EQ(top, (std::vector<std::string>{"cwd", "home", "peak.txt", "stderr.txt"}));
   EXPECT_FALSE(fs::exists("/tmp/feedwarden-escape.jpg"));
