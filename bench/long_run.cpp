@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     }
     res.set_content(body + "</channel></rss>", "application/rss+xml");
   });
+  server.KeepNoRequestLines();
   server.Start();
 
   char pattern[] = "/tmp/feedwarden-long-run-XXXXXX";

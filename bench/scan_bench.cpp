@@ -102,6 +102,7 @@ void BM_ScanPass200Feeds(benchmark::State& st) {
   server.Routes().Get(R"(/feed/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
     res.set_content(documents[std::stoul(req.matches[1])], "application/rss+xml");
   });
+  server.KeepNoRequestLines();
   server.Start();
   TLearnedState learned;
   fw::TAppState& state = learned.state;

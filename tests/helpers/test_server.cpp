@@ -66,11 +66,13 @@ TTestServer::TTestServer(const std::string& certFile, const std::string& keyFile
     : server_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())), tls_(true) {}
 
 void TTestServer::Start() {
-  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-    std::lock_guard lock(mutex_);
-    requests_.push_back(req.method + " " + req.target);
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  if (recordRequests_) {
+    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(req.method + " " + req.target);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server could not bind");
   thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -35,12 +35,16 @@ class TTestServer {
   std::string Url(const std::string& path) const;
   // Request lines seen so far ("GET /a" ...), raw target as sent by the client.
   std::vector<std::string> Requests() const;
+  // Call before Start: a server answering for hours (long runs, benchmarks) keeps no list of request lines,
+  // which would otherwise grow with every request and show up in the memory of the process measured.
+  void KeepNoRequestLines() { recordRequests_ = false; }
 
  private:
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
   bool tls_ = false;
+  bool recordRequests_ = true;
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
 };
