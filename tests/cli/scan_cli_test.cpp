@@ -3,7 +3,6 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "core/file_util.h"
 #include "core/single_instance.h"
 #include "core/text.h"
+#include "helpers/run_command.h"
 #include "helpers/temp_dir.h"
 #include "helpers/test_server.h"
 
@@ -33,10 +33,9 @@ TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "") {
   const std::string command = "FEEDWARDEN_HOME='" + dir.File("home") + "' XDG_RUNTIME_DIR='" + dir.Path() +
                               "' '" FEEDWARDEN_SCAN_BINARY "' " + args + " 2>'" + dir.File("stderr.txt") + "'";
   TRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  run.status = WEXITSTATUS(::pclose(pipe));
+  const fwtest::TCommandOutput output = fwtest::RunCommand(command);
+  run.status = output.status;
+  run.out = output.out;
   run.err = dir.Read("stderr.txt");
   return run;
 }

@@ -3,8 +3,6 @@
 // the home folder, nothing the document names is read, and the next pass works.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include <thread>
 
 #include "core/text.h"
+#include "helpers/run_command.h"
 #include "helpers/temp_dir.h"
 #include "helpers/test_server.h"
 
@@ -56,10 +55,9 @@ TRun RunScan(const fwtest::TTempDir& dir, const std::string& caFile) {
                               "' /usr/bin/time -f %M -o '" + dir.File("peak.txt") +
                               "' '" FEEDWARDEN_SCAN_BINARY "' 2>'" + dir.File("stderr.txt") + "'";
   TRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  run.status = WEXITSTATUS(::pclose(pipe));
+  const fwtest::TCommandOutput output = fwtest::RunCommand(command);
+  run.status = output.status;
+  run.out = output.out;
   run.err = dir.Read("stderr.txt");
   const std::string peak = dir.Read("peak.txt");
   // time(1) puts a note first when the command failed; the figure is the last line.

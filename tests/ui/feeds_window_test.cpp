@@ -21,18 +21,8 @@ namespace {
 
 constexpr const char* kWorld = "https://feeds.bbci.co.uk/news/world/rss.xml";
 
-template <class T>
-T* Child(QObject& parent, const char* name) {
-  T* child = parent.findChild<T*>(name);
-  if (child == nullptr) qFatal("no control %s", name);
-  return child;
-}
-
-QStringList Items(const QListWidget* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
-  return items;
-}
+using fwtest::Child;
+using fwtest::Items;
 
 QStringList Urls(const std::vector<fw::TFeed>& feeds) {
   QStringList urls;

@@ -12,18 +12,8 @@
 
 namespace {
 
-template <class T>
-T* Child(QObject& parent, const char* name) {
-  T* child = parent.findChild<T*>(name);
-  if (child == nullptr) qFatal("no control %s", name);
-  return child;
-}
-
-QStringList Items(const QListWidget* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
-  return items;
-}
+using fwtest::Child;
+using fwtest::Items;
 
 std::vector<fw::TKeywordSet> TwoSets() {
   return {{"Space", {"mars,rover", "nasa"}}, {"Security", {"data breach"}}};

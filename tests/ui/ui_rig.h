@@ -2,8 +2,9 @@
 // window, over a fresh home folder seeded from the distributed data.
 #pragma once
 
-#include <QStringList>
 #include <QDialog>
+#include <QListWidget>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,6 +19,21 @@
 #include "ui/splash_screen.h"
 
 namespace fwtest {
+
+// The window's control of that object name; a test that names a missing control stops at once.
+template <class T>
+T* Child(QObject& parent, const char* name) {
+  T* child = parent.findChild<T*>(name);
+  if (child == nullptr) qFatal("no control %s", name);
+  return child;
+}
+
+// The texts of a list's rows, in order.
+inline QStringList Items(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
+  return items;
+}
 
 // Answers questions from a script (No once it runs out) and remembers every text it was shown.
 class TScriptedDialogs : public fw::TDialogs {
