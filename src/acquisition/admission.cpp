@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/html_to_text.h"
 #include "relevance/keyword_sets.h"
-#include "relevance/relationship_relevance.h"
+#include "relevance/relevance_model.h"
 
 namespace fw {
 
@@ -65,11 +65,13 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
     admit(100 + keywords.matchCount);
     return;
   }
-  const int32_t relevance = OverallRelevance(state, text);
-  if (relevance >= context.settings.showRelevance) {
-    item.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
+  // Scored from the same text the learning pass learns from, converted from HTML once, so that every
+  // learned word counts here too.
+  TModelScore score = ScoreText(state, context.settings, LearningText(item));
+  if (score.learning || score.relevance >= context.settings.ActiveThreshold()) {
+    item.reason = std::move(score.reason);
     state.Log(item.reason);
-    admit(relevance);
+    admit(score.relevance);
   }
 }
 
@@ -82,7 +84,7 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
       state.Log(
           "You may want to consider lowering the alert threshold by using the slider on the top right, it is "
           "currently set to only show articles with a relevance of at least " +
-          std::to_string(settings.showRelevance) +
+          std::to_string(settings.ActiveThreshold()) +
           "%.\r\nYou should also rate as many articles as you can - the more times you do this, the more the "
           "program will learn about the type of content that interests you");
     }

@@ -1,6 +1,7 @@
 #include "core/app_state.h"
 
 #include "core/file_util.h"
+#include "core/text.h"
 
 namespace fw {
 
@@ -14,6 +15,10 @@ TFolders TFolders::InHome(const std::string& home) {
   f.articlesDir = JoinPath(f.home, "articles");
   f.configFile = JoinPath(f.home, "feedwarden.conf");
   return f;
+}
+
+TRelevanceModel ParseRelevanceModel(std::string_view text) {
+  return SameText(Trim(text), "calibrated") ? TRelevanceModel::Calibrated : TRelevanceModel::Classic;
 }
 
 void TAppState::Log(const std::string& text, bool verboseOnly) {

@@ -3,14 +3,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/calibrated_model.h"
 #include "core/clock.h"
 #include "core/common_words.h"
 #include "core/comp_map.h"
 #include "core/frontend.h"
+#include "core/learned_transfer.h"
 #include "core/records.h"
 #include "core/short_int_map.h"
 #include "core/word_link_index.h"
@@ -43,7 +47,18 @@ struct TSettings {
   int32_t maxWordWeight = 127;
   int64_t saveDataInterval = 10 * 60000;  // ms between quiet data saves
   int32_t fontSize = 8;
-  int32_t showRelevance = 30;  // relevance threshold 0..100
+  int32_t showRelevance = 30;  // relevance threshold 0..100 of the classic model
+  // A file without the key keeps the classic model; the distributed configuration chooses calibrated.
+  TRelevanceModel relevanceModel = TRelevanceModel::Classic;
+  int32_t calibratedShowRelevance = 74;  // threshold 0..100 of the calibrated model
+
+  // The threshold of the model in use, which the configuration window's slider shows and sets.
+  int32_t ActiveThreshold() const {
+    return relevanceModel == TRelevanceModel::Calibrated ? calibratedShowRelevance : showRelevance;
+  }
+  int32_t& ActiveThreshold() {
+    return relevanceModel == TRelevanceModel::Calibrated ? calibratedShowRelevance : showRelevance;
+  }
   bool showImages = true;
   bool continuousScan = true;
   bool resetUnreadArticlesOnExit = false;
@@ -61,6 +76,12 @@ struct TSettings {
   std::string proxyTestUrl = "http://www.example.com/";
 };
 
+// The configuration value of a model ("classic", "calibrated") and back; any other text gives classic.
+inline const char* RelevanceModelName(TRelevanceModel model) {
+  return model == TRelevanceModel::Calibrated ? "calibrated" : "classic";
+}
+TRelevanceModel ParseRelevanceModel(std::string_view text);
+
 // The program's folders. Paths use "/"; none ends with one.
 struct TFolders {
   std::string home;         // holds feedwarden.conf
@@ -75,6 +96,16 @@ struct TFolders {
 
   // All folders below a home folder.
   static TFolders InHome(const std::string& home);
+};
+
+// Changes to the learned data that the windows ask for and the thread that learns carries out (it reads the
+// learned data without a lock while it scores, so nobody else may change it).
+struct TLearnedDataRequests {
+  std::mutex lock;  // guards the two members below; held only to move them in or out
+  std::vector<std::string> forgetWords;
+  std::shared_ptr<TLearnedData> replacement;  // an import waiting to replace what is learned
+  std::string replacementSource;              // where it was read from, for the log
+  bool rescore = false;                       // the active model or its threshold changed
 };
 
 // Owned by the main window (or the headless front end) for the whole run. Which lock guards what:
@@ -103,8 +134,13 @@ class TAppState {
   TWordLinkIndex wordLinkIndex;
   TCompMap shownUrls;
   TCommonWords commonWords;
+  // The calibrated scorer's learned articles; guarded like wordWeights.
+  TCalibratedModel calibratedModel;
+  TLearnedDataRequests learnedDataRequests;
 
   std::atomic<bool> wordWeightsChanged{false};  // wordWeights or wordLinks changed since the last data save
+  std::atomic<bool> calibratedChanged{false};  // calibratedModel changed since the last data save
+  std::atomic<bool> learnRequested{false};     // learnedDataRequests holds work for the thread that learns
   std::atomic<bool> shownUrlsChanged{false};
   std::atomic<bool> startupComplete{false};
   std::atomic<bool> quietSave{false};

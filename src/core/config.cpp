@@ -186,7 +186,10 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   LoadCommonWords(state);
 
   s.showRelevance = std::clamp(r.Integer(kMain, "showRelevance", 30), 0, 100);
-  view.SetShowRelevance(s.showRelevance);
+  s.relevanceModel = ParseRelevanceModel(r.Text(kMain, "relevanceModel", "classic"));
+  s.calibratedShowRelevance = std::clamp(r.Integer(kMain, "calibratedShowRelevance", 74), 0, 100);
+  view.SetRelevanceModel(s.relevanceModel);
+  view.SetShowRelevance(s.ActiveThreshold());
   s.showImages = r.FlagText(kMain, "showImages", true);
   view.SetShowImages(s.showImages);
   s.continuousScan = r.FlagText(kMain, "continuousScan", true);
@@ -204,6 +207,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   ui.ShowProgress("Loading word weightings...", 0);
   LoadWordWeights(state);
   LoadWordLinks(state);
+  LoadCalibratedModel(state);
   ui.HideProgress();
 
   if (!s.proxyInfo.host.empty() && proxyTest && !proxyTest(s.proxyInfo)) {
@@ -236,6 +240,8 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
     profile.WriteString(kMain, "appVersion", kAppVersionText);
     profile.WriteString(kMain, "firstTime", "false");
     profile.WriteString(kMain, "showRelevance", std::to_string(s.showRelevance));
+    profile.WriteString(kMain, "relevanceModel", RelevanceModelName(s.relevanceModel));
+    profile.WriteString(kMain, "calibratedShowRelevance", std::to_string(s.calibratedShowRelevance));
     profile.WriteString(kMain, "showImages", FlagValue(s.showImages));
     profile.WriteString(kMain, "continuousScan", FlagValue(s.continuousScan));
     profile.WriteString(kMain, "resetUnreadArticlesOnExit", FlagValue(s.resetUnreadArticlesOnExit));

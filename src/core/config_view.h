@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/records.h"
+
 namespace fw {
 
 // The configuration load and saves reach the windows only through this. The base class shows nothing, which
@@ -16,7 +18,9 @@ class TConfigView {
   virtual void SelectFirstFeed() {}
   // Font size of the article grid and the article text.
   virtual void SetFontSize(int /*points*/) {}
+  // The slider: the threshold of the model in use.
   virtual void SetShowRelevance(int /*position*/) {}
+  virtual void SetRelevanceModel(TRelevanceModel /*model*/) {}
   virtual void SetShowImages(bool /*on*/) {}
   virtual void SetContinuousScan(bool /*on*/) {}
   virtual void SetResetUnreadArticlesOnExit(bool /*on*/) {}

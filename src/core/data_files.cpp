@@ -88,8 +88,7 @@ void BackUp(const TAppState& state, const char* name) {
   }
 }
 
-void SaveWordLinks(TAppState& state) {
-  const bool quiet = state.quietSave;
+void SaveWordLinks(TAppState& state, bool quiet) {
   if (!quiet) {
     // The text is built in one pass; the splash moves about ten times as it would link by link.
     const int64_t count = static_cast<int64_t>(state.wordLinks.size());
@@ -110,6 +109,21 @@ void DropDanglingLinks(TAppState& state) {
   });
   if (state.wordLinks.size() != before) {
     state.Log(std::to_string(before - state.wordLinks.size()) + " word links named no stored word and were dropped");
+  }
+}
+
+void SaveLearned(TAppState& state, bool quiet) {
+  if (state.wordWeightsChanged) {
+    BackUp(state, kWordWeightsFile);
+    state.wordWeights.SaveToFile(DataPath(state, kWordWeightsFile));
+    BackUp(state, kWordLinksFile);
+    SaveWordLinks(state, quiet);
+    state.wordWeightsChanged = false;
+  }
+  if (state.calibratedChanged) {
+    BackUp(state, kCalibratedFile);
+    WriteFileAtomically(DataPath(state, kCalibratedFile), state.calibratedModel.ToText());
+    state.calibratedChanged = false;
   }
 }
 
@@ -210,6 +224,23 @@ void LoadWordLinks(TAppState& state) {
   }
   DropDanglingLinks(state);
   state.wordLinkIndex.Rebuild(state.wordLinks);
+}
+
+void LoadCalibratedModel(TAppState& state) {
+  std::lock_guard lock(state.dataLock);
+  LoadWithRecovery(
+      state, kCalibratedFile,
+      [&](const std::string& path) {
+        std::string text;
+        state.calibratedModel.Clear();
+        if (ReadFileToString(path, text)) state.calibratedModel = TCalibratedModel::FromText(text);
+      },
+      [&] { state.calibratedModel.Clear(); });
+}
+
+void SaveLearnedData(TAppState& state) {
+  std::lock_guard lock(state.dataLock);
+  SaveLearned(state, true);
 }
 
 std::string WordLinksToText(const TWordLinks& links) {
@@ -322,13 +353,7 @@ void SaveData(TAppState& state) {
     state.shownUrls.SaveToFile(DataPath(state, kShownUrlsFile));
     state.shownUrlsChanged = false;
   }
-  if (state.wordWeightsChanged) {
-    BackUp(state, kWordWeightsFile);
-    state.wordWeights.SaveToFile(DataPath(state, kWordWeightsFile));
-    BackUp(state, kWordLinksFile);
-    SaveWordLinks(state);
-    state.wordWeightsChanged = false;
-  }
+  SaveLearned(state, quiet);
   const std::string legacy = DataPath(state, kLegacyMatrixFile);
   if (FileExists(legacy)) DeleteFile(legacy);
   state.Log("Finished saving data...");

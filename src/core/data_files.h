@@ -14,6 +14,7 @@ inline constexpr const char* kWordWeightsFile = "wordweightings.dat";
 inline constexpr const char* kWordLinksFile = "wordlinks.dat";
 inline constexpr const char* kLegacyMatrixFile = "reltable.dat";
 inline constexpr const char* kCommonWordsFile = "commonwords.dat";
+inline constexpr const char* kCalibratedFile = "calibrated.dat";
 
 // Start-up loads. A data file with a malformed line is set aside as "<name>.damaged", and its backup is
 // restored and loaded in its place when the backup loads cleanly; without a usable backup that data starts
@@ -25,6 +26,9 @@ void LoadCommonWords(TAppState& state);
 void LoadWordWeights(TAppState& state);
 // Only when there are words: the legacy matrix when reltable.dat exists, else wordlinks.dat.
 void LoadWordLinks(TAppState& state);
+
+// The calibrated model, with the same damage and backup rules; recalibrated once loaded.
+void LoadCalibratedModel(TAppState& state);
 
 // wordlinks.dat lines: "wordA,wordB=strength".
 std::string WordLinksToText(const TWordLinks& links);
@@ -40,5 +44,8 @@ TWordLinks MatrixToLinks(const T2DRelTypeArray& matrix);
 // The data save: each changed file is backed up and rewritten, then reltable.dat is removed. Holds dataLock.
 // A flag is cleared only once its file is written, so a failed save is tried again by the next one.
 void SaveData(TAppState& state);
+// The learned part of the data save (word weights and links, the calibrated model), each file only when
+// it changed, backed up first; no progress shown. Holds dataLock.
+void SaveLearnedData(TAppState& state);
 
 }  // namespace fw

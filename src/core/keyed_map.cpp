@@ -130,6 +130,12 @@ void TKeyedMap<Value>::LoadFromFile(const std::string& path) {
   Clear();
   std::string content;
   if (!ReadFileToString(path, content)) return;
+  LoadFromText(content);
+}
+
+template <class Value>
+void TKeyedMap<Value>::LoadFromText(std::string_view content) {
+  Clear();
   // Build the lists first and the index once at the end; a conversion error still indexes what was read.
   size_t lines = 0;
   for (char c : content) lines += c == '\n';

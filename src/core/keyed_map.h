@@ -42,6 +42,8 @@ class TKeyedMap {
   // A line whose value cannot be converted stops the load with EConvertError; the entries read before it
   // stay. EInOutError when the file exists but cannot be read.
   void LoadFromFile(const std::string& path);
+  // The same from the text of such a file.
+  void LoadFromText(std::string_view content);
   // Writes every entry in position order (crash-safe replace). EInOutError when it cannot be written.
   void SaveToFile(const std::string& path) const;
   // The file text that SaveToFile writes.

@@ -29,10 +29,16 @@ struct TItem {
   bool read = false;
   bool kept = false;
   bool saved = false;  // the stored file of this kept article is up to date
+  // Shown in the article view this run: the reader opened it (marking read in bulk does not set it). An
+  // opened article left unrated teaches the calibrated model that it was not liked.
+  bool opened = false;
 };
 
 using Items = std::vector<TItem>;
 using PItems = std::vector<TItem*>;
+
+// Which learned model scores articles: the word weights and links, or the calibrated scorer.
+enum class TRelevanceModel { Classic, Calibrated };
 
 // One configured feed.
 struct TFeed {

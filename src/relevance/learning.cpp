@@ -7,6 +7,7 @@
 #include "core/html_to_text.h"
 #include "relevance/list_links.h"
 #include "relevance/relationship_relevance.h"
+#include "relevance/relevance_model.h"
 #include "relevance/weight_scale.h"
 #include "relevance/word_ranks.h"
 #include "relevance/words.h"
@@ -23,6 +24,7 @@ struct TPendingRating {
   int32_t previousRating = 0;
   std::string title;
   std::string text;  // title + " " + description
+  uint64_t key = 0;  // the article to the calibrated model
 };
 
 bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending) {
@@ -31,9 +33,27 @@ bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending
   pending.rating = article.rating;
   pending.previousRating = article.previousRating;
   pending.title = article.title;
-  pending.text = article.title + " " + article.description;
+  pending.text = LearningText(article);
+  pending.key = ArticleKey(article);
   article.ratingChanged = false;
   return true;
+}
+
+// An article with nothing pending that the calibrated model has not learned: one rated before the model
+// existed (a kept article), or one the reader opened and left unrated, which counts as neutral, weak
+// evidence of "not liked". Fills pending with its rating, key and text.
+bool TakeUnlearned(TAppState& state, const TItem& article, const TCalibratedModel& model, TPendingRating& pending) {
+  std::lock_guard lock(state.articleListLock);
+  if (article.ratingChanged || (article.rating == 0 && !article.opened)) return false;
+  pending.key = ArticleKey(article);
+  if (model.LabelOf(pending.key)) return false;
+  pending.rating = article.rating;
+  pending.text = LearningText(article);
+  return true;
+}
+
+TTasteLabel TasteOf(int32_t rating) {
+  return rating > 0 ? TTasteLabel::Liked : rating < 0 ? TTasteLabel::Disliked : TTasteLabel::Neutral;
 }
 
 }  // namespace
@@ -48,9 +68,24 @@ void RecordRating(TAppState& state, TItem& article, int32_t rating) {
 
 void ApplyPendingRatings(TAppState& state) {
   std::lock_guard dataLock(state.dataLock);
+  ApplyLearnedDataRequests(state);
+  TSettings settings;
+  {
+    std::lock_guard lock(state.configLock);
+    settings = state.settings;
+  }
+  const bool calibrated = settings.relevanceModel == TRelevanceModel::Calibrated;
+  TCalibratedModel& model = state.calibratedModel;
+  bool modelChanged = false;
   TPendingRating pending;
   for (TItem& article : state.articles) {
-    if (!TakePendingRating(state, article, pending)) continue;
+    if (!TakePendingRating(state, article, pending)) {
+      if (TakeUnlearned(state, article, model, pending)) {
+        model.Learn(pending.key, TasteOf(pending.rating), ExtractWords(pending.text, state));
+        modelChanged = true;
+      }
+      continue;
+    }
     if (pending.previousRating != 0) {
       state.Log("Updating relevance for article: " + pending.title + " from " +
                 std::to_string(pending.previousRating) + " to " + std::to_string(pending.rating));
@@ -59,11 +94,21 @@ void ApplyPendingRatings(TAppState& state) {
       state.Log("Setting relevance for article: " + pending.title + " to " + std::to_string(pending.rating));
     }
     LearnFromText(state, pending.rating, pending.text);
-    const int32_t relevance = OverallRelevance(state, HtmlToText(pending.text, false));
+    model.Learn(pending.key, TasteOf(pending.rating), ExtractWords(pending.text, state));
+    modelChanged = true;
+    // Scored from the text that was learned, so every learned word counts. The calibrated figures are
+    // given below, once the model is refitted.
+    if (calibrated) continue;
+    const int32_t relevance = OverallRelevance(state, pending.text);
     std::lock_guard listLock(state.articleListLock);
     article.relevance = relevance;
     article.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
   }
+  if (!modelChanged) return;
+  model.Recalibrate();
+  state.calibratedChanged = true;
+  // A refit moves every figure of the calibrated model, so the whole list follows it.
+  if (calibrated) RescoreArticles(state);
 }
 
 void LearnFromText(TAppState& state, int32_t rating, std::string_view text) {

@@ -1,0 +1,394 @@
+#include "core/calibrated_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/errors.h"
+
+namespace fw {
+namespace {
+// A word's rate in liked and in not-liked articles is drawn towards its rate among all rated articles, with
+// the weight of this many articles. A word met once only among the few liked articles is then good
+// evidence but not proof, and a word met once elsewhere does not count for "liked" merely because the liked
+// class is small (plain add-one smoothing does that).
+constexpr double kSmoothing = 0.6;
+// An article the reader opened and left unrated (or rated 0) says "not liked" more softly than a dislike:
+// it counts as this much of a disliked article when word rates are taken...
+constexpr double kNeutralWeight = 0.25;
+// ...and this much of one when the calibration is fitted.
+constexpr double kNeutralFitWeight = 0.25;
+// The evidence of an article's words is damped by (distinct words + this), so that a handful of liked
+// words in a five-word item does not outweigh a long article full of them.
+constexpr double kDamping = 8;
+// Ridge on the calibration's slope: with a few dozen ratings the fit would otherwise trust a lucky
+// separation and push many figures to 0 or 100.
+constexpr double kRidge = 1;
+
+constexpr const char* kModelHeader = "Feedwarden calibrated model 1";
+
+uint64_t ParseKey(std::string_view text, bool& ok) {
+  ok = text.size() == 16;
+  uint64_t key = 0;
+  for (const char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      ok = false;
+      return 0;
+    }
+    key = key << 4 | static_cast<uint64_t>(digit);
+  }
+  return key;
+}
+
+bool IsModelWord(std::string_view word) {
+  if (word.empty() || word.size() > 64) return false;
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+double Sigmoid(double x) { return 1 / (1 + std::exp(-x)); }
+
+// Logistic regression of one input by Newton's method, with Platt's targets (so a perfectly separated set
+// of ratings still gives a finite slope) and a ridge on the slope.
+void FitLogistic(const std::vector<double>& x, const std::vector<bool>& positive, const std::vector<double>& weight,
+                 double& slope, double& intercept) {
+  double positives = 0;
+  double negatives = 0;
+  for (size_t i = 0; i < x.size(); ++i) (positive[i] ? positives : negatives) += weight[i];
+  const double hi = (positives + 1) / (positives + 2);
+  const double lo = 1 / (negatives + 2);
+  double a = 1;
+  double b = 0;
+  for (int iteration = 0; iteration < 50; ++iteration) {
+    double ga = kRidge * a;
+    double gb = 0;
+    double haa = kRidge;
+    double hab = 0;
+    double hbb = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+      const double p = Sigmoid(a * x[i] + b);
+      const double t = positive[i] ? hi : lo;
+      const double w = weight[i] * std::max(p * (1 - p), 1e-12);
+      ga += weight[i] * (p - t) * x[i];
+      gb += weight[i] * (p - t);
+      haa += w * x[i] * x[i];
+      hab += w * x[i];
+      hbb += w;
+    }
+    const double det = haa * hbb - hab * hab;
+    if (!(std::fabs(det) > 1e-18)) break;
+    const double da = (hbb * ga - hab * gb) / det;
+    const double db = (haa * gb - hab * ga) / det;
+    a -= da;
+    b -= db;
+    if (!std::isfinite(a) || !std::isfinite(b)) {
+      a = 1;
+      b = 0;
+      break;
+    }
+    if (std::fabs(da) + std::fabs(db) < 1e-9) break;
+  }
+  slope = a;
+  intercept = b;
+}
+
+}  // namespace
+
+int32_t TCalibratedModel::FindWord(std::string_view word) const {
+  const auto it = wordIds_.find(std::string(word));
+  return it == wordIds_.end() ? -1 : it->second;
+}
+
+int32_t TCalibratedModel::WordId(std::string_view word) {
+  const auto [it, added] = wordIds_.try_emplace(std::string(word), static_cast<int32_t>(words_.size()));
+  if (added) {
+    words_.emplace_back(word);
+    counts_.emplace_back();
+  }
+  return it->second;
+}
+
+void TCalibratedModel::Count(const TArticle& article, int32_t sign) {
+  const int slot = Slot(article.label);
+  articleCount_[slot] += sign;
+  for (const int32_t id : article.words) counts_[static_cast<size_t>(id)].in[slot] += sign;
+}
+
+void TCalibratedModel::Learn(uint64_t key, TTasteLabel label, const std::vector<std::string>& words) {
+  Unlearn(key);
+  TArticle article;
+  article.label = label;
+  article.words.reserve(words.size());
+  for (const std::string& word : words) article.words.push_back(WordId(word));
+  std::sort(article.words.begin(), article.words.end());
+  article.words.erase(std::unique(article.words.begin(), article.words.end()), article.words.end());
+  Count(article, +1);
+  articles_.emplace(key, std::move(article));
+}
+
+bool TCalibratedModel::Unlearn(uint64_t key) {
+  const auto it = articles_.find(key);
+  if (it == articles_.end()) return false;
+  Count(it->second, -1);
+  articles_.erase(it);
+  return true;
+}
+
+std::optional<TTasteLabel> TCalibratedModel::LabelOf(uint64_t key) const {
+  const auto it = articles_.find(key);
+  if (it == articles_.end()) return std::nullopt;
+  return it->second.label;
+}
+
+bool TCalibratedModel::ForgetWord(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const int32_t id = FindWord(upper);
+  if (id < 0) return false;
+  bool known = false;
+  for (auto& [key, article] : articles_) {
+    const auto at = std::lower_bound(article.words.begin(), article.words.end(), id);
+    if (at != article.words.end() && *at == id) {
+      article.words.erase(at);
+      known = true;
+    }
+  }
+  counts_[static_cast<size_t>(id)] = TCounts{};
+  return known;
+}
+
+void TCalibratedModel::Clear() { *this = TCalibratedModel(); }
+
+int32_t TCalibratedModel::WordCount() const {
+  return static_cast<int32_t>(std::count_if(counts_.begin(), counts_.end(), [](const TCounts& c) {
+    return c.in[0] + c.in[1] + c.in[2] > 0;
+  }));
+}
+
+bool TCalibratedModel::Cold() const {
+  return LikedCount() < kWarmLiked || DislikedCount() + NeutralCount() < kWarmNotLiked;
+}
+
+double TCalibratedModel::WordLogOdds(const TCounts& c, const int32_t (&totals)[3]) const {
+  const double liked = c.in[kLikedSlot];
+  const double notLiked = c.in[kDislikedSlot] + kNeutralWeight * c.in[kNeutralSlot];
+  const double likedTotal = totals[kLikedSlot];
+  const double notLikedTotal = totals[kDislikedSlot] + kNeutralWeight * totals[kNeutralSlot];
+  const double overall = (liked + notLiked + 1) / (likedTotal + notLikedTotal + 2);
+  return std::log((liked + kSmoothing * overall) / (likedTotal + kSmoothing)) -
+         std::log((notLiked + kSmoothing * overall) / (notLikedTotal + kSmoothing));
+}
+
+std::vector<int32_t> TCalibratedModel::KnownDistinct(const std::vector<std::string>& words, size_t& distinct) const {
+  std::vector<std::string_view> sorted(words.begin(), words.end());
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  distinct = sorted.size();
+  std::vector<int32_t> ids;
+  ids.reserve(sorted.size());
+  for (const std::string_view word : sorted) {
+    const int32_t id = FindWord(word);
+    if (id < 0) continue;
+    const TCounts& c = counts_[static_cast<size_t>(id)];
+    if (c.in[0] + c.in[1] + c.in[2] > 0) ids.push_back(id);
+  }
+  return ids;
+}
+
+double TCalibratedModel::Evidence(const std::vector<std::string>& words) const {
+  size_t distinct = 0;
+  const std::vector<int32_t> ids = KnownDistinct(words, distinct);
+  double sum = 0;
+  for (const int32_t id : ids) sum += WordLogOdds(counts_[static_cast<size_t>(id)], articleCount_);
+  return sum / (static_cast<double>(distinct) + kDamping);
+}
+
+int32_t TCalibratedModel::Figure(const std::vector<std::string>& words) const {
+  if (Cold()) return kNeutralFigure;
+  const double p = Sigmoid(slope_ * Evidence(words) + intercept_);
+  return std::clamp(static_cast<int32_t>(std::lround(100 * p)), 0, 100);
+}
+
+std::vector<TWordShare> TCalibratedModel::Explain(const std::vector<std::string>& words, size_t limit) const {
+  size_t distinct = 0;
+  const std::vector<int32_t> ids = KnownDistinct(words, distinct);
+  std::vector<TWordShare> shares;
+  double total = 0;
+  for (const int32_t id : ids) {
+    const double logOdds = WordLogOdds(counts_[static_cast<size_t>(id)], articleCount_);
+    total += std::fabs(logOdds);
+    shares.push_back(TWordShare{words_[static_cast<size_t>(id)], logOdds});
+  }
+  if (total <= 0) return {};
+  for (TWordShare& s : shares) s.share = 100 * s.share / total;
+  std::stable_sort(shares.begin(), shares.end(),
+                   [](const TWordShare& a, const TWordShare& b) { return std::fabs(a.share) > std::fabs(b.share); });
+  if (shares.size() > limit) shares.resize(limit);
+  return shares;
+}
+
+void TCalibratedModel::Recalibrate() {
+  slope_ = 1;
+  intercept_ = 0;
+  if (Cold()) return;
+  // Each article is scored as if it had not been learned: its own words and its own count taken out. Its
+  // words' counts then hold exactly what the other articles say.
+  std::vector<double> evidence;
+  std::vector<bool> liked;
+  std::vector<double> weights;
+  evidence.reserve(articles_.size());
+  liked.reserve(articles_.size());
+  for (const auto& [key, article] : articles_) {
+    const int slot = Slot(article.label);
+    int32_t totals[3] = {articleCount_[0], articleCount_[1], articleCount_[2]};
+    --totals[slot];
+    double sum = 0;
+    for (const int32_t id : article.words) {
+      TCounts c = counts_[static_cast<size_t>(id)];
+      --c.in[slot];
+      if (c.in[0] + c.in[1] + c.in[2] == 0) continue;  // only this article knew the word
+      sum += WordLogOdds(c, totals);
+    }
+    evidence.push_back(sum / (static_cast<double>(article.words.size()) + kDamping));
+    liked.push_back(article.label == TTasteLabel::Liked);
+    weights.push_back(article.label == TTasteLabel::Neutral ? kNeutralFitWeight : 1.0);
+  }
+  // Both kinds weigh the same in the fit, whatever this reader's balance of likes and dislikes: the figure
+  // then reads alike for every reader, and one threshold serves them all.
+  double likedWeight = 0;
+  double otherWeight = 0;
+  for (size_t i = 0; i < weights.size(); ++i) (liked[i] ? likedWeight : otherWeight) += weights[i];
+  const double half = static_cast<double>(weights.size()) / 2;
+  for (size_t i = 0; i < weights.size(); ++i) weights[i] *= half / (liked[i] ? likedWeight : otherWeight);
+  FitLogistic(evidence, liked, weights, slope_, intercept_);
+}
+
+std::string TCalibratedModel::ToText() const {
+  // Sorted by key, so the same learning always writes the same file.
+  std::vector<uint64_t> keys;
+  keys.reserve(articles_.size());
+  for (const auto& [key, article] : articles_) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  std::string text = kModelHeader;
+  text += "\r\n";
+  char head[40];
+  for (const uint64_t key : keys) {
+    const TArticle& article = articles_.at(key);
+    std::snprintf(head, sizeof head, "%016llx %d", static_cast<unsigned long long>(key),
+                  static_cast<int>(article.label));
+    text += head;
+    for (const int32_t id : article.words) {
+      text += ' ';
+      text += words_[static_cast<size_t>(id)];
+    }
+    text += "\r\n";
+  }
+  text += "end " + std::to_string(keys.size()) + "\r\n";
+  return text;
+}
+
+TCalibratedModel TCalibratedModel::FromText(std::string_view text) {
+  TCalibratedModel model;
+  size_t lineNumber = 0;
+  bool ended = false;
+  const auto fail = [&](const std::string& what) {
+    throw EConvertError("line " + std::to_string(lineNumber) + ": " + what);
+  };
+  while (!text.empty()) {
+    const size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++lineNumber;
+    if (lineNumber == 1) {
+      if (line != kModelHeader) fail("not a Feedwarden calibrated model");
+      continue;
+    }
+    if (ended) {
+      if (!line.empty()) fail("text after the end of the model");
+      continue;
+    }
+    if (line.substr(0, 4) == "end ") {
+      if (line.substr(4) != std::to_string(model.articles_.size())) fail("the model is incomplete");
+      ended = true;
+      continue;
+    }
+    bool ok = false;
+    const uint64_t key = ParseKey(line.substr(0, 16), ok);
+    if (!ok || line.size() < 18 || line[16] != ' ') fail("'" + std::string(line.substr(0, 40)) + "' is not a learned article");
+    std::string_view rest = line.substr(17);
+    const size_t space = rest.find(' ');
+    const std::string_view label = rest.substr(0, space);
+    TTasteLabel taste;
+    if (label == "1") {
+      taste = TTasteLabel::Liked;
+    } else if (label == "0") {
+      taste = TTasteLabel::Neutral;
+    } else if (label == "-1") {
+      taste = TTasteLabel::Disliked;
+    } else {
+      fail("'" + std::string(label.substr(0, 20)) + "' is not a label");
+    }
+    std::vector<std::string> words;
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    while (!rest.empty()) {
+      const size_t next = rest.find(' ');
+      const std::string_view word = rest.substr(0, next);
+      if (!IsModelWord(word)) fail("'" + std::string(word.substr(0, 40)) + "' is not a word");
+      words.emplace_back(word);
+      rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+    }
+    if (model.articles_.count(key) != 0) fail("an article appears twice");
+    model.Learn(key, taste, words);
+  }
+  if (lineNumber == 0) throw EConvertError("the model is empty");
+  if (!ended) throw EConvertError("the model is incomplete (cut short)");
+  model.Recalibrate();
+  return model;
+}
+
+bool TCalibratedModel::SameLearning(const TCalibratedModel& other) const {
+  if (articles_.size() != other.articles_.size()) return false;
+  for (int slot = 0; slot < 3; ++slot) {
+    if (articleCount_[slot] != other.articleCount_[slot]) return false;
+  }
+  for (const auto& [key, article] : articles_) {
+    const auto it = other.articles_.find(key);
+    if (it == other.articles_.end() || it->second.label != article.label ||
+        it->second.words.size() != article.words.size()) {
+      return false;
+    }
+    for (size_t i = 0; i < article.words.size(); ++i) {
+      if (words_[static_cast<size_t>(article.words[i])] != other.words_[static_cast<size_t>(it->second.words[i])]) {
+        // Ids differ between models; compare the words as sets.
+        std::vector<std::string> mine;
+        std::vector<std::string> theirs;
+        for (const int32_t id : article.words) mine.push_back(words_[static_cast<size_t>(id)]);
+        for (const int32_t id : it->second.words) theirs.push_back(other.words_[static_cast<size_t>(id)]);
+        std::sort(mine.begin(), mine.end());
+        std::sort(theirs.begin(), theirs.end());
+        if (mine != theirs) return false;
+        break;
+      }
+    }
+  }
+  // Every word's counts follow from the articles; check them too, so a fault in un-learning shows.
+  for (size_t id = 0; id < words_.size(); ++id) {
+    const TCounts& c = counts_[id];
+    const int32_t theirs = other.FindWord(words_[id]);
+    const TCounts none;
+    const TCounts& o = theirs < 0 ? none : other.counts_[static_cast<size_t>(theirs)];
+    for (int slot = 0; slot < 3; ++slot) {
+      if (c.in[slot] != o.in[slot]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace fw

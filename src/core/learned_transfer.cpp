@@ -1,0 +1,188 @@
+#include "core/learned_transfer.h"
+
+#include <ctime>
+#include <mutex>
+
+#include "core/app_state.h"
+#include "core/data_files.h"
+#include "core/errors.h"
+#include "core/file_util.h"
+
+namespace fw {
+namespace {
+
+constexpr const char* kWeightsSection = "[wordweightings]";
+constexpr const char* kLinksSection = "[wordlinks]";
+constexpr const char* kCalibratedSection = "[calibrated]";
+constexpr const char* kCommonWordsSection = "[commonwords]";
+
+bool IsUpperWord(std::string_view word) {
+  if (word.empty()) return false;
+  for (const char c : word) {
+    if (c < 'A' || c > 'Z') return false;
+  }
+  return true;
+}
+
+std::string LinesOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string BackupName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "learned-before-import-%Y%m%d-%H%M%S.fwlearn", &local);
+  return name;
+}
+
+}  // namespace
+
+std::string LearnedDataToText(const TAppState& state) {
+  std::string text = kLearnedDataHeader;
+  text += "\r\n";
+  text += kWeightsSection;
+  text += "\r\n";
+  text += state.wordWeights.ToText();
+  text += kLinksSection;
+  text += "\r\n";
+  text += WordLinksToText(state.wordLinks);
+  text += kCalibratedSection;
+  text += "\r\n";
+  text += state.calibratedModel.ToText();
+  text += kCommonWordsSection;
+  text += "\r\n";
+  text += LinesOf(state.commonWords.Words());
+  text += kLearnedDataEnd;
+  text += "\r\n";
+  return text;
+}
+
+TLearnedData ParseLearnedData(std::string_view text) {
+  // Split into the sections, which must all be there, in order, each once.
+  const char* const order[] = {kWeightsSection, kLinksSection, kCalibratedSection, kCommonWordsSection,
+                               kLearnedDataEnd};
+  std::string_view sections[4];
+  size_t next = 0;  // the section header expected next
+  size_t lineNumber = 0;
+  size_t sectionStart = 0;
+  size_t pos = 0;
+  bool ended = false;
+  while (pos < text.size() && !ended) {
+    const size_t eol = text.find('\n', pos);
+    const size_t end = eol == std::string_view::npos ? text.size() : eol;
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++lineNumber;
+    if (lineNumber == 1) {
+      if (line != kLearnedDataHeader) {
+        throw EConvertError("This is not a Feedwarden learned-data file (its first line is not \"" +
+                            std::string(kLearnedDataHeader) + "\").");
+      }
+    } else if (!line.empty() && line.front() == '[' && line.back() == ']') {
+      if (next >= 5 || line != order[next]) {
+        throw EConvertError("The learned-data file is damaged: unexpected " + std::string(line.substr(0, 40)) +
+                            " on line " + std::to_string(lineNumber) + ".");
+      }
+      if (next > 0) sections[next - 1] = text.substr(sectionStart, pos - sectionStart);
+      sectionStart = eol == std::string_view::npos ? text.size() : eol + 1;
+      ended = next == 4;
+      ++next;
+    }
+    pos = eol == std::string_view::npos ? text.size() : eol + 1;
+  }
+  if (lineNumber == 0) throw EConvertError("The learned-data file is empty.");
+  if (!ended) throw EConvertError("The learned-data file is incomplete: it was cut short.");
+  for (size_t rest = pos; rest < text.size(); ++rest) {
+    if (text[rest] != '\r' && text[rest] != '\n') {
+      throw EConvertError("The learned-data file is damaged: text follows its end.");
+    }
+  }
+
+  TLearnedData data;
+  const auto where = [](const char* section, const std::exception& e) {
+    return "The learned-data file is damaged in its " + std::string(section) + " section: " + e.what();
+  };
+  try {
+    for (std::string_view rest = sections[0]; !rest.empty();) {
+      const size_t eol = rest.find('\n');
+      std::string_view line = rest.substr(0, eol);
+      rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty()) continue;
+      const size_t eq = line.find('=');
+      if (eq == std::string_view::npos || !IsUpperWord(line.substr(0, eq))) {
+        throw EConvertError("'" + std::string(line.substr(0, 40)) + "' is not a word weight");
+      }
+    }
+    data.wordWeights.LoadFromText(sections[0]);
+  } catch (const EError& e) {
+    throw EConvertError(where(kWeightsSection, e));
+  }
+  try {
+    data.wordLinks = ParseWordLinks(sections[1]);
+  } catch (const EError& e) {
+    throw EConvertError(where(kLinksSection, e));
+  }
+  const int32_t words = data.wordWeights.Count();
+  for (const TWordLink& link : data.wordLinks) {
+    if (link.wordA < 0 || link.wordB < 0 || link.wordA >= words || link.wordB >= words || link.wordA == link.wordB) {
+      throw EConvertError("The learned-data file is damaged: a word link names no stored word.");
+    }
+  }
+  try {
+    data.calibrated = TCalibratedModel::FromText(sections[2]);
+  } catch (const EError& e) {
+    throw EConvertError(where(kCalibratedSection, e));
+  }
+  for (std::string_view rest = sections[3]; !rest.empty();) {
+    const size_t eol = rest.find('\n');
+    std::string_view line = rest.substr(0, eol);
+    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) data.commonWords.emplace_back(line);
+  }
+  return data;
+}
+
+void ExportLearnedData(TAppState& state, const std::string& path) {
+  std::string text;
+  {
+    std::lock_guard lock(state.dataLock);
+    text = LearnedDataToText(state);
+  }
+  WriteFileAtomically(path, text, 0600);
+}
+
+TLearnedData ReadLearnedDataFile(const std::string& path) {
+  std::string text;
+  if (!ReadFileToString(path, text)) throw EInOutError("The file " + path + " does not exist.");
+  return ParseLearnedData(text);
+}
+
+std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
+  std::lock_guard lock(state.dataLock);
+  CreateDirectories(state.folders.backupDir);
+  const std::string backup = JoinPath(state.folders.backupDir, BackupName());
+  WriteFileAtomically(backup, LearnedDataToText(state), 0600);
+
+  state.wordWeights = std::move(data.wordWeights);
+  state.wordLinks = std::move(data.wordLinks);
+  state.wordLinkIndex.Rebuild(state.wordLinks);
+  state.calibratedModel = std::move(data.calibrated);
+  if (!data.commonWords.empty()) {
+    std::string words;
+    for (const std::string& w : data.commonWords) words += w + "\r\n";
+    WriteFileAtomically(JoinPath(state.folders.dataDir, kCommonWordsFile), words);
+    state.commonWords.Assign(std::move(data.commonWords));
+  }
+  state.wordWeightsChanged = true;
+  state.calibratedChanged = true;
+  SaveLearnedData(state);
+  return backup;
+}
+
+}  // namespace fw

@@ -1,0 +1,270 @@
+#include "relevance/relevance_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "core/app_state.h"
+#include "core/article_list.h"
+#include "core/errors.h"
+#include "relevance/relationship_relevance.h"
+#include "relevance/weight_scale.h"
+#include "relevance/words.h"
+
+namespace fw {
+namespace {
+
+constexpr const char* kFoundReason = "Article found, relevance=";
+
+bool ScoredByModel(const std::string& reason) {
+  return reason.rfind(kFoundReason, 0) == 0 || reason == kLearningReason;
+}
+
+TSettings SettingsCopy(TAppState& state) {
+  std::lock_guard lock(state.configLock);
+  return state.settings;
+}
+
+std::string Upper(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// Splits signed contributions into the raised and lowered lists, as shares of their summed size.
+void FillEntries(std::vector<TExplanationEntry> entries, size_t limit, TExplanation& out) {
+  double total = 0;
+  for (const TExplanationEntry& e : entries) total += std::fabs(e.share);
+  if (total <= 0) return;
+  for (TExplanationEntry& e : entries) e.share = 100 * e.share / total;
+  std::stable_sort(entries.begin(), entries.end(), [](const TExplanationEntry& a, const TExplanationEntry& b) {
+    return std::fabs(a.share) > std::fabs(b.share);
+  });
+  for (TExplanationEntry& e : entries) {
+    if (std::lround(std::fabs(e.share)) == 0) continue;  // too small to show
+    auto& list = e.share > 0 ? out.raised : out.lowered;
+    if (list.size() < limit) list.push_back(std::move(e));
+  }
+}
+
+void ExplainClassic(TAppState& state, const std::vector<std::string>& words, size_t limit, TExplanation& out) {
+  const int32_t bound = WeightBound(state);
+  std::vector<TExplanationEntry> entries;
+  // Simple relevance: each occurrence of a known word adds its weight in percent, and the sum is divided by
+  // the number of words.
+  std::map<std::string, int32_t> occurrences;
+  for (const std::string& w : words) ++occurrences[w];
+  const double wordCount = static_cast<double>(words.size());
+  double simple = 0;
+  std::vector<std::string> known;
+  std::vector<int32_t> positions;
+  for (const auto& [word, times] : occurrences) {
+    const int32_t pos = state.wordWeights.IndexOf(word);
+    if (pos < 0) continue;
+    known.push_back(word);
+    positions.push_back(pos);
+    const double part = WeightPercent(state.wordWeights.ValueAt(pos), bound) * times / wordCount;
+    simple += part;
+    if (part != 0) entries.push_back(TExplanationEntry{word, {word}, part});
+  }
+  if (simple <= 0) {
+    FillEntries(std::move(entries), limit, out);
+    return;
+  }
+  // A positive simple relevance is averaged with the pairs: halve the words' parts and add each linked pair.
+  for (TExplanationEntry& e : entries) e.share /= 2;
+  const double k = static_cast<double>(known.size());
+  if (known.size() >= 2) {
+    for (size_t i = 0; i < known.size(); ++i) {
+      for (size_t j = i + 1; j < known.size(); ++j) {
+        const int32_t link = FindWordLink(state, positions[i], positions[j]);
+        if (link < 0) continue;
+        const int32_t h = WeightPercent(state.wordLinks[static_cast<size_t>(link)].strength, bound);
+        if (h == 0) continue;
+        entries.push_back(
+            TExplanationEntry{known[i] + " + " + known[j], {known[i], known[j]}, 2.0 * h / ((k - 1) * k) / 2});
+      }
+    }
+  }
+  FillEntries(std::move(entries), limit, out);
+}
+
+}  // namespace
+
+std::string LearningText(const TItem& article) { return article.title + " " + article.description; }
+
+uint64_t ArticleKey(const TItem& article) {
+  // FNV-1a over the link, a line break and the title: stable across restarts and runs.
+  uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](std::string_view text) {
+    for (const char c : text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+  };
+  add(article.link);
+  add("\n");
+  add(article.title);
+  return hash;
+}
+
+TModelScore ScoreText(TAppState& state, const TSettings& settings, std::string_view text) {
+  TModelScore score;
+  if (settings.relevanceModel == TRelevanceModel::Calibrated) {
+    const TCalibratedModel& model = state.calibratedModel;
+    if (model.Cold()) {
+      score.relevance = TCalibratedModel::kNeutralFigure;
+      score.reason = kLearningReason;
+      score.learning = true;
+      return score;
+    }
+    score.relevance = model.Figure(ExtractWords(text, state));
+  } else {
+    score.relevance = OverallRelevance(state, text);
+  }
+  score.reason = kFoundReason + std::to_string(score.relevance) + "%";
+  return score;
+}
+
+int32_t RescoreArticles(TAppState& state) {
+  const TSettings settings = SettingsCopy(state);
+  int32_t changed = 0;
+  for (TItem& article : state.articles) {
+    // Only this thread adds articles or changes their text, so reading them needs no lock; the grid reads
+    // relevance and reason, so those are written under the list lock.
+    if (!ScoredByModel(article.reason)) continue;
+    TModelScore score = ScoreText(state, settings, LearningText(article));
+    if (score.relevance == article.relevance && score.reason == article.reason) continue;
+    std::lock_guard lock(state.articleListLock);
+    article.relevance = score.relevance;
+    article.reason = std::move(score.reason);
+    ++changed;
+  }
+  if (changed > 0) SortArticlesByRelevance(state.articles, state.articleListLock);
+  return changed;
+}
+
+TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit) {
+  const TSettings settings = SettingsCopy(state);
+  std::lock_guard lock(state.dataLock);
+  TExplanation out;
+  out.model = settings.relevanceModel;
+  const std::string text = LearningText(article);
+  const std::vector<std::string> words = ExtractWords(text, state);
+  const std::string threshold = " (threshold " + std::to_string(settings.ActiveThreshold()) + ")";
+  if (out.model == TRelevanceModel::Calibrated) {
+    const TCalibratedModel& model = state.calibratedModel;
+    out.learning = model.Cold();
+    out.figure = model.Figure(words);
+    if (out.learning) {
+      out.summary = "Calibrated: still learning (" + std::to_string(model.LikedCount()) + " of " +
+                    std::to_string(TCalibratedModel::kWarmLiked) + " liked and " +
+                    std::to_string(model.DislikedCount() + model.NeutralCount()) + " of " +
+                    std::to_string(TCalibratedModel::kWarmNotLiked) + " other ratings)";
+    } else {
+      out.summary = "Calibrated: " + std::to_string(out.figure) + " of 100" + threshold;
+    }
+    std::vector<TExplanationEntry> entries;
+    for (TWordShare& s : model.Explain(words, SIZE_MAX)) {
+      entries.push_back(TExplanationEntry{s.word, {s.word}, s.share});
+    }
+    FillEntries(std::move(entries), limit, out);
+  } else {
+    out.figure = OverallRelevance(state, text);
+    out.summary = "Classic: " + std::to_string(out.figure) + "%" + threshold;
+    ExplainClassic(state, words, limit, out);
+  }
+  return out;
+}
+
+bool ForgetWord(TAppState& state, std::string_view word) {
+  std::lock_guard lock(state.dataLock);
+  const std::string upper = Upper(word);
+  bool known = false;
+  const int32_t pos = state.wordWeights.IndexOf(upper);
+  if (pos >= 0) {
+    known = true;
+    state.wordWeights.SetValueAt(pos, 0);
+    for (TWordLink& link : state.wordLinks) {
+      if (link.wordA == pos || link.wordB == pos) link.strength = 0;
+    }
+    state.wordWeightsChanged = true;
+  }
+  if (state.calibratedModel.ForgetWord(upper)) {
+    known = true;
+    state.calibratedModel.Recalibrate();
+    state.calibratedChanged = true;
+  }
+  return known;
+}
+
+void RequestForgetWord(TAppState& state, std::string word) {
+  TLearnedDataRequests& requests = state.learnedDataRequests;
+  {
+    std::lock_guard lock(requests.lock);
+    requests.forgetWords.push_back(Upper(word));
+  }
+  state.learnRequested = true;
+}
+
+void RequestReplaceLearnedData(TAppState& state, TLearnedData data, std::string source) {
+  TLearnedDataRequests& requests = state.learnedDataRequests;
+  {
+    std::lock_guard lock(requests.lock);
+    requests.replacement = std::make_shared<TLearnedData>(std::move(data));
+    requests.replacementSource = std::move(source);
+  }
+  state.learnRequested = true;
+}
+
+void RequestRescore(TAppState& state) {
+  TLearnedDataRequests& requests = state.learnedDataRequests;
+  {
+    std::lock_guard lock(requests.lock);
+    requests.rescore = true;
+  }
+  state.learnRequested = true;
+}
+
+bool ApplyLearnedDataRequests(TAppState& state) {
+  if (!state.learnRequested.exchange(false)) return false;
+  std::vector<std::string> forget;
+  std::shared_ptr<TLearnedData> replacement;
+  std::string source;
+  bool rescore = false;
+  {
+    TLearnedDataRequests& requests = state.learnedDataRequests;
+    std::lock_guard lock(requests.lock);
+    forget.swap(requests.forgetWords);
+    replacement.swap(requests.replacement);
+    source.swap(requests.replacementSource);
+    rescore = requests.rescore;
+    requests.rescore = false;
+  }
+  if (replacement) {
+    try {
+      const std::string backup = ReplaceLearnedData(state, std::move(*replacement));
+      state.Log("Learned data imported from " + source + "; what was learned before is kept in " + backup);
+      rescore = true;
+    } catch (const EError& e) {
+      state.Log("The learned data could not be imported from " + source + ": " + e.what() +
+                "; nothing was changed");
+    }
+  }
+  for (const std::string& word : forget) {
+    if (ForgetWord(state, word)) {
+      state.Log("The word " + word + " is now neutral");
+      rescore = true;
+    } else {
+      state.Log("The word " + word + " was not learned, so there is nothing to forget");
+    }
+  }
+  if (rescore) RescoreArticles(state);
+  return true;
+}
+
+}  // namespace fw

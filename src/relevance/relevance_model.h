@@ -1,0 +1,77 @@
+// The two relevance models side by side: which one scores, the text both score and learn, re-scoring the
+// list, explanations of a figure and forgetting a word.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/learned_transfer.h"
+#include "core/records.h"
+
+namespace fw {
+
+class TAppState;
+struct TSettings;
+
+// The reason of an article the calibrated model cannot judge yet.
+inline constexpr const char* kLearningReason = "Learning: rate articles to teach Feedwarden";
+
+// The text an article is scored and learned from: title, a space and the description, as received (word
+// extraction converts the markup once).
+std::string LearningText(const TItem& article);
+// Identifies an article to the calibrated model across restarts: a hash of its link and title.
+uint64_t ArticleKey(const TItem& article);
+
+// An article's figure and reason as the active model gives them.
+struct TModelScore {
+  int32_t relevance = 0;
+  std::string reason;  // "Article found, relevance=<n>%", or kLearningReason
+  bool learning = false;  // the calibrated model is too young to judge: admit with the neutral figure
+};
+// Scores a learning text (LearningText) with the model the settings select. Reads the learned data: the
+// caller is the thread that learns, or holds dataLock.
+TModelScore ScoreText(TAppState& state, const TSettings& settings, std::string_view text);
+
+// Re-scores every article of the list whose figure came from a model (not a show-all or keyword reason)
+// with the active model, then sorts the list. Runs on the thread that learns. Returns how many changed.
+int32_t RescoreArticles(TAppState& state);
+
+// Why an article has its figure under a model: the words (and, for the classic model, word pairs) that
+// raised and lowered it most.
+struct TExplanationEntry {
+  std::string label;  // "MARS", or "MARS + ROVER" for a pair
+  std::vector<std::string> words;  // the word(s) a "forget" applies to
+  double share = 0;  // signed percent of the figure's evidence
+};
+struct TExplanation {
+  TRelevanceModel model = TRelevanceModel::Classic;
+  int32_t figure = 0;
+  bool learning = false;  // the calibrated model is still cold
+  std::string summary;    // one line, e.g. "Calibrated: 82 of 100 (threshold 75)"
+  std::vector<TExplanationEntry> raised;   // strongest first
+  std::vector<TExplanationEntry> lowered;  // strongest first
+};
+// Holds dataLock.
+TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit = 6);
+
+// Makes a word neutral in both models: its classic weight and every link naming it become 0, and the
+// calibrated model forgets it. Marks the learned data changed so the next save writes it. The caller is the
+// thread that learns (the scan thread, or the main thread when no scan thread runs). False when no model
+// knew the word.
+bool ForgetWord(TAppState& state, std::string_view word);
+
+// From another thread (the windows): queues a word to forget; the thread that learns applies the queue in
+// its next learning pass, or at once through ApplyLearnedDataRequests. Wakes the scan thread.
+void RequestForgetWord(TAppState& state, std::string word);
+// From another thread: queues an import that replaces what is learned (ReplaceLearnedData), applied the
+// same way; the log says where the previous data was kept.
+void RequestReplaceLearnedData(TAppState& state, TLearnedData data, std::string source);
+// From another thread: asks for the list to be re-scored (the model or its threshold changed).
+void RequestRescore(TAppState& state);
+// Applies the queued requests (forgotten words, a replacement of the learned data, a re-score) on the
+// thread that learns; true when anything was applied (the caller then rebuilds the grid).
+bool ApplyLearnedDataRequests(TAppState& state);
+
+}  // namespace fw
