@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "ui/link_label.h"
+#include "ui/relevance_explanation.h"
 
 namespace fw {
 
@@ -72,6 +73,24 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   image1_->move(5, 47);
   image1_->hide();
   layout->addWidget(pnlHyperlink_);
+
+  // Between the link and the text, and there only while an article is shown, so an empty view keeps its
+  // layout. Rich text for the word links; ExplanationHtml escapes everything in it.
+  lblExplanation_ = new QLabel(this);
+  lblExplanation_->setObjectName("lblExplanation");
+  lblExplanation_->setTextFormat(Qt::RichText);
+  lblExplanation_->setWordWrap(true);
+  lblExplanation_->setOpenExternalLinks(false);
+  lblExplanation_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  lblExplanation_->setContentsMargins(10, 2, 10, 6);
+  lblExplanation_->setToolTip(
+      "Why the article has its figure. Click a word to make it neutral, so it no longer counts either way.");
+  lblExplanation_->hide();
+  connect(lblExplanation_, &QLabel::linkActivated, this, [this](const QString& link) {
+    const QString word = ForgetLinkWord(link);
+    if (!word.isEmpty()) emit ForgetWordClicked(word);
+  });
+  layout->addWidget(lblExplanation_);
 
   txtContents_ = new QPlainTextEdit(this);
   txtContents_->setObjectName("txtContents");
@@ -181,6 +200,7 @@ void TArticleView::SetArticleControlsEnabled(bool enabled) {
   pnlUserRating_->setEnabled(enabled);
   for (QRadioButton* button : ratingButtons_) button->setEnabled(enabled);
   if (!enabled) {
+    SetExplanation(QString());
     txtContents_->clear();
     articleLink_->setText(QString());
     articleLink_->SetUrl(QString());
@@ -218,6 +238,13 @@ void TArticleView::AppendLog(const QString& line, int maxLines) {
 }
 
 void TArticleView::SetShowRelevanceVisible(bool visible) { btnShowRelevance_->setVisible(visible); }
+
+void TArticleView::SetExplanation(const QString& html) {
+  lblExplanation_->setText(html);
+  lblExplanation_->setVisible(!html.isEmpty());
+}
+
+QString TArticleView::Explanation() const { return lblExplanation_->text(); }
 
 void TArticleView::SetGridFont(const QFont& font) { txtContents_->setFont(font); }
 

@@ -1,5 +1,5 @@
-// TArticleView: the main window's right half: the article's link, picture and text, the keep box, the
-// rating buttons and the log pane.
+// TArticleView: the main window's right half: the article's link and picture, why it has its figure, its
+// text, the keep box, the rating buttons and the log pane.
 #pragma once
 
 #include <QString>
@@ -41,6 +41,9 @@ class TArticleView : public QWidget {
   // The log pane: a line appended; the pane is cleared first when it holds more than maxLines.
   void AppendLog(const QString& line, int maxLines);
   void SetShowRelevanceVisible(bool visible);
+  // The line on why the article has its figure (rich text, see ExplanationHtml); empty hides it.
+  void SetExplanation(const QString& html);
+  QString Explanation() const;
   void SetGridFont(const QFont& font);
 
   TLinkLabel* ArticleLink() const { return articleLink_; }
@@ -49,6 +52,8 @@ class TArticleView : public QWidget {
   void RatingClicked(int rating);
   void KeepClicked(bool kept);
   void ShowRelevanceClicked();
+  // A word of the explanation was clicked: the reader may want it forgotten.
+  void ForgetWordClicked(const QString& word);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +64,7 @@ class TArticleView : public QWidget {
   QWidget* pnlHyperlink_;
   TLinkLabel* articleLink_;
   QLabel* image1_;
+  QLabel* lblExplanation_;
   QPlainTextEdit* txtContents_;
   QWidget* pnlBottomRight_;
   QWidget* pnlUserRating_;

@@ -30,6 +30,10 @@ QString TDialogs::AskOpenFileName(QWidget* parent, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
+QString TDialogs::AskSaveFileName(QWidget* parent, const QString& suggested, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+}
+
 QString TDialogs::AskText(QWidget* parent, const QString& title, const QString& prompt) {
   return QInputDialog::getText(parent, title, prompt);
 }

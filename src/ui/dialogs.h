@@ -17,6 +17,8 @@ class TDialogs {
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // The file-open dialog; the chosen file's path, or empty when cancelled.
   virtual QString AskOpenFileName(QWidget* parent, const QString& filter);
+  // The file-save dialog, starting at the suggested path; the chosen path, or empty when cancelled.
+  virtual QString AskSaveFileName(QWidget* parent, const QString& suggested, const QString& filter);
   // A one-line input box with an empty default; the typed text, or empty when cancelled.
   virtual QString AskText(QWidget* parent, const QString& title, const QString& prompt);
   // Runs one of the program's own modal windows and returns its result (QDialog::Accepted or Rejected).

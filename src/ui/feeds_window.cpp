@@ -26,6 +26,7 @@
 #include "core/feed_list.h"
 #include "core/keyword_lines.h"
 #include "relevance/diagnostics.h"
+#include "relevance/relevance_model.h"
 #include "relevance/self_check.h"
 #include "ui/dialogs.h"
 #include "ui/drop_target.h"
@@ -59,6 +60,15 @@ constexpr const char* kSliderHint =
     "every "
     "single article or none at all.\r\nTry starting off by setting it fairly low and adjusting it upwards "
     "gradually.";
+
+// The relevance model list's items, in the order of TRelevanceModel.
+constexpr const char* kModelItems[2] = {"Classic (word weights and links)",
+                                        "Calibrated (how likely you are to like it)"};
+constexpr const char* kCalibratedHint =
+    "Calibrated: the figure is the chance in percent that you will like the article, so the same threshold "
+    "means the same for every reader.";
+constexpr const char* kClassicHint =
+    "Classic: the figure is the average weight learned for the article's words and word pairs.";
 
 constexpr const char* kRemoveSetHint = "Remove the selected keyword set from this feed";
 
@@ -159,15 +169,45 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   top->addWidget(btnHelp, 2, 3);
   top->addWidget(btnSave_, 1, 4);
   top->addWidget(btnScanAllNow, 2, 4);
+
+  // The right of the top panel: which model judges, its threshold with what the figure means, then the
+  // global switches. A column of its own, so the extra rows do not stretch the buttons on the left.
+  cbRelevanceModel_ = new QComboBox;
+  cbRelevanceModel_->setObjectName("cbRelevanceModel");
+  // Item i is TRelevanceModel(i).
+  cbRelevanceModel_->addItem(kModelItems[0]);
+  cbRelevanceModel_->addItem(kModelItems[1]);
+  cbRelevanceModel_->setToolTip(QString(kCalibratedHint) + "\n" + kClassicHint);
+  auto* lblRelevanceModel = Label("lblRelevanceModel", "Relevance model:");
+  lblRelevanceModel->setToolTip(cbRelevanceModel_->toolTip());
+  lblRelevanceModelHint_ = Label("lblRelevanceModelHint", "");
+  lblRelevanceModelHint_->setTextFormat(Qt::PlainText);
+  lblRelevanceModelHint_->setWordWrap(true);
+  lblRelevanceModelHint_->setToolTip(cbRelevanceModel_->toolTip());
+  QFont hintFont = lblRelevanceModelHint_->font();
+  hintFont.setItalic(true);
+  lblRelevanceModelHint_->setFont(hintFont);
+  auto* modelRow = new QHBoxLayout;
+  modelRow->addWidget(lblRelevanceModel);
+  modelRow->addWidget(cbRelevanceModel_, 1);
   auto* sliderRow = new QHBoxLayout;
   sliderRow->addWidget(lblShowRelevance);
   sliderRow->addWidget(tbShowRelevance_, 1);
   sliderRow->addWidget(label3);
-  top->addLayout(sliderRow, 0, 6, 1, 2);
-  top->addWidget(cbShowImages_, 1, 6);
-  top->addWidget(cbContinuousScan_, 1, 7);
-  top->addWidget(cbResetUnreadArticlesOnExit_, 2, 6, 1, 2);
+  auto* switchRow = new QHBoxLayout;
+  switchRow->addWidget(cbShowImages_);
+  switchRow->addWidget(cbContinuousScan_);
+  switchRow->addStretch(1);
+  auto* settingsColumn = new QVBoxLayout;
+  settingsColumn->setSpacing(2);
+  settingsColumn->addLayout(modelRow);
+  settingsColumn->addLayout(sliderRow);
+  settingsColumn->addWidget(lblRelevanceModelHint_);
+  settingsColumn->addLayout(switchRow);
+  settingsColumn->addWidget(cbResetUnreadArticlesOnExit_);
+  top->addLayout(settingsColumn, 0, 6, 3, 2);
   top->setColumnStretch(5, 1);
+  ShowModelHint(TRelevanceModel::Classic);
 
   // The feed list.
   auto* panel4 = new QWidget;
@@ -317,10 +357,13 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   connect(tbShowRelevance_, &QSlider::valueChanged, this, [this](int position) {
     {
       std::lock_guard lock(state_.configLock);
-      state_.settings.showRelevance = position;
+      state_.settings.ActiveThreshold() = position;
     }
     MarkConfigChanged();
+    // Articles already listed are judged again against the new threshold.
+    RequestRescore(state_);
   });
+  connect(cbRelevanceModel_, &QComboBox::currentIndexChanged, this, &TfrmFeeds::cbRelevanceModelChange);
 
   txtRefreshInterval_->installEventFilter(this);
   cbCommonIntervals_->installEventFilter(this);
@@ -356,8 +399,15 @@ void TfrmFeeds::SelectFirstFeed() {
   }
 }
 
+// The load has set the settings already; the controls only show them.
 void TfrmFeeds::SetShowRelevance(int position) {
+  const QSignalBlocker quiet(tbShowRelevance_);
   tbShowRelevance_->setValue(position);
+}
+void TfrmFeeds::SetRelevanceModel(TRelevanceModel model) {
+  const QSignalBlocker quiet(cbRelevanceModel_);
+  cbRelevanceModel_->setCurrentIndex(static_cast<int>(model));
+  ShowModelHint(model);
 }
 void TfrmFeeds::SetShowImages(bool on) {
   cbShowImages_->setChecked(on);
@@ -370,6 +420,29 @@ void TfrmFeeds::SetResetUnreadArticlesOnExit(bool on) {
 }
 void TfrmFeeds::HideIntervalPicker() {
   cbCommonIntervals_->hide();
+}
+
+void TfrmFeeds::cbRelevanceModelChange(int index) {
+  if (index < 0) return;
+  const auto model = static_cast<TRelevanceModel>(index);
+  int threshold = 0;
+  {
+    std::lock_guard lock(state_.configLock);
+    state_.settings.relevanceModel = model;
+    threshold = state_.settings.ActiveThreshold();
+  }
+  // Each model keeps its own threshold: the slider shows the new model's, which is no change of it.
+  {
+    const QSignalBlocker quiet(tbShowRelevance_);
+    tbShowRelevance_->setValue(threshold);
+  }
+  ShowModelHint(model);
+  MarkConfigChanged();
+  RequestRescore(state_);
+}
+
+void TfrmFeeds::ShowModelHint(TRelevanceModel model) {
+  lblRelevanceModelHint_->setText(model == TRelevanceModel::Calibrated ? kCalibratedHint : kClassicHint);
 }
 
 // ---- the feed list and the details of the selected feed

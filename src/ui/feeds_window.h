@@ -1,5 +1,5 @@
 // TfrmFeeds: the configuration window: the feeds with their schedule, flags and keyword sets, the imports,
-// the relevance threshold and the global switches, and the save of all of it.
+// the relevance model and its threshold, the global switches, and the save of all of it.
 #pragma once
 
 #include <QWidget>
@@ -48,7 +48,9 @@ class TfrmFeeds : public QWidget {
   // What the configuration load shows here.
   void AddFeedToList(const std::string& url);
   void SelectFirstFeed();
+  // The slider: the threshold of the model in use.
   void SetShowRelevance(int position);
+  void SetRelevanceModel(TRelevanceModel model);
   void SetShowImages(bool on);
   void SetContinuousScan(bool on);
   void SetResetUnreadArticlesOnExit(bool on);
@@ -75,6 +77,8 @@ class TfrmFeeds : public QWidget {
   void StoreFeedControls();
   // A choice in the common-interval list.
   void cbCommonIntervalsSelect(int index);
+  // Another relevance model chosen: it judges at once, with its own threshold on the slider.
+  void cbRelevanceModelChange(int index);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -89,6 +93,7 @@ class TfrmFeeds : public QWidget {
   // lbFeeds shows feeds afresh; the feed with the given address (if any) is selected again.
   void RefillFeedList(const std::string& selectUrl);
   void ShowIntervalPicker();
+  void ShowModelHint(TRelevanceModel model);
   void FormActivate();
   bool RequireSelectedFeed();
 
@@ -111,6 +116,8 @@ class TfrmFeeds : public QWidget {
   QPushButton* btnScanNow_ = nullptr;
   QPushButton* btnSave_ = nullptr;
   QSlider* tbShowRelevance_ = nullptr;
+  QComboBox* cbRelevanceModel_ = nullptr;
+  QLabel* lblRelevanceModelHint_ = nullptr;
   QCheckBox* cbShowImages_ = nullptr;
   QCheckBox* cbContinuousScan_ = nullptr;
   QCheckBox* cbResetUnreadArticlesOnExit_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,13 +21,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 #include "core/article_list.h"
 #include "core/config.h"
+#include "core/errors.h"
 #include "core/feed_list.h"
 #include "core/html_to_text.h"
+#include "core/learned_transfer.h"
 #include "core/text.h"
 #include "acquisition/download.h"
+#include "relevance/relevance_model.h"
 #include "ui/about_box.h"
 #include "ui/article_cell_delegate.h"
 #include "ui/article_grid_model.h"
@@ -37,6 +43,7 @@
 #include "ui/link_label.h"
 #include "ui/news_ticker.h"
 #include "ui/qt_frontend.h"
+#include "ui/relevance_explanation.h"
 
 namespace fw {
 
@@ -58,6 +65,14 @@ constexpr TFilterList kFilterLists[4] = {
     {"cbRatedUnrated", "Show rated/unrated", "Defines whether to show only rated or unrated articles, or both",
      {"All", "Rated only", "Unrated only"}},
 };
+
+constexpr const char* kLearnedDataFileName = "feedwarden-learned.fwlearn";
+constexpr const char* kLearnedDataFilter = "Feedwarden learned data (*.fwlearn);;All files (*)";
+// How long the explanation waits before it tries again while the thread that learns holds the learned data.
+constexpr int kExplanationRetryMs = 250;
+
+QString PathText(const std::string& path) { return QFile::decodeName(path.c_str()); }
+std::string PathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 constexpr const char* kSearchHint = "Enter text to filter on, only articles containing the text will be displayed";
 
@@ -115,6 +130,11 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   connect(view_, &TArticleView::RatingClicked, this, &TfrmMain::RatingButtonClick);
   connect(view_, &TArticleView::KeepClicked, this, &TfrmMain::cbKeepThisArticleClick);
   connect(view_, &TArticleView::ShowRelevanceClicked, this, &TfrmMain::btnShowRelevanceClick);
+  connect(view_, &TArticleView::ForgetWordClicked, this, &TfrmMain::ForgetWordClick);
+  explanationRetry_ = new QTimer(this);
+  explanationRetry_->setSingleShot(true);
+  explanationRetry_->setInterval(kExplanationRetryMs);
+  connect(explanationRetry_, &QTimer::timeout, this, &TfrmMain::RefreshExplanation);
   connect(view_->ArticleLink(), &TLinkLabel::LinkClicked, this,
           [this](const QString& url) { state_.frontend->OpenUrl(ToCp1252(url)); });
   // The hints are long; they stay up for 30 seconds.
@@ -146,6 +166,11 @@ void TfrmMain::BuildMenus() {
     feeds_->raise();
     feeds_->activateWindow();
   });
+  program->addSeparator();
+  connect(add(program, "ExportLearnedData1", "Export learned data..."), &QAction::triggered, this,
+          &TfrmMain::ExportLearnedData1Click);
+  connect(add(program, "ImportLearnedData1", "Import learned data..."), &QAction::triggered, this,
+          &TfrmMain::ImportLearnedData1Click);
   program->addSeparator();
   connect(add(program, "Exit1", "Exit"), &QAction::triggered, this, &QWidget::close);
 
@@ -394,15 +419,31 @@ void TfrmMain::sgArticlesSelectCell(int row) {
 }
 
 void TfrmMain::ShowArticle(int row) {
-  std::lock_guard lock(state_.articleListLock);
+  std::optional<TItem> shown;
+  {
+    std::lock_guard lock(state_.articleListLock);
+    shown = ShowArticleLocked(row);
+  }
+  // Explaining reads the learned data under dataLock, which comes before articleListLock in the lock order,
+  // so it waits until the list lock is released.
+  if (shown) {
+    ShowExplanation(*shown);
+  } else {
+    explanationRetry_->stop();
+    view_->SetExplanation(QString());
+  }
+}
+
+std::optional<TItem> TfrmMain::ShowArticleLocked(int row) {
   TItem* a = ArticleOfRow(row);
   if (a == nullptr) {
     view_->SetContents("No article selected");
     view_->ArticleLink()->setText(QString());
     view_->ArticleLink()->SetUrl(QString());
-    return;
+    return std::nullopt;
   }
   a->read = true;
+  a->opened = true;
   model_->SetRead(row, true);
   view_->SetContents(FromCp1252(HtmlToText(a->description, true)));
   view_->ArticleLink()->setText(FromCp1252(a->link));
@@ -419,6 +460,89 @@ void TfrmMain::ShowArticle(int row) {
   view_->CheckRatingButton(a->rating);
   view_->SetKept(a->kept);
   showingArticle_ = false;
+  return *a;
+}
+
+void TfrmMain::ShowExplanation(const TItem& article) {
+  explanationRetry_->stop();
+  TExplanation explanation;
+  TExplanationContext context;
+  {
+    // The thread that learns may hold the learned data for a while (a learning pass, a save, an import):
+    // the window does not freeze meanwhile but tries again shortly.
+    std::unique_lock data(state_.dataLock, std::try_to_lock);
+    if (!data.owns_lock()) {
+      view_->SetExplanation("One moment: Feedwarden is busy with what it has learned.");
+      explanationRetry_->start();
+      return;
+    }
+    try {
+      explanation = ExplainArticle(state_, article);
+    } catch (const EError& e) {
+      view_->SetExplanation(QString());
+      state_.Log("Cannot explain the figure of " + article.title + ": " + e.what());
+      return;
+    }
+    context.likedCount = state_.calibratedModel.LikedCount();
+    context.notLikedCount = state_.calibratedModel.DislikedCount() + state_.calibratedModel.NeutralCount();
+  }
+  {
+    std::lock_guard lock(state_.configLock);
+    const TSettings& s = state_.settings;
+    context.threshold =
+        explanation.model == TRelevanceModel::Calibrated ? s.calibratedShowRelevance : s.showRelevance;
+  }
+  context.reason = article.reason;
+  view_->SetExplanation(ExplanationHtml(explanation, context));
+}
+
+void TfrmMain::RefreshExplanation() {
+  std::optional<TItem> shown;
+  {
+    std::lock_guard lock(state_.articleListLock);
+    if (TItem* a = ArticleOfRow(CurrentRow())) shown = *a;
+  }
+  if (shown) ShowExplanation(*shown);
+}
+
+void TfrmMain::ForgetWordClick(const QString& word) {
+  const QString question = "Forget the word " + word + "? Feedwarden will treat it as neutral in both models.";
+  if (!dialogs_.AskYesNo(this, question)) return;
+  // The scan thread owns the learned data while it runs; it applies the request in its next pass and then
+  // rebuilds the list, which shows the explanation afresh.
+  RequestForgetWord(state_, ToCp1252(word));
+  state_.Log("The word " + ToCp1252(word) + " will be forgotten in a few seconds");
+}
+
+void TfrmMain::ExportLearnedData1Click() {
+  const QString suggested = PathText(state_.folders.home) + "/" + kLearnedDataFileName;
+  const QString path = dialogs_.AskSaveFileName(this, suggested, kLearnedDataFilter);
+  if (path.isEmpty()) return;
+  try {
+    ExportLearnedData(state_, PathOf(path));
+  } catch (const EError& e) {
+    dialogs_.ShowMessage(this, "Cannot export the learned data to " + path + ": " + FromCp1252(e.what()));
+    return;
+  }
+  state_.Log("Learned data exported to " + ToCp1252(path));
+}
+
+void TfrmMain::ImportLearnedData1Click() {
+  const QString path = dialogs_.AskOpenFileName(this, kLearnedDataFilter);
+  if (path.isEmpty()) return;
+  TLearnedData data;
+  try {
+    data = ReadLearnedDataFile(PathOf(path));
+  } catch (const EError& e) {
+    dialogs_.ShowMessage(this, "Cannot import " + path + ": " + FromCp1252(e.what()));
+    return;
+  }
+  if (!dialogs_.AskYesNo(this, "Replace everything Feedwarden has learned with the contents of " + path +
+                                   "? The current learned data is kept as a backup first.")) {
+    return;
+  }
+  RequestReplaceLearnedData(state_, std::move(data), ToCp1252(path));
+  dialogs_.ShowMessage(this, "Feedwarden will use the imported learned data within a few seconds.");
 }
 
 void TfrmMain::ShowArticleImage(const std::string& path, int width, int height) {

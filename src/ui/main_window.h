@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "core/app_state.h"
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTableView;
+class QTimer;
 
 namespace fw {
 
@@ -86,6 +88,12 @@ class TfrmMain : public QMainWindow {
   void SelectRow(int row);
   void ApplyColumnWidths();
   void ShowArticleImage(const std::string& path, int width, int height);
+  // ShowArticle's part under articleListLock; a copy of the shown article, or none.
+  std::optional<TItem> ShowArticleLocked(int row);
+  // The line on why the article has its figure; the article is a copy, so no list lock is held.
+  void ShowExplanation(const TItem& article);
+  // The explanation of the current row again.
+  void RefreshExplanation();
 
   void sgArticlesSelectCell(int row);
   void btnFirstClick();
@@ -99,6 +107,9 @@ class TfrmMain : public QMainWindow {
   void Reset1Click();
   void Resetfeedlastscantimes1Click();
   void Newsticker1Click();
+  void ForgetWordClick(const QString& word);
+  void ExportLearnedData1Click();
+  void ImportLearnedData1Click();
   void FormCloseQuery();
   void FormClose();
 
@@ -118,6 +129,7 @@ class TfrmMain : public QMainWindow {
   QTableView* sgArticles_ = nullptr;
   TArticleGridModel* model_ = nullptr;
   TArticleView* view_ = nullptr;
+  QTimer* explanationRetry_ = nullptr;
 
   // The article list as the last rebuild saw it, to tell whether visibleArticles still points into it.
   const TItem* rebuiltData_ = nullptr;

@@ -13,6 +13,9 @@ void TWindowConfigView::SetShowImages(bool on) {
 void TWindowConfigView::AddFeedToList(const std::string& url) { window_.ConfigWindow().AddFeedToList(url); }
 void TWindowConfigView::SelectFirstFeed() { window_.ConfigWindow().SelectFirstFeed(); }
 void TWindowConfigView::SetShowRelevance(int position) { window_.ConfigWindow().SetShowRelevance(position); }
+void TWindowConfigView::SetRelevanceModel(TRelevanceModel model) {
+  window_.ConfigWindow().SetRelevanceModel(model);
+}
 void TWindowConfigView::SetContinuousScan(bool on) { window_.ConfigWindow().SetContinuousScan(on); }
 void TWindowConfigView::SetResetUnreadArticlesOnExit(bool on) {
   window_.ConfigWindow().SetResetUnreadArticlesOnExit(on);

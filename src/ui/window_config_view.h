@@ -8,7 +8,7 @@ namespace fw {
 class TfrmMain;
 
 // The main window's share (the text size of the grid and the article, whether pictures are shown) and the
-// configuration window's (its feed list, slider, check boxes and interval picker).
+// configuration window's (its feed list, relevance model and slider, check boxes and interval picker).
 class TWindowConfigView : public TConfigView {
  public:
   explicit TWindowConfigView(TfrmMain& window) : window_(window) {}
@@ -17,6 +17,7 @@ class TWindowConfigView : public TConfigView {
   void AddFeedToList(const std::string& url) override;
   void SelectFirstFeed() override;
   void SetShowRelevance(int position) override;
+  void SetRelevanceModel(TRelevanceModel model) override;
   void SetContinuousScan(bool on) override;
   void SetResetUnreadArticlesOnExit(bool on) override;
   void HideIntervalPicker() override;

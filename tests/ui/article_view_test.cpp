@@ -1,18 +1,83 @@
-// The article view: reading an article, the keep box, the rating buttons, the picture and plain text.
+// The article view: reading an article, the keep box, the rating buttons, the picture and plain text, and
+// the explanation of an article's figure with its word links.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QAction>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTextDocument>
 #include <QtTest>
+#include <future>
+#include <mutex>
+#include <thread>
 
+#include "core/article_list.h"
+#include "relevance/relevance_model.h"
 #include "ui/link_label.h"
 #include "ui_rig.h"
 
 using fwtest::Article;
+
+namespace {
+
+// A reader who likes MARS (and a little ORBIT) and dislikes BUDGET, with enough ratings of each kind for the calibrated
+// model to judge; the classic weights say the same.
+void Teach(fw::TAppState& state) {
+  std::lock_guard lock(state.dataLock);
+  for (uint64_t k = 1; k <= 12; ++k) {
+    state.calibratedModel.Learn(k, fw::TTasteLabel::Liked,
+                                {"MARS", k % 3 ? "PROBE" : "ORBIT", k % 2 ? "CRATER" : "LANDER"});
+    state.calibratedModel.Learn(100 + k, fw::TTasteLabel::Disliked,
+                                {"BUDGET", "TAXES", k % 2 ? "SENATE" : "VOTES"});
+  }
+  state.calibratedModel.Recalibrate();
+  state.wordWeights.Add("MARS", 90);
+  state.wordWeights.Add("ORBIT", 30);
+  state.wordWeights.Add("BUDGET", -40);
+}
+
+fw::TItem MarsBudgetArticle(const std::string& reason = "Article found, relevance=60%") {
+  fw::TItem a = Article("1", "Mars orbit");
+  a.description = "The budget of the mission";
+  a.reason = reason;
+  return a;
+}
+
+// Holds a lock on a thread of its own, as the thread that learns does, until it goes.
+class TLockHolder {
+ public:
+  explicit TLockHolder(std::recursive_mutex& lock)
+      : thread_([&lock, &held = held_, released = released_.get_future()] {
+          std::lock_guard guard(lock);
+          held.set_value();
+          released.wait();
+        }) {
+    held_.get_future().wait();
+  }
+  ~TLockHolder() {
+    released_.set_value();
+    thread_.join();
+  }
+
+ private:
+  std::promise<void> held_;
+  std::promise<void> released_;
+  std::thread thread_;
+};
+
+// The explanation as the reader sees it: the label's rich text rendered to plain text.
+QString SeenText(const QLabel* label) {
+  QTextDocument doc;
+  doc.setHtml(label->text());
+  return doc.toPlainText().replace(QChar(0x00A0), ' ');
+}
+
+}  // namespace
 
 class ArticleViewTest : public QObject {
   Q_OBJECT
@@ -126,6 +191,145 @@ class ArticleViewTest : public QObject {
     QCOMPARE(CheckedTag(rig), 0);
     QVERIFY(!Find<QCheckBox>(rig, "cbKeepThisArticle")->isEnabled());
     QVERIFY(!Find<QWidget>(rig, "pnlUserRating")->isEnabled());
+    QVERIFY(Find<QLabel>(rig, "lblExplanation")->isHidden());
+  }
+
+  void onlyShowingAnArticleMarksItOpened() {
+    fwtest::TUiRig rig;
+    rig.state.articles = {Article("1", "First"), Article("2", "Second")};
+    rig.window->RebuildArticleGrid();
+    const auto opened = [&rig](const char* id) {
+      return rig.state.articles[static_cast<size_t>(fw::FindArticleById(rig.state.articles, id))].opened;
+    };
+    QVERIFY(opened("1"));
+    rig.window->findChild<QAction*>("Markallread1")->trigger();
+    QVERIFY(!opened("2"));  // read in bulk, never looked at
+    Find<QPushButton>(rig, "btnNext")->click();
+    QVERIFY(opened("2"));
+  }
+
+  void theExplanationNamesTheWordsThatMovedTheFigure_data() {
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("head");
+    QTest::newRow("calibrated") << int(fw::TRelevanceModel::Calibrated) << "calibrated model, threshold 71";
+    QTest::newRow("classic") << int(fw::TRelevanceModel::Classic) << "classic model, threshold 33";
+  }
+  void theExplanationNamesTheWordsThatMovedTheFigure() {
+    QFETCH(int, model);
+    QFETCH(QString, head);
+    fwtest::TUiRig rig;
+    Teach(rig.state);
+    rig.state.settings.relevanceModel = static_cast<fw::TRelevanceModel>(model);
+    rig.state.settings.showRelevance = 33;
+    rig.state.settings.calibratedShowRelevance = 71;
+    rig.state.articles = {MarsBudgetArticle()};
+    rig.window->RebuildArticleGrid();
+    auto* label = Find<QLabel>(rig, "lblExplanation");
+    QVERIFY(!label->isHidden());
+    const QString seen = SeenText(label);
+    const QRegularExpression shape("^Why \\d+ \\(" + QRegularExpression::escape(head) +
+                                   "\\): raised by MARS \\d+%.*; lowered by BUDGET \\d+%\\.");
+    QVERIFY2(shape.match(seen).hasMatch(), qPrintable(seen));
+    for (const char* word : {"MARS", "BUDGET"}) {
+      QVERIFY(label->text().contains(QString("href=\"forget:%1\"").arg(word)));
+    }
+  }
+
+  void theExplanationSaysWhyAnArticleWasListed_data() {
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("its figure") << "Article found, relevance=60%"
+                                << "Why ";
+    QTest::newRow("show all") << "New article"
+                              << "Listed because its feed shows all articles. Why ";
+    // Keyword text is shown as it is, markup and all.
+    QTest::newRow("keyword") << "Keyword: <b>mars</b> <img src=x>"
+                             << "Listed for its keywords (<b>mars</b> <img src=x>). Why ";
+  }
+  void theExplanationSaysWhyAnArticleWasListed() {
+    QFETCH(QString, reason);
+    QFETCH(QString, opening);
+    fwtest::TUiRig rig;
+    Teach(rig.state);
+    rig.state.articles = {MarsBudgetArticle(reason.toStdString())};
+    rig.window->RebuildArticleGrid();
+    const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
+    QVERIFY2(seen.startsWith(opening), qPrintable(seen));
+  }
+
+  void aCalibratedModelStillLearningSaysHowToTeachIt() {
+    fwtest::TUiRig rig;
+    {
+      std::lock_guard lock(rig.state.dataLock);
+      // One liked article short of judging.
+      for (uint64_t k = 1; k < fw::TCalibratedModel::kWarmLiked; ++k) {
+        rig.state.calibratedModel.Learn(k, fw::TTasteLabel::Liked, {"MARS"});
+      }
+      rig.state.calibratedModel.Learn(1000, fw::TTasteLabel::Disliked, {"BUDGET"});
+    }
+    rig.state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+    rig.state.articles = {MarsBudgetArticle(fw::kLearningReason)};
+    rig.window->RebuildArticleGrid();
+    const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
+    const QString expected = QString(
+                                 "The calibrated model is still learning: it has %1 of the %2 liked and 1 of the "
+                                 "%3 other rated articles it needs. Rate articles")
+                                 .arg(fw::TCalibratedModel::kWarmLiked - 1)
+                                 .arg(fw::TCalibratedModel::kWarmLiked)
+                                 .arg(fw::TCalibratedModel::kWarmNotLiked);
+    QVERIFY2(seen.startsWith(expected), qPrintable(seen));
+    QVERIFY(!seen.contains("Why "));
+  }
+
+  void theExplanationWaitsForLearnedDataInUseInsteadOfBlocking() {
+    fwtest::TUiRig rig;
+    Teach(rig.state);
+    rig.state.articles = {MarsBudgetArticle()};
+    auto* label = Find<QLabel>(rig, "lblExplanation");
+    {
+      const TLockHolder learner(rig.state.dataLock);
+      rig.window->RebuildArticleGrid();  // returns although another thread holds the learned data
+      QVERIFY(!label->isHidden());
+      QVERIFY(!SeenText(label).contains("raised by"));
+    }
+    QTRY_VERIFY(SeenText(label).contains("raised by MARS"));
+  }
+
+  void aClickedWordIsForgottenOnlyAfterAYes() {
+    fwtest::TUiRig rig;
+    Teach(rig.state);
+    rig.state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+    rig.state.articles = {MarsBudgetArticle()};
+    rig.window->RebuildArticleGrid();
+    auto* label = Find<QLabel>(rig, "lblExplanation");
+    const auto queued = [&rig] {
+      std::lock_guard lock(rig.state.learnedDataRequests.lock);
+      return rig.state.learnedDataRequests.forgetWords;
+    };
+    // Only a forget link naming a plain word asks anything.
+    for (const char* link : {"https://elsewhere.example/", "forget:", "forget:MARS ROVER", "forget:<b>"}) {
+      emit label->linkActivated(link);
+    }
+    QVERIFY(rig.dialogs.questions.isEmpty());
+
+    rig.dialogs.answers = {false};
+    emit label->linkActivated("forget:MARS");
+    QVERIFY(queued().empty());
+    QVERIFY(!rig.state.learnRequested);
+
+    rig.dialogs.answers = {true};
+    emit label->linkActivated("forget:MARS");
+    const QString question = "Forget the word MARS? Feedwarden will treat it as neutral in both models.";
+    QCOMPARE(rig.dialogs.questions, QStringList({question, question}));
+    QCOMPARE(queued(), std::vector<std::string>{"MARS"});
+    QVERIFY(rig.state.learnRequested);
+    QVERIFY(LogText(rig).contains("MARS"));
+
+    // The scan thread's part, done here as no scan thread runs; the rebuilt list explains without the word.
+    QVERIFY(fw::ApplyLearnedDataRequests(rig.state));
+    rig.window->RebuildArticleGrid();
+    QVERIFY2(!label->text().contains("forget:MARS"), qPrintable(label->text()));
+    QVERIFY(label->text().contains("forget:BUDGET"));
   }
 
   void picturesAreCutTo300AndUnstatedSidesTakeThePicturesOwnSize_data() {

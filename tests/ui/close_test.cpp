@@ -1,13 +1,16 @@
-// Start-up and close of the main window over a real home folder: what the close learns, saves and removes,
-// and the feed a hand-over adds.
+// Start-up and close of the main window over a real home folder: what the close learns, forgets, saves and
+// removes, and the feed a hand-over adds.
 #include <QMimeData>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "core/clock.h"
 #include "core/feed_list.h"
 #include "core/file_util.h"
+#include "core/short_int_map.h"
+#include "relevance/relevance_model.h"
 #include "ui/startup.h"
 #include "ui_rig.h"
 
@@ -99,6 +102,23 @@ class CloseTest : public QObject {
     QVERIFY(rig.window->close());
     QVERIFY(!rig.state.articles.back().ratingChanged);
     QVERIFY(FileHas(rig.state.folders.dataDir + "/wordweightings.dat", "ZANZIBAR"));
+  }
+
+  void aWordForgottenJustBeforeTheCloseIsNeutralInTheSavedData() {
+    fwtest::TUiRig rig;
+    Start(rig);
+    {
+      std::lock_guard lock(rig.state.dataLock);
+      rig.state.wordWeights.Add("ZANZIBAR", 40);
+    }
+    rig.state.wordWeightsChanged = true;
+    fw::RequestForgetWord(rig.state, "ZANZIBAR");  // the scan thread ended before it got to it
+    QVERIFY(rig.window->close());
+    fw::TShortIntMap saved;
+    saved.LoadFromFile(rig.state.folders.dataDir + "/wordweightings.dat");
+    const int32_t pos = saved.IndexOf("ZANZIBAR");
+    QVERIFY(pos >= 0);
+    QCOMPARE(int(saved.ValueAt(pos)), 0);
   }
 
   void aHandedOverFeedIsAddedAndOfferedForSaving_data() {

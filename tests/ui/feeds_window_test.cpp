@@ -1,12 +1,16 @@
 // The configuration window over a loaded configuration: adding, deleting and switching feeds, their
-// intervals and keyword sets, the imports, the save question and the hidden diagnostics.
+// intervals and keyword sets, the imports, the relevance model and its threshold, the save question and the
+// hidden diagnostics.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QtTest>
 #include <algorithm>
 
@@ -407,11 +411,89 @@ class FeedsWindowTest : public QObject {
   void theSliderAndSwitchesChangeTheSettings() {
     TConfigRig rig;
     Child<QSlider>(rig.feeds(), "tbShowRelevance")->setValue(72);
-    QCOMPARE(rig.state.settings.showRelevance, 72);
+    QCOMPARE(rig.state.settings.ActiveThreshold(), 72);
     auto* images = Child<QCheckBox>(rig.feeds(), "cbShowImages");
     images->setChecked(!images->isChecked());
     QCOMPARE(rig.state.settings.showImages, images->isChecked());
     QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void theLoadShowsTheModelAndItsThreshold_data() {
+    QTest::addColumn<QString>("modelLine");  // empty: the file has no such key
+    QTest::addColumn<int>("shownModel");
+    QTest::addColumn<int>("shownThreshold");
+    QTest::newRow("calibrated") << "relevanceModel=calibrated" << 1 << 64;
+    QTest::newRow("classic") << "relevanceModel=classic" << 0 << 45;
+    QTest::newRow("no key") << "" << 0 << 45;
+  }
+  void theLoadShowsTheModelAndItsThreshold() {
+    QFETCH(QString, modelLine);
+    QFETCH(int, shownModel);
+    QFETCH(int, shownThreshold);
+    fwtest::TUiRig rig;
+    QString conf = QString::fromStdString(fwtest::TTempDir::ReadFile(rig.state.folders.configFile));
+    conf.replace(QRegularExpression("(?m)^relevanceModel=.*$"), modelLine);
+    conf.replace(QRegularExpression("(?m)^showRelevance=.*$"), "showRelevance=45");
+    conf.replace(QRegularExpression("(?m)^calibratedShowRelevance=.*$"), "calibratedShowRelevance=64");
+    rig.home.Write("feedwarden.conf", conf.toStdString());
+    fw::TStartupOptions options;
+    options.home = rig.home.Path();
+    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
+    options.startScanThread = false;
+    QVERIFY(fw::RunStartupSequence(*rig.window, rig.state, options, {}));
+    fw::TfrmFeeds& feeds = rig.window->ConfigWindow();
+    QCOMPARE(Child<QComboBox>(feeds, "cbRelevanceModel")->currentIndex(), shownModel);
+    QCOMPARE(Child<QSlider>(feeds, "tbShowRelevance")->value(), shownThreshold);
+    // Showing what was loaded changes nothing.
+    QCOMPARE(rig.state.settings.showRelevance, 45);
+    QCOMPARE(rig.state.settings.calibratedShowRelevance, 64);
+    QVERIFY(!feeds.ConfigChanged());
+  }
+
+  void eachModelKeepsItsOwnThresholdAndAChangeIsSaved() {
+    TConfigRig rig;
+    auto* models = Child<QComboBox>(rig.feeds(), "cbRelevanceModel");
+    auto* slider = Child<QSlider>(rig.feeds(), "tbShowRelevance");
+    auto* hint = Child<QLabel>(rig.feeds(), "lblRelevanceModelHint");
+    QCOMPARE(models->itemText(0), QString("Classic (word weights and links)"));
+    QCOMPARE(models->itemText(1), QString("Calibrated (how likely you are to like it)"));
+    QCOMPARE(rig.state.settings.relevanceModel, fw::TRelevanceModel::Calibrated);  // the distributed choice
+    QCOMPARE(slider->value(), rig.state.settings.calibratedShowRelevance);
+    QVERIFY(hint->text().contains("chance in percent"));
+    QVERIFY(!rig.state.learnedDataRequests.rescore);
+    const int calibrated = rig.state.settings.calibratedShowRelevance;
+    const int classic = rig.state.settings.showRelevance;
+    QVERIFY(calibrated != classic);
+
+    // A choice of model takes effect at once: the setting, the other threshold on the slider, a re-score.
+    models->setCurrentIndex(0);
+    QCOMPARE(rig.state.settings.relevanceModel, fw::TRelevanceModel::Classic);
+    QCOMPARE(slider->value(), classic);
+    QCOMPARE(rig.state.settings.calibratedShowRelevance, calibrated);  // moving the slider there was no change
+    QVERIFY(hint->text().contains("average"));
+    QVERIFY(rig.state.learnedDataRequests.rescore);
+    QVERIFY(rig.state.learnRequested);
+    QVERIFY(rig.feeds().ConfigChanged());
+
+    rig.state.learnedDataRequests.rescore = false;
+    slider->setValue(41);
+    QCOMPARE(rig.state.settings.showRelevance, 41);
+    QCOMPARE(rig.state.settings.calibratedShowRelevance, calibrated);
+    QVERIFY(rig.state.learnedDataRequests.rescore);
+
+    models->setCurrentIndex(1);
+    QCOMPARE(slider->value(), calibrated);
+    slider->setValue(82);
+    QCOMPARE(rig.state.settings.calibratedShowRelevance, 82);
+    QCOMPARE(rig.state.settings.showRelevance, 41);
+    models->setCurrentIndex(0);
+    QCOMPARE(slider->value(), 41);
+
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
+    const std::string saved = fwtest::TTempDir::ReadFile(rig.state.folders.configFile);
+    for (const char* line : {"relevanceModel=classic", "showRelevance=41", "calibratedShowRelevance=82"}) {
+      QVERIFY2(saved.find(std::string("\n") + line) != std::string::npos, line);
+    }
   }
 
   void handedOverAndDroppedAddressesGoThroughAddFeed() {

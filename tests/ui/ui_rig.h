@@ -47,6 +47,10 @@ class TScriptedDialogs : public fw::TDialogs {
   }
   void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
   QString AskOpenFileName(QWidget*, const QString&) override { return openFileName; }
+  QString AskSaveFileName(QWidget*, const QString& suggested, const QString&) override {
+    suggestedSaveNames.append(suggested);
+    return saveFileName;
+  }
   QString AskText(QWidget*, const QString&, const QString& prompt) override {
     prompts.append(prompt);
     return typedText;
@@ -56,6 +60,8 @@ class TScriptedDialogs : public fw::TDialogs {
 
   std::deque<bool> answers;
   QString openFileName;  // empty: the file dialog is cancelled
+  QString saveFileName;  // empty: the save dialog is cancelled
+  QStringList suggestedSaveNames;
   QString typedText;     // what the input box returns
   QStringList prompts;
   std::function<int(QDialog&)> modal;
