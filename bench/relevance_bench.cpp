@@ -1,4 +1,5 @@
-// Scoring and learning on large learned states, and both against the plain search from the start of wordLinks.
+// Scoring and learning on large learned states, and both against the plain search from the start of
+// wordLinks; then the same two for the calibrated model.
 //
 // A learned state is built the way use builds one: rated articles, each adding links between all its words.
 // Words are drawn with a Zipf-like skew (a few words are frequent, most are rare), so frequent words carry
@@ -20,6 +21,7 @@
 #include "core/null_frontend.h"
 #include "relevance/learning.h"
 #include "relevance/relationship_relevance.h"
+#include "relevance/relevance_model.h"
 #include "relevance/words.h"
 
 namespace {
@@ -187,5 +189,105 @@ void BM_ApplyPendingRatings_200kLinks_PlainSearch(benchmark::State& bench) {
   LearnBenchmark(bench, Small(true), true);
 }
 BENCHMARK(BM_ApplyPendingRatings_200kLinks_PlainSearch)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The calibrated model with 100,000 learned words, learned from 1,000 rated articles of about 300 distinct
+// words: 100 words of the article's own (so that together the articles cover the whole vocabulary, as a long
+// history of rare words does) and 200 drawn with the same Zipf-like skew as above (so frequent words recur
+// across articles and carry evidence of every kind). Labels cycle liked, disliked, neutral. The articles go
+// straight into the model: the classic model's links would only slow the set-up.
+struct TCalibratedBench {
+  fw::TNullFrontend frontend;
+  fw::TAppState state{frontend};
+  std::string scoredText;               // the 2,000-word article ScoreText scores
+  std::vector<std::string> learnWords;  // the article the learning benchmark learns (300 distinct words)
+};
+
+TCalibratedBench& Calibrated() {
+  static const std::unique_ptr<TCalibratedBench> bench = [] {
+    constexpr int32_t kWords = 100000;
+    constexpr int32_t kArticles = 1000;
+    constexpr int32_t kOwnWords = kWords / kArticles;
+    constexpr size_t kDrawnWords = 200;
+    auto b = std::make_unique<TCalibratedBench>();
+    b->state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+    std::mt19937 random(777);
+    std::vector<int32_t> wordOfRank(static_cast<size_t>(kWords));
+    std::iota(wordOfRank.begin(), wordOfRank.end(), 0);
+    std::shuffle(wordOfRank.begin(), wordOfRank.end(), random);
+    const TZipf zipf(kWords);
+    const auto drawDistinct = [&](size_t count, std::set<int32_t>& seen) {
+      std::vector<std::string> words;
+      while (words.size() < count) {
+        const int32_t w = wordOfRank[static_cast<size_t>(zipf(random))];
+        if (seen.insert(w).second) words.push_back(WordName(w));
+      }
+      return words;
+    };
+    fw::TCalibratedModel& model = b->state.calibratedModel;
+    for (int32_t a = 0; a < kArticles; ++a) {
+      std::set<int32_t> seen;
+      for (int32_t w = a * kOwnWords; w < (a + 1) * kOwnWords; ++w) seen.insert(w);
+      std::vector<std::string> words = drawDistinct(kDrawnWords, seen);
+      for (int32_t w = a * kOwnWords; w < (a + 1) * kOwnWords; ++w) words.push_back(WordName(w));
+      const auto label = static_cast<fw::TTasteLabel>(a % 3 - 1);
+      model.Learn(static_cast<uint64_t>(a) + 1, label, words);
+    }
+    model.Recalibrate();
+    std::set<int32_t> seen;
+    b->learnWords = drawDistinct(300, seen);
+    b->scoredText = DrawText(zipf, wordOfRank, random, 2000, 0);
+    return b;
+  }();
+  return *bench;
+}
+
+void DescribeCalibrated(benchmark::State& bench, TCalibratedBench& b) {
+  bench.counters["words"] = b.state.calibratedModel.WordCount();
+  bench.counters["articles"] = b.state.calibratedModel.ArticleCount();
+}
+
+void BM_CalibratedScoreText_2000Words_100kWords(benchmark::State& bench) {
+  TCalibratedBench& b = Calibrated();
+  DescribeCalibrated(bench, b);
+  std::vector<std::string> words = fw::ExtractWords(b.scoredText, b.state);
+  fw::SortUnique(words);
+  bench.counters["distinct"] = static_cast<double>(words.size());
+  int32_t figure = 0;
+  for (auto _ : bench) {
+    const fw::TModelScore score = fw::ScoreText(b.state, b.state.settings, b.scoredText);
+    figure = score.relevance;
+    benchmark::DoNotOptimize(figure);
+  }
+  bench.counters["figure"] = figure;
+}
+BENCHMARK(BM_CalibratedScoreText_2000Words_100kWords)->Unit(benchmark::kMicrosecond);
+
+// Learn alone: a batch of articles is learned under new keys and un-learned again outside the timed part,
+// so every Learn meets a new key; the batch keeps the cost of pausing the timer (about 1.5 us) out of the
+// figure. per_learn is the time of one Learn.
+void BM_CalibratedLearn_300Words_100kWords(benchmark::State& bench) {
+  TCalibratedBench& b = Calibrated();
+  DescribeCalibrated(bench, b);
+  fw::TCalibratedModel& model = b.state.calibratedModel;
+  constexpr uint64_t kFirstKey = uint64_t{1} << 40;
+  constexpr uint64_t kBatch = 32;
+  for (auto _ : bench) {
+    for (uint64_t k = 0; k < kBatch; ++k) model.Learn(kFirstKey + k, fw::TTasteLabel::Liked, b.learnWords);
+    bench.PauseTiming();
+    for (uint64_t k = 0; k < kBatch; ++k) model.Unlearn(kFirstKey + k);
+    bench.ResumeTiming();
+  }
+  bench.counters["per_learn"] =
+      benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CalibratedLearn_300Words_100kWords)->Unit(benchmark::kMicrosecond);
+
+// The refit every learning pass ends with, over the 1,000 learned articles.
+void BM_CalibratedRecalibrate_1000Articles(benchmark::State& bench) {
+  TCalibratedBench& b = Calibrated();
+  DescribeCalibrated(bench, b);
+  for (auto _ : bench) b.state.calibratedModel.Recalibrate();
+}
+BENCHMARK(BM_CalibratedRecalibrate_1000Articles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
