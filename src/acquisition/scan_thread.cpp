@@ -9,6 +9,7 @@
 #include "core/data_files.h"
 #include "core/errors.h"
 #include "relevance/learning.h"
+#include "relevance/relevance_model.h"
 
 namespace fw {
 
@@ -68,7 +69,7 @@ void TMainThread::RunCycle() {
   }
   FetchArticleImages(state_, settings, terminated);
   if (terminated()) return;
-  ApplyPendingRatings(state_);
+  if (ApplyPendingRatings(state_)) state_.frontend->RebuildArticleGrid();
   if (terminated()) return;
   SaveArticles(state_);
   if (terminated()) return;
@@ -87,7 +88,7 @@ void TMainThread::RunFollowUp(bool saveDataNow) {
     settings = state_.settings;
   }
   FetchArticleImages(state_, settings, terminated);
-  ApplyPendingRatings(state_);
+  if (ApplyPendingRatings(state_)) state_.frontend->RebuildArticleGrid();
   SaveArticles(state_);
   if (saveDataNow) {
     SaveDataOnMainThread();
@@ -137,6 +138,7 @@ void TMainThread::ScanAllFeeds() {
     knownArticles.Rebuild(state_.articles);
   }
   for (size_t i = 0;; ++i) {
+    ApplyLearnedDataRequestsNow();
     TScanContext context;
     context.knownArticles = &knownArticles;
     {
@@ -194,13 +196,27 @@ void TMainThread::ScanAllFeeds() {
 
 void TMainThread::Pause() {
   state_.rescanRequested = false;
-  std::unique_lock lock(wakeMutex_);
   for (int step = 0; step < timing_.pauseSteps; ++step) {
-    if (wake_.wait_for(lock, std::chrono::milliseconds(timing_.stepMs),
-                       [this] { return terminate_ || state_.rescanRequested; })) {
-      return;
+    {
+      std::unique_lock lock(wakeMutex_);
+      if (wake_.wait_for(lock, std::chrono::milliseconds(timing_.stepMs),
+                         [this] { return terminate_ || state_.rescanRequested || state_.learnRequested; }) &&
+          (terminate_ || state_.rescanRequested)) {
+        return;
+      }
     }
+    // A word to forget, an import or a change of model from the windows: done now, not after the pause.
+    ApplyLearnedDataRequestsNow();
   }
+}
+
+void TMainThread::ApplyLearnedDataRequestsNow() {
+  bool applied;
+  {
+    std::lock_guard lock(state_.dataLock);
+    applied = ApplyLearnedDataRequests(state_);
+  }
+  if (applied) state_.frontend->RebuildArticleGrid();
 }
 
 void TMainThread::WaitForIdle(int64_t ms) {

@@ -12,13 +12,14 @@
 #include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/home_folder.h"
+#include "core/learned_transfer.h"
 #include "core/html_to_text.h"
 #include "core/single_instance.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: feedwarden-scan [--help | --version]\n"
+    "Usage: feedwarden-scan [--help | --version | --export-learned FILE | --import-learned FILE]\n"
     "\n"
     "Runs one Feedwarden scan cycle without a window: every active feed is downloaded and its new articles\n"
     "are admitted as the desktop program would admit them (show-all feeds, keyword sets, learned relevance);\n"
@@ -33,7 +34,13 @@ constexpr const char* kHelp =
     "output, UTF-8, with five tab-separated fields: relevance, reason, title, link, picture address.\n"
     "Tabs and line breaks inside a field become spaces.\n"
     "\n"
-    "Exit status: 0 after a cycle, 1 when the home folder cannot be loaded, 2 when the desktop program runs.\n";
+    "--export-learned FILE writes everything Feedwarden has learned (both relevance models and the common\n"
+    "words they were learned with) to FILE and ends without scanning. --import-learned FILE replaces what is\n"
+    "learned with such a file, after keeping the current learned data in data/backup of the home folder; a\n"
+    "damaged or foreign file changes nothing.\n"
+    "\n"
+    "Exit status: 0 after a cycle (or an export or import), 1 when the home folder cannot be loaded or the\n"
+    "export or import fails, 2 when the desktop program runs.\n";
 
 std::string Field(const std::string& cp1252) {
   std::string text = fw::Cp1252ToUtf8(cp1252);
@@ -43,11 +50,61 @@ std::string Field(const std::string& cp1252) {
   return text;
 }
 
+// Loads the home folder as a scan would: configuration, learned data, kept articles.
+void LoadHome(fw::TAppState& state) {
+  const std::string exeDir = fw::ExecutableFolder();
+  const std::string home = fw::ChooseHomeFolder(exeDir, std::getenv);
+  state.folders = fw::PrepareHomeFolder(home, fw::FindInstalledDataDir(exeDir, std::getenv));
+  state.startTime = fw::MsTimeNow();
+  state.lastConfigEdit = state.startTime.load();
+  fw::TIniProfile profile;
+  profile.Load(state.folders.configFile);
+  fw::TConfigView view;
+  fw::LoadConfiguration(state, profile, view);
+  fw::LoadKeptArticles(state);
+}
+
+// --export-learned and --import-learned: the learned data in or out, without a scan.
+int TransferLearned(const std::string& option, const std::string& path) {
+  fwcli::TConsoleFrontend frontend;
+  fw::TAppState state(frontend);
+  try {
+    // Read and check an import before anything else, so a bad file touches nothing.
+    fw::TLearnedData data;
+    const bool importing = option == "--import-learned";
+    if (importing) data = fw::ReadLearnedDataFile(path);
+    LoadHome(state);
+    if (importing) {
+      const std::string backup = fw::ReplaceLearnedData(state, std::move(data));
+      std::cerr << "feedwarden-scan: imported the learned data of " << path << "; what was learned before is kept in "
+                << backup << "\n";
+    } else {
+      fw::ExportLearnedData(state, path);
+      std::cerr << "feedwarden-scan: exported the learned data to " << path << "\n";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "feedwarden-scan: " << option.substr(2) << " " << path << ": " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string transferOption;
+  std::string transferPath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if ((arg == "--export-learned" || arg == "--import-learned") && transferOption.empty()) {
+      if (i + 1 >= argc) {
+        std::cerr << "feedwarden-scan: " << arg << " needs a file name (see --help)\n";
+        return 1;
+      }
+      transferOption = arg;
+      transferPath = argv[++i];
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::cout << kHelp;
       return 0;
@@ -64,19 +121,11 @@ int main(int argc, char** argv) {
                  "itself. Close it first.\n";
     return 2;
   }
+  if (!transferOption.empty()) return TransferLearned(transferOption, transferPath);
   fwcli::TConsoleFrontend frontend;
   fw::TAppState state(frontend);
   try {
-    const std::string exeDir = fw::ExecutableFolder();
-    const std::string home = fw::ChooseHomeFolder(exeDir, std::getenv);
-    state.folders = fw::PrepareHomeFolder(home, fw::FindInstalledDataDir(exeDir, std::getenv));
-    state.startTime = fw::MsTimeNow();
-    state.lastConfigEdit = state.startTime.load();
-    fw::TIniProfile profile;
-    profile.Load(state.folders.configFile);
-    fw::TConfigView view;
-    fw::LoadConfiguration(state, profile, view);
-    fw::LoadKeptArticles(state);
+    LoadHome(state);
   } catch (const std::exception& e) {
     std::cerr << "feedwarden-scan: " << e.what() << "\n";
     return 1;

@@ -17,6 +17,8 @@ TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text) {
   figures.simple = SimpleRelevance(state, words);
   figures.relationship = RelationshipRelevance(state, words);
   figures.overall = OverallRelevance(state, text);
+  figures.calibratedLearning = state.calibratedModel.Cold();
+  figures.calibrated = state.calibratedModel.Figure(words);
   return figures;
 }
 
@@ -29,7 +31,9 @@ TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view tit
 
 std::string RelevanceFiguresMessage(const TRelevanceFigures& figures) {
   return "Simple relevance=" + std::to_string(figures.simple) + "%, Relationship relevance=" +
-         std::to_string(figures.relationship) + "%, Overall relevance=" + std::to_string(figures.overall) + "%";
+         std::to_string(figures.relationship) + "%, Overall relevance=" + std::to_string(figures.overall) +
+         "%, Calibrated relevance=" +
+         (figures.calibratedLearning ? std::string("still learning") : std::to_string(figures.calibrated) + "%");
 }
 
 }  // namespace fw

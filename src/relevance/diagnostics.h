@@ -13,6 +13,8 @@ struct TRelevanceFigures {
   int32_t simple = 0;
   int32_t relationship = 0;  // computed whatever the sign of simple
   int32_t overall = 0;
+  int32_t calibrated = 0;           // the calibrated model's figure of the same text
+  bool calibratedLearning = false;  // the calibrated model cannot judge yet
 };
 
 // "Check Rel": the figures of the words the user typed, taken as they are. Holds dataLock.
@@ -21,7 +23,8 @@ TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text);
 // by HtmlToText (line breaks off) first. Holds dataLock.
 TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title, std::string_view contents);
 
-// "Simple relevance=<S>%, Relationship relevance=<R>%, Overall relevance=<O>%", the message both buttons show.
+// "Simple relevance=<S>%, Relationship relevance=<R>%, Overall relevance=<O>%, Calibrated relevance=<C>%"
+// (or "..., Calibrated relevance=still learning"), the message both buttons show.
 std::string RelevanceFiguresMessage(const TRelevanceFigures& figures);
 
 }  // namespace fw

@@ -66,9 +66,9 @@ void RecordRating(TAppState& state, TItem& article, int32_t rating) {
   if (article.kept) article.saved = false;
 }
 
-void ApplyPendingRatings(TAppState& state) {
+bool ApplyPendingRatings(TAppState& state) {
   std::lock_guard dataLock(state.dataLock);
-  ApplyLearnedDataRequests(state);
+  bool resorted = ApplyLearnedDataRequests(state);
   TSettings settings;
   {
     std::lock_guard lock(state.configLock);
@@ -104,11 +104,12 @@ void ApplyPendingRatings(TAppState& state) {
     article.relevance = relevance;
     article.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
   }
-  if (!modelChanged) return;
+  if (!modelChanged) return resorted;
   model.Recalibrate();
   state.calibratedChanged = true;
   // A refit moves every figure of the calibrated model, so the whole list follows it.
-  if (calibrated) RescoreArticles(state);
+  if (calibrated && RescoreArticles(state) > 0) resorted = true;
+  return resorted;
 }
 
 void LearnFromText(TAppState& state, int32_t rating, std::string_view text) {

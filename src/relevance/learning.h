@@ -33,7 +33,10 @@ void RecordRating(TAppState& state, TItem& article, int32_t rating);
 // one from title + " " + description, and re-scores it: relevance = OverallRelevance of that text converted
 // by HtmlToText, reason = "Article found, relevance=<relevance>%".
 // Runs on the thread that appends to articles (the scan thread), or when that thread has ended.
-void ApplyPendingRatings(TAppState& state);
+// Every rating also teaches the calibrated model (an explicit 0, or an article opened and left unrated,
+// as neutral), which is then refitted; with the calibrated model in use the whole list is re-scored and
+// re-sorted, and the result is true: the caller rebuilds the grid once no lock is held.
+bool ApplyPendingRatings(TAppState& state);
 
 // Rating 0 does nothing. Otherwise logs "Updating relevance" (verbose only); every word of the text (as
 // ExtractWords gives it, so a repeated word k times) moves by the rating, clamped to -maxWordWeight..

@@ -1,5 +1,6 @@
 #include "relevance/self_check.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,45 @@ void CheckUniformSentence(TAppState& user) {
   CheckEqual(s.Relationship(sentence), 100, "a uniformly trained sentence has relationship relevance 100");
 }
 
+// The calibrated model on a scratch model of its own: cold until it has seen enough of both kinds, then
+// liked words raise a figure and disliked ones lower it; a re-rating replaces the earlier one exactly, and
+// the file form reads back to the same learning.
+void CheckCalibratedModel(TAppState& user) {
+  TScratch s(user);
+  TCalibratedModel model;
+  const auto words = [&s](const char* text) { return ExtractWords(text, s.state); };
+  const char* liked[] = {"rover lands near crater on mars", "mars rover drills into crater rock",
+                         "orbiter maps mars crater ice", "rover climbs mars mountain slope",
+                         "mars lander hears crater quakes", "rover photographs mars dust storm"};
+  const char* disliked[] = {"budget vote delayed again in parliament", "parliament argues over budget taxes",
+                            "taxes rise in new budget plan", "minister defends budget in parliament",
+                            "opposition attacks budget taxes", "parliament budget talks collapse"};
+  uint64_t key = 1;
+  for (const char* text : liked) {
+    model.Learn(key++, TTasteLabel::Liked, words(text));
+    Check(model.Cold(), "the calibrated model waits for enough ratings of both kinds");
+  }
+  for (const char* text : disliked) model.Learn(key++, TTasteLabel::Disliked, words(text));
+  Check(!model.Cold(), "the calibrated model judges once it has enough ratings");
+  model.Recalibrate();
+  const int32_t mars = model.Figure(words("new rover pictures from a mars crater"));
+  const int32_t budget = model.Figure(words("parliament passes the budget and taxes"));
+  Check(mars > 50 && budget < 50, "liked words raise a calibrated figure and disliked words lower it (" +
+                                      std::to_string(mars) + ", " + std::to_string(budget) + ")");
+
+  TCalibratedModel rerated = model;
+  rerated.Learn(1, TTasteLabel::Disliked, words(liked[0]));
+  TCalibratedModel scratch;
+  for (uint64_t i = 0; i < std::size(liked); ++i) {
+    scratch.Learn(i + 1, i == 0 ? TTasteLabel::Disliked : TTasteLabel::Liked, words(liked[i]));
+  }
+  for (uint64_t i = 0; i < std::size(disliked); ++i) scratch.Learn(i + 7, TTasteLabel::Disliked, words(disliked[i]));
+  Check(rerated.SameLearning(scratch), "a re-rating un-learns the earlier rating exactly");
+  Check(TCalibratedModel::FromText(model.ToText()).SameLearning(model), "the calibrated model reads back whole");
+  Check(model.ForgetWord("crater") && model.Explain(words("mars crater"), 5).size() == 1,
+        "a forgotten word no longer counts");
+}
+
 }  // namespace
 
 void RunSelfCheck(TAppState& state) {
@@ -243,6 +283,7 @@ void RunSelfCheck(TAppState& state) {
   CheckTrainingSequence(state);
   CheckDataCheckRemovesWords(state);
   CheckUniformSentence(state);
+  CheckCalibratedModel(state);
 }
 
 }  // namespace fw

@@ -45,13 +45,20 @@ void TQtFrontend::RunOnMainThread(const std::function<void()>& routine) {
 }
 
 void TQtFrontend::AppendLog(const std::string& line) {
-  RunOnMainThread([&] {
+  auto show = [this, line] {
     if (window_ != nullptr) {
       window_->AppendLog(FromCp1252(line));
     } else {
       std::cerr << Cp1252ToUtf8(line) << '\n';
     }
-  });
+  };
+  if (QThread::currentThread() == thread()) {
+    show();
+    return;
+  }
+  // Queued without waiting: the scan thread logs while it holds dataLock, which a window action on the main
+  // thread may be waiting for. Lines posted from one thread keep their order, also among the blocking calls.
+  QMetaObject::invokeMethod(this, std::move(show), Qt::QueuedConnection);
 }
 
 void TQtFrontend::RebuildArticleGrid() {

@@ -553,7 +553,7 @@ class FeedsWindowTest : public QObject {
     rig.feeds().btnCheckRelClick();
     QCOMPARE(rig.dialogs.prompts, QStringList{"Enter word(s) to check separated by spaces"});
     QCOMPARE(rig.dialogs.messages,
-             QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall relevance=0%"});
+             QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall relevance=0%, Calibrated relevance=still learning"});
   }
 
   void unitTestsPassThenCloseTheProgramWithTheUsersDataIntact() {
