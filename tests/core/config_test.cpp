@@ -208,6 +208,47 @@ TEST_F(ConfigFixture, SettingsAreHeldInMillisecondsAndShownThroughTheView) {
   EXPECT_EQ(v.calls, (std::vector<std::string>{"feed x", "feed y", "select", "slider 55"}));
 }
 
+TEST_F(ConfigFixture, EachRelevanceModelKeepsItsThresholdAndAFileWithoutTheKeyStaysClassic) {
+  struct TView : fw::TConfigView {
+    std::vector<std::string> calls;
+    void SetShowRelevance(int p) override { calls.push_back("slider " + std::to_string(p)); }
+    void SetRelevanceModel(fw::TRelevanceModel m) override {
+      calls.push_back(std::string("model ") + fw::RelevanceModelName(m));
+    }
+  };
+  struct TCase {
+    const char* main;
+    fw::TRelevanceModel model;
+    int classic;
+    int calibrated;
+    std::vector<std::string> calls;
+  };
+  const TCase cases[] = {
+      {"showRelevance=40\n", fw::TRelevanceModel::Classic, 40, 74, {"model classic", "slider 40"}},
+      {"relevanceModel=calibrated\ncalibratedShowRelevance=80\n", fw::TRelevanceModel::Calibrated, 30, 80,
+       {"model calibrated", "slider 80"}},
+      {"relevanceModel= Calibrated \ncalibratedShowRelevance=300\n", fw::TRelevanceModel::Calibrated, 30, 100,
+       {"model calibrated", "slider 100"}},
+      {"relevanceModel=bayes\n", fw::TRelevanceModel::Classic, 30, 74, {"model classic", "slider 30"}},
+  };
+  for (const TCase& c : cases) {
+    TView v;
+    dir.Write("feedwarden.conf", std::string("[main]\n") + c.main);
+    fw::TIniProfile profile;
+    profile.Load(state.folders.configFile);
+    fw::LoadConfiguration(state, profile, v);
+    EXPECT_EQ(state.settings.relevanceModel, c.model) << c.main;
+    EXPECT_EQ(state.settings.showRelevance, c.classic) << c.main;
+    EXPECT_EQ(state.settings.calibratedShowRelevance, c.calibrated) << c.main;
+    EXPECT_EQ(v.calls, c.calls) << c.main;
+  }
+  state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  state.settings.calibratedShowRelevance = 66;
+  fw::SaveConfiguration(state, view);
+  EXPECT_EQ(SavedProfile().ReadString("main", "relevanceModel", ""), "calibrated");
+  EXPECT_EQ(SavedProfile().ReadString("main", "calibratedShowRelevance", ""), "66");
+}
+
 TEST_F(ConfigFixture, AnInvalidProxyIsDroppedForThisRunOnlyWhenTheUserSaysYes) {
   const std::string conf = "[main]\nproxyHost=proxy.invalid\nproxyPort=3128\nproxyPassword=pw\n";
   dir.Write("feedwarden.conf", conf);
@@ -275,6 +316,9 @@ TEST(HomeFolder, AFirstStartSeedsTheFolderAndLoadsTheExampleFeedsAndKeywordSets)
   EXPECT_TRUE(state.commonWords.Contains("the"));
   EXPECT_GE(state.settings.maxWordWeight, 1);
   EXPECT_LE(state.settings.maxWordWeight, 127);
+  // New readers get the calibrated model and its threshold.
+  EXPECT_EQ(state.settings.relevanceModel, fw::TRelevanceModel::Calibrated);
+  EXPECT_EQ(state.settings.ActiveThreshold(), state.settings.calibratedShowRelevance);
 }
 
 TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {

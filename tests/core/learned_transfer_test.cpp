@@ -1,0 +1,142 @@
+#include "core/learned_transfer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/app_state.h"
+#include "core/data_files.h"
+#include "core/errors.h"
+#include "core/home_folder.h"
+#include "helpers/recording_frontend.h"
+#include "helpers/temp_dir.h"
+
+namespace {
+
+// A home folder whose state has learned a little of everything.
+class LearnedTransfer : public testing::Test {
+ protected:
+  LearnedTransfer() : state(frontend) {
+    state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+    Teach(state, {"ROVER", "MARS", "BUDGET"}, "THE\r\nAND\r\n");
+  }
+
+  static void Teach(fw::TAppState& s, const std::vector<std::string>& words, const std::string& commonWords) {
+    int8_t weight = 5;
+    for (const std::string& w : words) s.wordWeights.Add(w, weight++);
+    s.wordLinks = {{0, 1, 7}, {1, 0, 7}, {2, 0, -3}};
+    s.wordLinkIndex.Rebuild(s.wordLinks);
+    s.calibratedModel.Learn(1, fw::TTasteLabel::Liked, {words[0], words[1]});
+    s.calibratedModel.Learn(2, fw::TTasteLabel::Disliked, {words[2]});
+    s.calibratedModel.Learn(3, fw::TTasteLabel::Neutral, {words[1], words[2]});
+    std::vector<std::string> list;
+    for (const std::string& line : {std::string("THE"), std::string("AND")}) list.push_back(line);
+    if (commonWords.find("OF") != std::string::npos) list.push_back("OF");
+    s.commonWords.Assign(list);
+  }
+
+  static void ExpectSameLearning(const fw::TLearnedData& data, const fw::TAppState& s) {
+    EXPECT_EQ(data.wordWeights.ToText(), s.wordWeights.ToText());
+    EXPECT_EQ(fw::WordLinksToText(data.wordLinks), fw::WordLinksToText(s.wordLinks));
+    EXPECT_TRUE(data.calibrated.SameLearning(s.calibratedModel));
+    EXPECT_EQ(data.commonWords, s.commonWords.Words());
+  }
+
+  fwtest::TTempDir dir;
+  fwtest::TRecordingFrontend frontend;
+  fw::TAppState state;
+};
+
+TEST_F(LearnedTransfer, AnExportReadsBackToTheSameLearning) {
+  const std::string path = dir.File("export.fwlearn");
+  fw::ExportLearnedData(state, path);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "what a reader taught the program is theirs alone";
+  ExpectSameLearning(fw::ReadLearnedDataFile(path), state);
+}
+
+TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy) {
+  const std::string good = fw::LearnedDataToText(state);
+  const auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct TCase {
+    const char* what;
+    std::string text;
+    const char* message;  // a part of the message
+  };
+  const TCase cases[] = {
+      {"empty", "", "empty"},
+      {"another file", "[main]\r\nshowRelevance=30\r\n", "not a Feedwarden learned-data file"},
+      {"cut in the middle", good.substr(0, good.size() / 2), "cut short"},
+      {"the end marker missing", good.substr(0, good.rfind("[end]")), "cut short"},
+      {"sections swapped", replaced("[wordlinks]", "[commonwords]"), "damaged"},
+      {"a weight that is no number", replaced("ROVER=5", "ROVER=five"), "[wordweightings]"},
+      {"a weight of another word form", replaced("ROVER=5", "rover 5=5"), "[wordweightings]"},
+      {"a link to no word", replaced("0,1=7", "0,9=7"), "names no stored word"},
+      {"a damaged calibrated model", replaced("Feedwarden calibrated model 1", "something else"), "[calibrated]"},
+      {"text after the end", good + "ROVER=5\r\n", "follows its end"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      fw::ParseLearnedData(c.text);
+      ADD_FAILURE() << c.what << " was accepted";
+    } catch (const fw::EConvertError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+  EXPECT_THROW(fw::ReadLearnedDataFile(dir.File("missing.fwlearn")), fw::EError);
+}
+
+TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnce) {
+  fwtest::TRecordingFrontend otherFrontend;
+  fw::TAppState other(otherFrontend);
+  Teach(other, {"COMET", "ORBIT", "TAXES", "VOTE"}, "THE\r\nAND\r\nOF\r\n");
+  fw::TLearnedData incoming = fw::ParseLearnedData(fw::LearnedDataToText(other));
+  const std::string before = fw::LearnedDataToText(state);
+  state.wordWeightsChanged = state.calibratedChanged = false;
+
+  const std::string backup = fw::ReplaceLearnedData(state, std::move(incoming));
+
+  EXPECT_EQ(std::filesystem::path(backup).parent_path(), std::filesystem::path(state.folders.backupDir));
+  EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(backup).filename().string()), before);
+  ExpectSameLearning(fw::ParseLearnedData(fw::LearnedDataToText(other)), state);
+  EXPECT_EQ(state.wordLinkIndex.Find(state.wordLinks, 0, 1), 0) << "the link index follows the new links";
+  // Saved at once, so a crash right after the import loses nothing.
+  EXPECT_EQ(dir.Read("data/wordweightings.dat"), other.wordWeights.ToText());
+  EXPECT_EQ(dir.Read("data/wordlinks.dat"), fw::WordLinksToText(other.wordLinks));
+  EXPECT_TRUE(fw::TCalibratedModel::FromText(dir.Read("data/calibrated.dat")).SameLearning(other.calibratedModel));
+  EXPECT_EQ(dir.Read("data/commonwords.dat"), "AND\r\nOF\r\nTHE\r\n");
+  EXPECT_FALSE(state.wordWeightsChanged || state.calibratedChanged);
+}
+
+TEST_F(LearnedTransfer, TheCalibratedModelIsSavedBackedUpAndRecoveredLikeTheOtherDataFiles) {
+  state.calibratedChanged = true;
+  fw::SaveData(state);
+  const std::string first = dir.Read("data/calibrated.dat");
+  state.calibratedModel.Learn(4, fw::TTasteLabel::Liked, {"COMET"});
+  state.calibratedChanged = true;
+  fw::SaveData(state);
+  EXPECT_EQ(dir.Read("data/backup/calibrated.dat"), first);
+  EXPECT_FALSE(state.calibratedChanged);
+
+  // A damaged file is set aside and the backup takes its place; nothing already learned is lost.
+  dir.Write("data/calibrated.dat", "Feedwarden calibrated model 1\r\n0000000000000001 1 ROV");
+  fw::LoadCalibratedModel(state);
+  EXPECT_TRUE(state.calibratedModel.SameLearning(fw::TCalibratedModel::FromText(first)));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("data/calibrated.dat.damaged")));
+  EXPECT_EQ(dir.Read("data/calibrated.dat"), first);
+
+  // A home folder from before the model starts with it empty, quietly.
+  std::filesystem::remove(dir.File("data/calibrated.dat"));
+  frontend.ClearEvents();
+  fw::LoadCalibratedModel(state);
+  EXPECT_EQ(state.calibratedModel.ArticleCount(), 0);
+  EXPECT_TRUE(frontend.LogTexts().empty());
+}
+
+}  // namespace
