@@ -23,6 +23,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@
 #include "acquisition/xml/xml_parser.h"
 #include "core/article_list.h"
 #include "core/file_util.h"
+#include "core/html_to_text.h"
+#include "core/null_frontend.h"
+#include "relevance/words.h"
 #include "relevance/relevance_model.h"
 #include "relevance_replay_core.h"
 
@@ -223,6 +227,38 @@ struct TSummary {
 
 }  // namespace
 
+// Scoring once converted the article's text from HTML and then let word extraction convert it again, while
+// learning converted it once: words that only look like markup after the first conversion were learned but
+// never scored. Counts what scoring the learned text itself gives back.
+void ReportOneText(const std::vector<TArticle>& articles, const fw::TSettings& settings,
+                   const std::vector<std::string>& commonWords) {
+  fw::TNullFrontend frontend;
+  fw::TAppState state(frontend);
+  state.settings = settings;
+  state.commonWords.Assign(commonWords);
+  size_t silent = 0;
+  size_t differing = 0;
+  std::set<std::string> learned;
+  std::set<std::string> scored;
+  for (const TArticle& a : articles) {
+    const std::string text = fw::LearningText(a.item);
+    const std::vector<std::string> once = fw::ExtractWords(text, state);
+    const std::vector<std::string> twice = fw::ExtractWords(fw::HtmlToText(text, false), state);
+    if (once != twice) ++differing;
+    if (twice.empty() && !once.empty()) ++silent;
+    learned.insert(once.begin(), once.end());
+    scored.insert(twice.begin(), twice.end());
+  }
+  size_t neverScored = 0;
+  for (const std::string& w : learned) neverScored += scored.count(w) == 0 ? 1 : 0;
+  std::cout << "\nOne text for learning and scoring: of " << articles.size() << " articles, " << silent
+            << " had no word left to score when converted twice (they always scored 0 although learned), "
+            << differing << " were scored from other words than they were learned from, and " << neverScored
+            << " of " << learned.size() << " learned words (" << std::fixed << std::setprecision(1)
+            << 100.0 * static_cast<double>(neverScored) / static_cast<double>(std::max<size_t>(learned.size(), 1))
+            << "%) never counted in a score; scoring the learned text itself gives them all back.\n";
+}
+
 int main(int argc, char** argv) {
   std::string corpusDir = std::string(FEEDWARDEN_SOURCE_DIR) + "/../shared/corpus/real";
   std::vector<fw::TRelevanceModel> models = {fw::TRelevanceModel::Classic, fw::TRelevanceModel::Calibrated};
@@ -358,6 +394,7 @@ int main(int argc, char** argv) {
                 << s.cold.Text(0, true) << " |\n";
     }
   }
+  ReportOneText(articles, distributed, commonWords);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "\n" << std::fixed << std::setprecision(1) << seconds << " s\n";
   return 0;
