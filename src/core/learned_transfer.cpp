@@ -166,7 +166,12 @@ TLearnedData ReadLearnedDataFile(const std::string& path) {
 std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
   std::lock_guard lock(state.dataLock);
   CreateDirectories(state.folders.backupDir);
-  const std::string backup = JoinPath(state.folders.backupDir, BackupName());
+  // Two imports within a second must not overwrite the first one's backup.
+  const std::string name = BackupName();
+  std::string backup = JoinPath(state.folders.backupDir, name);
+  for (int n = 2; FileExists(backup); ++n) {
+    backup = JoinPath(state.folders.backupDir, name.substr(0, name.size() - 8) + "-" + std::to_string(n) + ".fwlearn");
+  }
   WriteFileAtomically(backup, LearnedDataToText(state), 0600);
 
   state.wordWeights = std::move(data.wordWeights);

@@ -30,8 +30,8 @@ void RecordRating(TAppState& state, TItem& article, int32_t rating);
 // The learning pass, under dataLock: for every article of articles with a pending rating, in order,
 // un-learns the rating it was last learned with (when not 0; logs "Updating relevance for article: <title>
 // from <previous> to <rating>", else "Setting relevance for article: <title> to <rating>"), learns the new
-// one from title + " " + description, and re-scores it: relevance = OverallRelevance of that text converted
-// by HtmlToText, reason = "Article found, relevance=<relevance>%".
+// one from title + " " + description, and re-scores it: relevance = OverallRelevance of that same text (word
+// extraction converts its markup once), reason = "Article found, relevance=<relevance>%".
 // Runs on the thread that appends to articles (the scan thread), or when that thread has ended.
 // Every rating also teaches the calibrated model (an explicit 0, or an article opened and left unrated,
 // as neutral), which is then refitted; with the calibrated model in use the whole list is re-scored and

@@ -398,7 +398,8 @@ void TfrmMain::RebuildArticleGrid() {
     SelectRow(current);
     state_.gridRebuilding = false;
   }
-  ShowArticle(current);
+  // The row a rebuild lands on was not chosen by the reader: shown, but not counted as opened.
+  ShowArticle(current, false);
 }
 
 void TfrmMain::SelectRow(int row) {
@@ -415,14 +416,14 @@ void TfrmMain::sgArticlesSelectCell(int row) {
     if (state_.articles.empty()) return;
   }
   model_->SetRead(row, true);
-  ShowArticle(row);
+  ShowArticle(row, true);
 }
 
-void TfrmMain::ShowArticle(int row) {
+void TfrmMain::ShowArticle(int row, bool chosenByReader) {
   std::optional<TItem> shown;
   {
     std::lock_guard lock(state_.articleListLock);
-    shown = ShowArticleLocked(row);
+    shown = ShowArticleLocked(row, chosenByReader);
   }
   // Explaining reads the learned data under dataLock, which comes before articleListLock in the lock order,
   // so it waits until the list lock is released.
@@ -434,7 +435,7 @@ void TfrmMain::ShowArticle(int row) {
   }
 }
 
-std::optional<TItem> TfrmMain::ShowArticleLocked(int row) {
+std::optional<TItem> TfrmMain::ShowArticleLocked(int row, bool chosenByReader) {
   TItem* a = ArticleOfRow(row);
   if (a == nullptr) {
     view_->SetContents("No article selected");
@@ -443,7 +444,8 @@ std::optional<TItem> TfrmMain::ShowArticleLocked(int row) {
     return std::nullopt;
   }
   a->read = true;
-  a->opened = true;
+  // Only an article the reader chose teaches the calibrated model "not liked" when left unrated.
+  if (chosenByReader) a->opened = true;
   model_->SetRead(row, true);
   view_->SetContents(FromCp1252(HtmlToText(a->description, true)));
   view_->ArticleLink()->setText(FromCp1252(a->link));

@@ -49,8 +49,8 @@ class TfrmMain : public QMainWindow {
 
   // Lists the articles that pass the filters, in relevance order, and shows the current one again.
   void RebuildArticleGrid();
-  // Shows the article of a grid row (0-based) and marks it read.
-  void ShowArticle(int row);
+  // Shows the article of a grid row (0-based) and marks it read; chosenByReader also marks it opened.
+  void ShowArticle(int row, bool chosenByReader);
   void MarkVisibleArticles(bool read);
   void KeepVisibleArticles(bool keep);
   // The grid's current row, 0-based; -1 when none.
@@ -89,7 +89,7 @@ class TfrmMain : public QMainWindow {
   void ApplyColumnWidths();
   void ShowArticleImage(const std::string& path, int width, int height);
   // ShowArticle's part under articleListLock; a copy of the shown article, or none.
-  std::optional<TItem> ShowArticleLocked(int row);
+  std::optional<TItem> ShowArticleLocked(int row, bool chosenByReader);
   // The line on why the article has its figure; the article is a copy, so no list lock is held.
   void ShowExplanation(const TItem& article);
   // The explanation of the current row again.

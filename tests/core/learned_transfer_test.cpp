@@ -112,6 +112,13 @@ TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnc
   EXPECT_TRUE(fw::TCalibratedModel::FromText(dir.Read("data/calibrated.dat")).SameLearning(other.calibratedModel));
   EXPECT_EQ(dir.Read("data/commonwords.dat"), "AND\r\nOF\r\nTHE\r\n");
   EXPECT_FALSE(state.wordWeightsChanged || state.calibratedChanged);
+
+  // Importing again at once keeps both earlier states.
+  const std::string imported = fw::LearnedDataToText(state);
+  const std::string second = fw::ReplaceLearnedData(state, fw::ParseLearnedData(before));
+  EXPECT_NE(second, backup);
+  EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(backup).filename().string()), before);
+  EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(second).filename().string()), imported);
 }
 
 TEST_F(LearnedTransfer, TheCalibratedModelIsSavedBackedUpAndRecoveredLikeTheOtherDataFiles) {

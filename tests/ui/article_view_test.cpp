@@ -194,18 +194,20 @@ class ArticleViewTest : public QObject {
     QVERIFY(Find<QLabel>(rig, "lblExplanation")->isHidden());
   }
 
-  void onlyShowingAnArticleMarksItOpened() {
+  void onlyAnArticleTheReaderChoseCountsAsOpened() {
     fwtest::TUiRig rig;
     rig.state.articles = {Article("1", "First"), Article("2", "Second")};
     rig.window->RebuildArticleGrid();
     const auto opened = [&rig](const char* id) {
       return rig.state.articles[static_cast<size_t>(fw::FindArticleById(rig.state.articles, id))].opened;
     };
-    QVERIFY(opened("1"));
+    QVERIFY(!opened("1"));  // shown because a rebuild landed on it, not chosen
     rig.window->findChild<QAction*>("Markallread1")->trigger();
     QVERIFY(!opened("2"));  // read in bulk, never looked at
     Find<QPushButton>(rig, "btnNext")->click();
     QVERIFY(opened("2"));
+    Find<QPushButton>(rig, "btnPrevious")->click();
+    QVERIFY(opened("1"));
   }
 
   void theExplanationNamesTheWordsThatMovedTheFigure_data() {
