@@ -34,8 +34,8 @@
 #include "core/file_util.h"
 #include "core/html_to_text.h"
 #include "core/null_frontend.h"
-#include "relevance/words.h"
 #include "relevance/relevance_model.h"
+#include "relevance/words.h"
 #include "relevance_replay_core.h"
 
 namespace {
@@ -255,7 +255,8 @@ void ReportOneText(const std::vector<TArticle>& articles, const fw::TSettings& s
             << " had no word left to score when converted twice (they always scored 0 although learned), "
             << differing << " were scored from other words than they were learned from, and " << neverScored
             << " of " << learned.size() << " learned words (" << std::fixed << std::setprecision(1)
-            << 100.0 * static_cast<double>(neverScored) / static_cast<double>(std::max<size_t>(learned.size(), 1))
+            << 100.0 * static_cast<double>(neverScored) /
+                   static_cast<double>(std::max<size_t>(learned.size(), 1))
             << "%) never counted in a score; scoring the learned text itself gives them all back.\n";
 }
 

@@ -12,8 +12,8 @@
 #include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/home_folder.h"
-#include "core/learned_transfer.h"
 #include "core/html_to_text.h"
+#include "core/learned_transfer.h"
 #include "core/single_instance.h"
 
 namespace {
@@ -76,8 +76,8 @@ int TransferLearned(const std::string& option, const std::string& path) {
     LoadHome(state);
     if (importing) {
       const std::string backup = fw::ReplaceLearnedData(state, std::move(data));
-      std::cerr << "feedwarden-scan: imported the learned data of " << path << "; what was learned before is kept in "
-                << backup << "\n";
+      std::cerr << "feedwarden-scan: imported the learned data of " << path
+                << "; what was learned before is kept in " << backup << "\n";
     } else {
       fw::ExportLearnedData(state, path);
       std::cerr << "feedwarden-scan: exported the learned data to " << path << "\n";

@@ -139,8 +139,8 @@ class TAppState {
   TLearnedDataRequests learnedDataRequests;
 
   std::atomic<bool> wordWeightsChanged{false};  // wordWeights or wordLinks changed since the last data save
-  std::atomic<bool> calibratedChanged{false};  // calibratedModel changed since the last data save
-  std::atomic<bool> learnRequested{false};     // learnedDataRequests holds work for the thread that learns
+  std::atomic<bool> calibratedChanged{false};   // calibratedModel changed since the last data save
+  std::atomic<bool> learnRequested{false};      // learnedDataRequests holds work for the thread that learns
   std::atomic<bool> shownUrlsChanged{false};
   std::atomic<bool> startupComplete{false};
   std::atomic<bool> quietSave{false};

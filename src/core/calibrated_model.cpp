@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
+#include "core/text.h"
 
 namespace fw {
 namespace {
@@ -50,12 +51,14 @@ bool IsModelWord(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-double Sigmoid(double x) { return 1 / (1 + std::exp(-x)); }
+double Sigmoid(double x) {
+  return 1 / (1 + std::exp(-x));
+}
 
 // Logistic regression of one input by Newton's method, with Platt's targets (so a perfectly separated set
 // of ratings still gives a finite slope) and a ridge on the slope.
-void FitLogistic(const std::vector<double>& x, const std::vector<bool>& positive, const std::vector<double>& weight,
-                 double& slope, double& intercept) {
+void FitLogistic(const std::vector<double>& x, const std::vector<bool>& positive,
+                 const std::vector<double>& weight, double& slope, double& intercept) {
   double positives = 0;
   double negatives = 0;
   for (size_t i = 0; i < x.size(); ++i) (positive[i] ? positives : negatives) += weight[i];
@@ -145,11 +148,7 @@ std::optional<TTasteLabel> TCalibratedModel::LabelOf(uint64_t key) const {
 }
 
 bool TCalibratedModel::ForgetWord(std::string_view word) {
-  std::string upper(word);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  const int32_t id = FindWord(upper);
+  const int32_t id = FindWord(UpperCase(word));
   if (id < 0) return false;
   bool known = false;
   for (auto& [key, article] : articles_) {
@@ -163,12 +162,13 @@ bool TCalibratedModel::ForgetWord(std::string_view word) {
   return known;
 }
 
-void TCalibratedModel::Clear() { *this = TCalibratedModel(); }
+void TCalibratedModel::Clear() {
+  *this = TCalibratedModel();
+}
 
 int32_t TCalibratedModel::WordCount() const {
-  return static_cast<int32_t>(std::count_if(counts_.begin(), counts_.end(), [](const TCounts& c) {
-    return c.in[0] + c.in[1] + c.in[2] > 0;
-  }));
+  return static_cast<int32_t>(std::count_if(
+      counts_.begin(), counts_.end(), [](const TCounts& c) { return c.in[0] + c.in[1] + c.in[2] > 0; }));
 }
 
 bool TCalibratedModel::Cold() const {
@@ -185,7 +185,8 @@ double TCalibratedModel::WordLogOdds(const TCounts& c, const int32_t (&totals)[3
          std::log((notLiked + kSmoothing * overall) / (notLikedTotal + kSmoothing));
 }
 
-std::vector<int32_t> TCalibratedModel::KnownDistinct(const std::vector<std::string>& words, size_t& distinct) const {
+std::vector<int32_t> TCalibratedModel::KnownDistinct(const std::vector<std::string>& words,
+                                                     size_t& distinct) const {
   std::vector<std::string_view> sorted(words.begin(), words.end());
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -227,8 +228,9 @@ std::vector<TWordShare> TCalibratedModel::Explain(const std::vector<std::string>
   }
   if (total <= 0) return {};
   for (TWordShare& s : shares) s.share = 100 * s.share / total;
-  std::stable_sort(shares.begin(), shares.end(),
-                   [](const TWordShare& a, const TWordShare& b) { return std::fabs(a.share) > std::fabs(b.share); });
+  std::stable_sort(shares.begin(), shares.end(), [](const TWordShare& a, const TWordShare& b) {
+    return std::fabs(a.share) > std::fabs(b.share);
+  });
   if (shares.size() > limit) shares.resize(limit);
   return shares;
 }
@@ -300,32 +302,29 @@ TCalibratedModel TCalibratedModel::FromText(std::string_view text) {
   const auto fail = [&](const std::string& what) {
     throw EConvertError("line " + std::to_string(lineNumber) + ": " + what);
   };
-  while (!text.empty()) {
-    const size_t eol = text.find('\n');
-    std::string_view line = text.substr(0, eol);
-    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  ForEachLine(text, [&](std::string_view line) {
     ++lineNumber;
     if (lineNumber == 1) {
       if (line != kModelHeader) fail("not a Feedwarden calibrated model");
-      continue;
+      return;
     }
     if (ended) {
       if (!line.empty()) fail("text after the end of the model");
-      continue;
+      return;
     }
     if (line.substr(0, 4) == "end ") {
       if (line.substr(4) != std::to_string(model.articles_.size())) fail("the model is incomplete");
       ended = true;
-      continue;
+      return;
     }
     bool ok = false;
     const uint64_t key = ParseKey(line.substr(0, 16), ok);
-    if (!ok || line.size() < 18 || line[16] != ' ') fail("'" + std::string(line.substr(0, 40)) + "' is not a learned article");
+    if (!ok || line.size() < 18 || line[16] != ' ')
+      fail("'" + std::string(line.substr(0, 40)) + "' is not a learned article");
     std::string_view rest = line.substr(17);
     const size_t space = rest.find(' ');
     const std::string_view label = rest.substr(0, space);
-    TTasteLabel taste;
+    TTasteLabel taste = TTasteLabel::Neutral;
     if (label == "1") {
       taste = TTasteLabel::Liked;
     } else if (label == "0") {
@@ -346,7 +345,7 @@ TCalibratedModel TCalibratedModel::FromText(std::string_view text) {
     }
     if (model.articles_.count(key) != 0) fail("an article appears twice");
     model.Learn(key, taste, words);
-  }
+  });
   if (lineNumber == 0) throw EConvertError("the model is empty");
   if (!ended) throw EConvertError("the model is incomplete (cut short)");
   model.Recalibrate();
@@ -365,7 +364,8 @@ bool TCalibratedModel::SameLearning(const TCalibratedModel& other) const {
       return false;
     }
     for (size_t i = 0; i < article.words.size(); ++i) {
-      if (words_[static_cast<size_t>(article.words[i])] != other.words_[static_cast<size_t>(it->second.words[i])]) {
+      if (words_[static_cast<size_t>(article.words[i])] !=
+          other.words_[static_cast<size_t>(it->second.words[i])]) {
         // Ids differ between models; compare the words as sets.
         std::vector<std::string> mine;
         std::vector<std::string> theirs;

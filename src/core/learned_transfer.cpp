@@ -7,6 +7,7 @@
 #include "core/data_files.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/text.h"
 
 namespace fw {
 namespace {
@@ -84,8 +85,8 @@ TLearnedData ParseLearnedData(std::string_view text) {
       }
     } else if (!line.empty() && line.front() == '[' && line.back() == ']') {
       if (next >= 5 || line != order[next]) {
-        throw EConvertError("The learned-data file is damaged: unexpected " + std::string(line.substr(0, 40)) +
-                            " on line " + std::to_string(lineNumber) + ".");
+        throw EConvertError("The learned-data file is damaged: unexpected " +
+                            std::string(line.substr(0, 40)) + " on line " + std::to_string(lineNumber) + ".");
       }
       if (next > 0) sections[next - 1] = text.substr(sectionStart, pos - sectionStart);
       sectionStart = eol == std::string_view::npos ? text.size() : eol + 1;
@@ -107,17 +108,12 @@ TLearnedData ParseLearnedData(std::string_view text) {
     return "The learned-data file is damaged in its " + std::string(section) + " section: " + e.what();
   };
   try {
-    for (std::string_view rest = sections[0]; !rest.empty();) {
-      const size_t eol = rest.find('\n');
-      std::string_view line = rest.substr(0, eol);
-      rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.empty()) continue;
+    ForEachLine(sections[0], [](std::string_view line) {
       const size_t eq = line.find('=');
-      if (eq == std::string_view::npos || !IsUpperWord(line.substr(0, eq))) {
+      if (!line.empty() && (eq == std::string_view::npos || !IsUpperWord(line.substr(0, eq)))) {
         throw EConvertError("'" + std::string(line.substr(0, 40)) + "' is not a word weight");
       }
-    }
+    });
     data.wordWeights.LoadFromText(sections[0]);
   } catch (const EError& e) {
     throw EConvertError(where(kWeightsSection, e));
@@ -129,7 +125,8 @@ TLearnedData ParseLearnedData(std::string_view text) {
   }
   const int32_t words = data.wordWeights.Count();
   for (const TWordLink& link : data.wordLinks) {
-    if (link.wordA < 0 || link.wordB < 0 || link.wordA >= words || link.wordB >= words || link.wordA == link.wordB) {
+    if (link.wordA < 0 || link.wordB < 0 || link.wordA >= words || link.wordB >= words ||
+        link.wordA == link.wordB) {
       throw EConvertError("The learned-data file is damaged: a word link names no stored word.");
     }
   }
@@ -138,13 +135,9 @@ TLearnedData ParseLearnedData(std::string_view text) {
   } catch (const EError& e) {
     throw EConvertError(where(kCalibratedSection, e));
   }
-  for (std::string_view rest = sections[3]; !rest.empty();) {
-    const size_t eol = rest.find('\n');
-    std::string_view line = rest.substr(0, eol);
-    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  ForEachLine(sections[3], [&data](std::string_view line) {
     if (!line.empty()) data.commonWords.emplace_back(line);
-  }
+  });
   return data;
 }
 
@@ -170,7 +163,8 @@ std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
   const std::string name = BackupName();
   std::string backup = JoinPath(state.folders.backupDir, name);
   for (int n = 2; FileExists(backup); ++n) {
-    backup = JoinPath(state.folders.backupDir, name.substr(0, name.size() - 8) + "-" + std::to_string(n) + ".fwlearn");
+    backup = JoinPath(state.folders.backupDir,
+                      name.substr(0, name.size() - 8) + "-" + std::to_string(n) + ".fwlearn");
   }
   WriteFileAtomically(backup, LearnedDataToText(state), 0600);
 

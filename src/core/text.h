@@ -34,6 +34,19 @@ std::string ReplaceText(std::string_view text, std::string_view from, std::strin
 // Splits at every occurrence of the separator; n separators give n + 1 pieces, empty ones included.
 std::vector<std::string> SplitString(std::string_view text, std::string_view separator);
 
+// Calls line(piece) for each line of a text, without its LF or CR LF; a last line without a break counts
+// too, and a text ending in a break gives no empty line after it.
+template <class F>
+void ForEachLine(std::string_view text, F&& line) {
+  while (!text.empty()) {
+    const size_t eol = text.find('\n');
+    std::string_view piece = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    line(piece);
+  }
+}
+
 // Whole numbers: optional blanks before, an optional sign, then decimal digits, or hexadecimal
 // after "$", "0x" or "0X". Nothing may follow. False when the text is not such a number or out of range.
 bool TryStrToInt(std::string_view text, int32_t& value);

@@ -30,10 +30,11 @@ TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view tit
 }
 
 std::string RelevanceFiguresMessage(const TRelevanceFigures& figures) {
-  return "Simple relevance=" + std::to_string(figures.simple) + "%, Relationship relevance=" +
-         std::to_string(figures.relationship) + "%, Overall relevance=" + std::to_string(figures.overall) +
-         "%, Calibrated relevance=" +
-         (figures.calibratedLearning ? std::string("still learning") : std::to_string(figures.calibrated) + "%");
+  return "Simple relevance=" + std::to_string(figures.simple) +
+         "%, Relationship relevance=" + std::to_string(figures.relationship) +
+         "%, Overall relevance=" + std::to_string(figures.overall) + "%, Calibrated relevance=" +
+         (figures.calibratedLearning ? std::string("still learning")
+                                     : std::to_string(figures.calibrated) + "%");
 }
 
 }  // namespace fw

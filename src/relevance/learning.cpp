@@ -42,7 +42,8 @@ bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending
 // An article with nothing pending that the calibrated model has not learned: one rated before the model
 // existed (a kept article), or one the reader opened and left unrated, which counts as neutral, weak
 // evidence of "not liked". Fills pending with its rating, key and text.
-bool TakeUnlearned(TAppState& state, const TItem& article, const TCalibratedModel& model, TPendingRating& pending) {
+bool TakeUnlearned(TAppState& state, const TItem& article, const TCalibratedModel& model,
+                   TPendingRating& pending) {
   std::lock_guard lock(state.articleListLock);
   if (article.ratingChanged || (article.rating == 0 && !article.opened)) return false;
   pending.key = ArticleKey(article);

@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "core/article_list.h"
 #include "core/errors.h"
+#include "core/text.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/weight_scale.h"
 #include "relevance/words.h"
@@ -27,23 +28,16 @@ TSettings SettingsCopy(TAppState& state) {
   return state.settings;
 }
 
-std::string Upper(std::string_view word) {
-  std::string upper(word);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // Splits signed contributions into the raised and lowered lists, as shares of their summed size.
 void FillEntries(std::vector<TExplanationEntry> entries, size_t limit, TExplanation& out) {
   double total = 0;
   for (const TExplanationEntry& e : entries) total += std::fabs(e.share);
   if (total <= 0) return;
   for (TExplanationEntry& e : entries) e.share = 100 * e.share / total;
-  std::stable_sort(entries.begin(), entries.end(), [](const TExplanationEntry& a, const TExplanationEntry& b) {
-    return std::fabs(a.share) > std::fabs(b.share);
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TExplanationEntry& a, const TExplanationEntry& b) {
+                     return std::fabs(a.share) > std::fabs(b.share);
+                   });
   for (TExplanationEntry& e : entries) {
     if (std::lround(std::fabs(e.share)) == 0) continue;  // too small to show
     auto& list = e.share > 0 ? out.raised : out.lowered;
@@ -51,7 +45,8 @@ void FillEntries(std::vector<TExplanationEntry> entries, size_t limit, TExplanat
   }
 }
 
-void ExplainClassic(TAppState& state, const std::vector<std::string>& words, size_t limit, TExplanation& out) {
+void ExplainClassic(TAppState& state, const std::vector<std::string>& words, size_t limit,
+                    TExplanation& out) {
   const int32_t bound = WeightBound(state);
   std::vector<TExplanationEntry> entries;
   // Simple relevance: each occurrence of a known word adds its weight in percent, and the sum is divided by
@@ -85,8 +80,8 @@ void ExplainClassic(TAppState& state, const std::vector<std::string>& words, siz
         if (link < 0) continue;
         const int32_t h = WeightPercent(state.wordLinks[static_cast<size_t>(link)].strength, bound);
         if (h == 0) continue;
-        entries.push_back(
-            TExplanationEntry{known[i] + " + " + known[j], {known[i], known[j]}, 2.0 * h / ((k - 1) * k) / 2});
+        entries.push_back(TExplanationEntry{
+            known[i] + " + " + known[j], {known[i], known[j]}, 2.0 * h / ((k - 1) * k) / 2});
       }
     }
   }
@@ -95,7 +90,9 @@ void ExplainClassic(TAppState& state, const std::vector<std::string>& words, siz
 
 }  // namespace
 
-std::string LearningText(const TItem& article) { return article.title + " " + article.description; }
+std::string LearningText(const TItem& article) {
+  return article.title + " " + article.description;
+}
 
 uint64_t ArticleKey(const TItem& article) {
   // FNV-1a over the link, a line break and the title: stable across restarts and runs.
@@ -183,7 +180,7 @@ TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit
 
 bool ForgetWord(TAppState& state, std::string_view word) {
   std::lock_guard lock(state.dataLock);
-  const std::string upper = Upper(word);
+  const std::string upper = UpperCase(word);
   bool known = false;
   const int32_t pos = state.wordWeights.IndexOf(upper);
   if (pos >= 0) {
@@ -206,7 +203,7 @@ void RequestForgetWord(TAppState& state, std::string word) {
   TLearnedDataRequests& requests = state.learnedDataRequests;
   {
     std::lock_guard lock(requests.lock);
-    requests.forgetWords.push_back(Upper(word));
+    requests.forgetWords.push_back(UpperCase(word));
   }
   state.learnRequested = true;
 }

@@ -27,7 +27,7 @@ uint64_t ArticleKey(const TItem& article);
 // An article's figure and reason as the active model gives them.
 struct TModelScore {
   int32_t relevance = 0;
-  std::string reason;  // "Article found, relevance=<n>%", or kLearningReason
+  std::string reason;     // "Article found, relevance=<n>%", or kLearningReason
   bool learning = false;  // the calibrated model is too young to judge: admit with the neutral figure
 };
 // Scores a learning text (LearningText) with the model the settings select. Reads the learned data: the
@@ -41,15 +41,15 @@ int32_t RescoreArticles(TAppState& state);
 // Why an article has its figure under a model: the words (and, for the classic model, word pairs) that
 // raised and lowered it most.
 struct TExplanationEntry {
-  std::string label;  // "MARS", or "MARS + ROVER" for a pair
+  std::string label;               // "MARS", or "MARS + ROVER" for a pair
   std::vector<std::string> words;  // the word(s) a "forget" applies to
-  double share = 0;  // signed percent of the figure's evidence
+  double share = 0;                // signed percent of the figure's evidence
 };
 struct TExplanation {
   TRelevanceModel model = TRelevanceModel::Classic;
   int32_t figure = 0;
-  bool learning = false;  // the calibrated model is still cold
-  std::string summary;    // one line, e.g. "Calibrated: 82 of 100 (threshold 75)"
+  bool learning = false;                   // the calibrated model is still cold
+  std::string summary;                     // one line, e.g. "Calibrated: 82 of 100 (threshold 75)"
   std::vector<TExplanationEntry> raised;   // strongest first
   std::vector<TExplanationEntry> lowered;  // strongest first
 };

@@ -242,11 +242,12 @@ void CheckCalibratedModel(TAppState& user) {
   TCalibratedModel model;
   const auto words = [&s](const char* text) { return ExtractWords(text, s.state); };
   const char* liked[] = {"rover lands near crater on mars", "mars rover drills into crater rock",
-                         "orbiter maps mars crater ice", "rover climbs mars mountain slope",
+                         "orbiter maps mars crater ice",    "rover climbs mars mountain slope",
                          "mars lander hears crater quakes", "rover photographs mars dust storm"};
-  const char* disliked[] = {"budget vote delayed again in parliament", "parliament argues over budget taxes",
-                            "taxes rise in new budget plan", "minister defends budget in parliament",
-                            "opposition attacks budget taxes", "parliament budget talks collapse"};
+  const char* disliked[] = {
+      "budget vote delayed again in parliament", "parliament argues over budget taxes",
+      "taxes rise in new budget plan",           "minister defends budget in parliament",
+      "opposition attacks budget taxes",         "parliament budget talks collapse"};
   uint64_t key = 1;
   for (const char* text : liked) {
     model.Learn(key++, TTasteLabel::Liked, words(text));
@@ -266,9 +267,12 @@ void CheckCalibratedModel(TAppState& user) {
   for (uint64_t i = 0; i < std::size(liked); ++i) {
     scratch.Learn(i + 1, i == 0 ? TTasteLabel::Disliked : TTasteLabel::Liked, words(liked[i]));
   }
-  for (uint64_t i = 0; i < std::size(disliked); ++i) scratch.Learn(i + 7, TTasteLabel::Disliked, words(disliked[i]));
+  for (uint64_t i = 0; i < std::size(disliked); ++i) {
+    scratch.Learn(i + 7, TTasteLabel::Disliked, words(disliked[i]));
+  }
   Check(rerated.SameLearning(scratch), "a re-rating un-learns the earlier rating exactly");
-  Check(TCalibratedModel::FromText(model.ToText()).SameLearning(model), "the calibrated model reads back whole");
+  Check(TCalibratedModel::FromText(model.ToText()).SameLearning(model),
+        "the calibrated model reads back whole");
   Check(model.ForgetWord("crater") && model.Explain(words("mars crater"), 5).size() == 1,
         "a forgotten word no longer counts");
 }

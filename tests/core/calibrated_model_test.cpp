@@ -24,7 +24,8 @@ struct TArticle {
 
 std::vector<TArticle> Ratings(int perKind) {
   const TWords space = {"ROVER", "MARS", "CRATER", "ORBIT", "LAUNCH", "TELESCOPE", "COMET", "MOON"};
-  const TWords politics = {"BUDGET", "TAXES", "PARLIAMENT", "MINISTER", "VOTE", "ELECTION", "PARTY", "SENATE"};
+  const TWords politics = {"BUDGET", "TAXES",    "PARLIAMENT", "MINISTER",
+                           "VOTE",   "ELECTION", "PARTY",      "SENATE"};
   const TWords other = {"RECIPE", "GARDEN", "WEATHER", "TRAFFIC", "CONCERT", "MUSEUM", "BAKERY", "FERRY"};
   const TWords common = {"TODAY", "REPORT", "PEOPLE", "CITY"};
   std::mt19937 random(7);
@@ -36,8 +37,9 @@ std::vector<TArticle> Ratings(int perKind) {
   std::vector<TArticle> out;
   uint64_t key = 100;
   for (int i = 0; i < perKind; ++i) {
-    for (const auto& [label, topic] : {std::pair{TTasteLabel::Liked, &space}, std::pair{TTasteLabel::Disliked, &politics},
-                                       std::pair{TTasteLabel::Neutral, &other}}) {
+    for (const auto& [label, topic] :
+         {std::pair{TTasteLabel::Liked, &space}, std::pair{TTasteLabel::Disliked, &politics},
+          std::pair{TTasteLabel::Neutral, &other}}) {
       TWords words = pick(*topic, 4);
       for (const std::string& w : pick(common, 2)) words.push_back(w);
       out.push_back(TArticle{key++, label, words});
@@ -156,11 +158,13 @@ TEST(CalibratedModel, ReadsBackWhatItWroteAndRefusesDamagedText) {
   const std::string text = model.ToText();
   const TCalibratedModel back = TCalibratedModel::FromText(text);
   EXPECT_TRUE(back.SameLearning(model));
-  EXPECT_EQ(back.Figure({"ROVER", "TODAY"}), model.Figure({"ROVER", "TODAY"})) << "the calibration is refitted";
+  EXPECT_EQ(back.Figure({"ROVER", "TODAY"}), model.Figure({"ROVER", "TODAY"}))
+      << "the calibration is refitted";
   EXPECT_EQ(back.ToText(), text);
 
   const std::string firstLine = text.substr(0, text.find('\n') + 1);
-  const std::string article = text.substr(firstLine.size(), text.find('\n', firstLine.size()) + 1 - firstLine.size());
+  const std::string article =
+      text.substr(firstLine.size(), text.find('\n', firstLine.size()) + 1 - firstLine.size());
   struct TCase {
     const char* what;
     std::string text;

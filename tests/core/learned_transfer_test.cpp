@@ -78,7 +78,8 @@ TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy
       {"a weight that is no number", replaced("ROVER=5", "ROVER=five"), "[wordweightings]"},
       {"a weight of another word form", replaced("ROVER=5", "rover 5=5"), "[wordweightings]"},
       {"a link to no word", replaced("0,1=7", "0,9=7"), "names no stored word"},
-      {"a damaged calibrated model", replaced("Feedwarden calibrated model 1", "something else"), "[calibrated]"},
+      {"a damaged calibrated model", replaced("Feedwarden calibrated model 1", "something else"),
+       "[calibrated]"},
       {"text after the end", good + "ROVER=5\r\n", "follows its end"},
   };
   for (const TCase& c : cases) {
@@ -109,7 +110,8 @@ TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnc
   // Saved at once, so a crash right after the import loses nothing.
   EXPECT_EQ(dir.Read("data/wordweightings.dat"), other.wordWeights.ToText());
   EXPECT_EQ(dir.Read("data/wordlinks.dat"), fw::WordLinksToText(other.wordLinks));
-  EXPECT_TRUE(fw::TCalibratedModel::FromText(dir.Read("data/calibrated.dat")).SameLearning(other.calibratedModel));
+  EXPECT_TRUE(
+      fw::TCalibratedModel::FromText(dir.Read("data/calibrated.dat")).SameLearning(other.calibratedModel));
   EXPECT_EQ(dir.Read("data/commonwords.dat"), "AND\r\nOF\r\nTHE\r\n");
   EXPECT_FALSE(state.wordWeightsChanged || state.calibratedChanged);
 
