@@ -285,9 +285,14 @@ std::string TCalibratedModel::ToText() const {
     std::snprintf(head, sizeof head, "%016llx %d", static_cast<unsigned long long>(key),
                   static_cast<int>(article.label));
     text += head;
-    for (const int32_t id : article.words) {
+    // Word ids follow the order words were first met, so the words are written in alphabetical order.
+    std::vector<std::string_view> words;
+    words.reserve(article.words.size());
+    for (const int32_t id : article.words) words.emplace_back(words_[static_cast<size_t>(id)]);
+    std::sort(words.begin(), words.end());
+    for (const std::string_view word : words) {
       text += ' ';
-      text += words_[static_cast<size_t>(id)];
+      text += word;
     }
     text += "\r\n";
   }

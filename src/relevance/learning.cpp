@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/article_list.h"
 #include "core/html_to_text.h"
 #include "relevance/list_links.h"
 #include "relevance/relationship_relevance.h"
@@ -78,6 +79,7 @@ bool ApplyPendingRatings(TAppState& state) {
   const bool calibrated = settings.relevanceModel == TRelevanceModel::Calibrated;
   TCalibratedModel& model = state.calibratedModel;
   bool modelChanged = false;
+  std::vector<TItem*> rerated;  // under the calibrated model, scored once it is refitted
   TPendingRating pending;
   for (TItem& article : state.articles) {
     if (!TakePendingRating(state, article, pending)) {
@@ -99,7 +101,10 @@ bool ApplyPendingRatings(TAppState& state) {
     modelChanged = true;
     // Scored from the text that was learned, so every learned word counts. The calibrated figures are
     // given below, once the model is refitted.
-    if (calibrated) continue;
+    if (calibrated) {
+      rerated.push_back(&article);
+      continue;
+    }
     const int32_t relevance = OverallRelevance(state, pending.text);
     std::lock_guard listLock(state.articleListLock);
     article.relevance = relevance;
@@ -108,8 +113,19 @@ bool ApplyPendingRatings(TAppState& state) {
   if (!modelChanged) return resorted;
   model.Recalibrate();
   state.calibratedChanged = true;
-  // A refit moves every figure of the calibrated model, so the whole list follows it.
-  if (calibrated && RescoreArticles(state) > 0) resorted = true;
+  if (!calibrated) return resorted;
+  // A re-rated article takes the model's figure and reason, whatever admitted it (as with the classic
+  // model); then the refit moves every figure of the calibrated model, so the whole list follows it.
+  for (TItem* article : rerated) {
+    TModelScore score = ScoreText(state, settings, LearningText(*article));
+    std::lock_guard listLock(state.articleListLock);
+    article->relevance = score.relevance;
+    article->reason = std::move(score.reason);
+  }
+  if (RescoreArticles(state) > 0 || !rerated.empty()) {
+    SortArticlesByRelevance(state.articles, state.articleListLock);
+    resorted = true;
+  }
   return resorted;
 }
 

@@ -4,6 +4,9 @@
 #include "core/home_folder.h"
 #include "helpers/recording_frontend.h"
 #include "helpers/temp_dir.h"
+#include "relevance/relationship_relevance.h"
+#include "relevance/relevance_model.h"
+#include "relevance/words.h"
 
 namespace {
 
@@ -34,6 +37,24 @@ class Admission : public testing::Test {
   bool Logged(const std::string& text) const {
     const auto logs = frontend.LogTexts();
     return std::find(logs.begin(), logs.end(), text) != logs.end();
+  }
+  // Teaches the calibrated model six liked articles about volcanoes and six disliked ones about gardens.
+  void WarmTheCalibratedModel() {
+    const std::vector<std::string> liked = {"volcano", "lava", "magma", "crater", "eruption", "ashfall"};
+    const std::vector<std::string> disliked = {"garden", "flower", "compost", "hedge", "tulip", "lawn"};
+    fw::TCalibratedModel& model = state.calibratedModel;
+    for (uint64_t i = 0; i < 6; ++i) {
+      const auto words = [&](const std::vector<std::string>& pool) {
+        return fw::ExtractWords(pool[i] + " " + pool[(i + 1) % 6] + " " + pool[(i + 2) % 6], state);
+      };
+      model.Learn(2 * i, fw::TTasteLabel::Liked, words(liked));
+      model.Learn(2 * i + 1, fw::TTasteLabel::Disliked, words(disliked));
+    }
+    model.Recalibrate();
+    ASSERT_FALSE(model.Cold());
+  }
+  int32_t Figure(const fw::TItem& a) const {
+    return state.calibratedModel.Figure(fw::ExtractWords(fw::LearningText(a), state));
   }
 
   fwtest::TTempDir dir;
@@ -156,4 +177,95 @@ TEST_F(Admission, ShownLinksAreComparedExactlyAndAnExpiredCopyDoesNotCount) {
   // The miss walked the whole list and dropped the expired entry.
   EXPECT_EQ(state.shownUrls.Count(), 2);
   EXPECT_TRUE(fw::ShownRecently(state, context.settings, "http://a/1"));
+}
+
+TEST_F(Admission, WhileTheCalibratedModelLearnsEveryScoredArticleIsAdmittedAsNeutral) {
+  context.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  context.settings.calibratedShowRelevance = 100;
+  context.settings.showRelevance = 100;
+  context.keywordSets = {{"Geo", {"lava"}}};
+  context.feed.keywordSets = {"Geo"};
+  state.wordWeights.Add("GARDEN", -100);  // the classic model would drop it
+
+  ASSERT_TRUE(Admit(Article("Garden news", "http://a/1")));
+  EXPECT_EQ(newArticles.back().relevance, 50);
+  EXPECT_EQ(newArticles.back().reason, "Learning: rate articles to teach Feedwarden");
+  EXPECT_TRUE(Logged("Learning: rate articles to teach Feedwarden"));
+
+  ASSERT_TRUE(Admit(Article("Lava flows", "http://a/2")));
+  EXPECT_EQ(newArticles.back().relevance, 101);
+  EXPECT_EQ(newArticles.back().reason, "Keyword: LAVA");
+
+  context.feed.showAllArticles = true;
+  ASSERT_TRUE(Admit(Article("Garden party", "http://a/3")));
+  EXPECT_EQ(newArticles.back().relevance, 100);
+  EXPECT_EQ(newArticles.back().reason, "New article");
+}
+
+TEST_F(Admission, OnceTheCalibratedModelJudgesItsThresholdDecides) {
+  WarmTheCalibratedModel();
+  context.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  context.settings.showRelevance = 100;  // the classic threshold plays no part
+  const int32_t threshold = context.settings.calibratedShowRelevance;
+
+  const fw::TItem liked = Article("Volcano eruption", "http://a/1", "lava reaches the crater");
+  ASSERT_GE(Figure(liked), threshold);
+  ASSERT_TRUE(Admit(liked));
+  EXPECT_EQ(newArticles.back().relevance, Figure(liked));
+  EXPECT_EQ(newArticles.back().reason, "Article found, relevance=" + std::to_string(Figure(liked)) + "%");
+
+  const fw::TItem disliked = Article("Garden tulip", "http://a/2", "a hedge beside the lawn");
+  ASSERT_LT(Figure(disliked), threshold);
+  EXPECT_FALSE(Admit(disliked));
+}
+
+// The same article under either model, with the model's own threshold at its figure (admitted) or one
+// above (dropped), and the other model's threshold set to give the opposite answer.
+TEST_F(Admission, EachModelIsHeldToItsOwnThreshold) {
+  WarmTheCalibratedModel();
+  state.wordWeights.Add("VOLCANO", 60);
+  const fw::TItem article = Article("Volcano garden tour", "http://a/1");
+  const int32_t classic = fw::OverallRelevance(state, fw::LearningText(article));
+  const int32_t calibrated = Figure(article);
+  ASSERT_TRUE(classic > 0 && classic < 100) << classic;
+  ASSERT_TRUE(calibrated > 0 && calibrated < 100) << calibrated;
+
+  struct TCase {
+    fw::TRelevanceModel model;
+    int32_t above;  // the model's threshold lies this far above the article's figure
+    bool admitted;
+  } cases[] = {{fw::TRelevanceModel::Classic, 0, true},
+               {fw::TRelevanceModel::Classic, 1, false},
+               {fw::TRelevanceModel::Calibrated, 0, true},
+               {fw::TRelevanceModel::Calibrated, 1, false}};
+  for (const TCase& c : cases) {
+    const bool isClassic = c.model == fw::TRelevanceModel::Classic;
+    SCOPED_TRACE(std::string(fw::RelevanceModelName(c.model)) + " +" + std::to_string(c.above));
+    const int32_t figure = isClassic ? classic : calibrated;
+    const int32_t otherThreshold = c.admitted ? 100 : 0;
+    context.settings.relevanceModel = c.model;
+    context.settings.showRelevance = isClassic ? figure + c.above : otherThreshold;
+    context.settings.calibratedShowRelevance = isClassic ? otherThreshold : figure + c.above;
+    newArticles.clear();
+    EXPECT_EQ(Admit(article), c.admitted);
+    if (c.admitted && !newArticles.empty()) {
+      EXPECT_EQ(newArticles.back().relevance, figure);
+      EXPECT_EQ(newArticles.back().reason, "Article found, relevance=" + std::to_string(figure) + "%");
+    }
+  }
+}
+
+TEST_F(Admission, TheFirstRunHintNamesTheThresholdOfTheModelInUse) {
+  context.settings.firstTime = true;
+  context.settings.showRelevance = 30;
+  context.settings.calibratedShowRelevance = 74;
+  for (const auto& [model, threshold] :
+       {std::pair{fw::TRelevanceModel::Classic, "30"}, {fw::TRelevanceModel::Calibrated, "74"}}) {
+    frontend.ClearEvents();
+    context.settings.relevanceModel = model;
+    fw::HandOverArticles(state, context, newArticles, nullptr);
+    const auto logs = frontend.LogTexts();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[1].find(std::string("at least ") + threshold + "%."), std::string::npos) << logs[1];
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include "helpers/recording_frontend.h"
 #include "helpers/temp_dir.h"
 #include "helpers/test_server.h"
+#include "relevance/relevance_model.h"
 
 namespace {
 
@@ -213,4 +216,48 @@ TEST_F(ScanCycle, ARescanRequestDuringAPassDoesNotShortenThePause) {
   thread.Join();
   ASSERT_GE(frontend.Passes(), 2u);
   EXPECT_GE(frontend.passStarts[1] - frontend.passStarts[0], std::chrono::milliseconds(400));
+}
+
+TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
+  state.wordWeights.Add("RIVER", 40);
+  state.wordWeights.Add("DELTA", 10);
+  state.wordLinks = {{0, 1, 20}, {1, 0, 20}};
+  state.wordLinkIndex.Rebuild(state.wordLinks);
+  fw::TScanTiming timing;
+  timing.pauseSteps = 3000;  // a pause of a minute, in steps of 20 ms
+  timing.stepMs = 20;
+  fw::TMainThread thread(state, timing);
+  const auto waitFor = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  };
+  const auto logged = [this](const std::string& text) {
+    const auto logs = Logs();
+    return std::find(logs.begin(), logs.end(), text) != logs.end();
+  };
+  thread.Start();
+  // The cycle ends with the data save (none has been made yet); after it only the pause can carry the
+  // request out.
+  ASSERT_TRUE(waitFor([&] { return logged("Finished saving data..."); }));
+  const size_t before = frontend.Events().size();
+  fw::RequestForgetWord(state, "river");
+  const bool forgotten = waitFor([&] {
+    const auto events = frontend.Events();
+    return logged("The word RIVER is now neutral") &&
+           std::find(events.begin() + static_cast<std::ptrdiff_t>(before), events.end(), "grid") !=
+               events.end();
+  });
+  thread.RequestTerminate();
+  thread.Join();
+  EXPECT_TRUE(forgotten);
+  EXPECT_EQ(state.wordWeights.ValueAt(0), 0);
+  EXPECT_EQ(state.wordWeights.ValueAt(1), 10);
+  EXPECT_EQ(state.wordLinks[0].strength, 0);
+  EXPECT_EQ(state.wordLinks[1].strength, 0);
+  // Carried out in the first pause, not by the next pass.
+  const auto logs = Logs();
+  EXPECT_EQ(std::count(logs.begin(), logs.end(), "No feeds configured!  Use Config button"), 1);
 }

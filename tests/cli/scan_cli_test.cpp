@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
+#include "core/calibrated_model.h"
+#include "core/data_files.h"
 #include "core/file_util.h"
+#include "core/learned_transfer.h"
 #include "core/single_instance.h"
 #include "core/text.h"
 #include "helpers/run_command.h"
@@ -39,6 +43,29 @@ TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "") {
   run.err = dir.Read("stderr.txt");
   return run;
 }
+
+// Stands in for the desktop program of the session whose runtime folder is dir: listens where it listens.
+class TDesktopStandIn {
+ public:
+  explicit TDesktopStandIn(const fwtest::TTempDir& dir) {
+    setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+    const std::string path = fw::SingleInstanceSocketPath();
+    unsetenv("XDG_RUNTIME_DIR");
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 1) == 0;
+  }
+  ~TDesktopStandIn() { ::close(fd_); }
+  TDesktopStandIn(const TDesktopStandIn&) = delete;
+  TDesktopStandIn& operator=(const TDesktopStandIn&) = delete;
+  bool Listening() const { return listening_; }
+
+ private:
+  int fd_ = -1;
+  bool listening_ = false;
+};
 
 }  // namespace
 
@@ -113,19 +140,175 @@ TEST(ScanCli, VersionAnswersWithoutTouchingTheHomeFolder) {
 
 TEST(ScanCli, RefusesToRunWhileTheDesktopProgramRuns) {
   fwtest::TTempDir dir;
-  // Stand in for the desktop program: listen where it listens.
-  setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
-  const std::string path = fw::SingleInstanceSocketPath();
-  unsetenv("XDG_RUNTIME_DIR");
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 1), 0);
-  const TRun run = RunScan(dir);
-  ::close(fd);
+  TRun run;
+  {
+    const TDesktopStandIn desktop(dir);
+    ASSERT_TRUE(desktop.Listening());
+    run = RunScan(dir);
+  }
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("desktop program is running"), std::string::npos);
   EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
+}
+
+// ---- Export and import of the learned data ----
+
+namespace {
+
+// The learned data of one home folder: its data files as the program writes them (the common words sorted,
+// as the program holds them).
+struct TLearned {
+  std::string weights;      // data/wordweightings.dat
+  std::string links;        // data/wordlinks.dat
+  std::string calibrated;   // data/calibrated.dat
+  std::string commonWords;  // data/commonwords.dat
+};
+
+std::string CalibratedText(uint64_t firstKey, const std::vector<std::vector<std::string>>& liked,
+                           const std::vector<std::vector<std::string>>& disliked) {
+  fw::TCalibratedModel model;
+  uint64_t key = firstKey;
+  for (const auto& words : liked) model.Learn(key++, fw::TTasteLabel::Liked, words);
+  for (const auto& words : disliked) model.Learn(key++, fw::TTasteLabel::Disliked, words);
+  // As the program writes the model once it has loaded it.
+  return fw::TCalibratedModel::FromText(model.ToText()).ToText();
+}
+
+TLearned VolcanoReader() {
+  return {"VOLCANO=90\r\nERUPTION=60\r\nGARDEN=-30\r\n", "0,1=40\r\n1,0=40\r\n0,2=-20\r\n2,0=-20\r\n",
+          CalibratedText(0x100, {{"VOLCANO", "ERUPTION"}, {"LAVA", "VOLCANO"}}, {{"GARDEN", "TULIP"}}),
+          "AND\r\nFOR\r\nTHE\r\n"};
+}
+
+TLearned GardenReader() {
+  return {"GARDEN=70\r\nHEDGE=25\r\n", "0,1=15\r\n1,0=15\r\n",
+          CalibratedText(0x900, {{"GARDEN", "HEDGE"}}, {{"VOLCANO"}, {"MAGMA", "CRATER"}}),
+          "THE\r\nWITH\r\n"};
+}
+
+void WriteHome(const fwtest::TTempDir& dir, const TLearned& learned) {
+  dir.Write("home/feedwarden.conf", "[main]\n");
+  dir.Write("home/data/wordweightings.dat", learned.weights);
+  dir.Write("home/data/wordlinks.dat", learned.links);
+  dir.Write("home/data/calibrated.dat", learned.calibrated);
+  dir.Write("home/data/commonwords.dat", learned.commonWords);
+}
+
+void ExpectHomeHolds(const fwtest::TTempDir& dir, const TLearned& learned) {
+  EXPECT_EQ(dir.Read("home/data/wordweightings.dat"), learned.weights);
+  EXPECT_EQ(dir.Read("home/data/wordlinks.dat"), learned.links);
+  EXPECT_EQ(dir.Read("home/data/calibrated.dat"), learned.calibrated);
+  EXPECT_EQ(dir.Read("home/data/commonwords.dat"), learned.commonWords);
+}
+
+// The learned-data files that imports kept in the backup folder.
+std::vector<std::string> KeptBeforeImport(const fwtest::TTempDir& dir) {
+  std::vector<std::string> kept;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.File("home/data/backup"), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("learned-before-import-", 0) == 0 && entry.path().extension() == ".fwlearn") {
+      kept.push_back(entry.path().string());
+    }
+  }
+  return kept;
+}
+
+std::string Quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+}  // namespace
+
+TEST(ScanCli, AnExportImportedInAnotherHomeReplacesItsLearnedDataAndKeepsWhatItHad) {
+  fwtest::TTempDir from;
+  WriteHome(from, VolcanoReader());
+  const std::string file = from.File("volcano.fwlearn");
+  const TRun exported = RunScan(from, "--export-learned " + Quoted(file));
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string text = fwtest::TTempDir::ReadFile(file);
+  EXPECT_EQ(text.rfind("Feedwarden learned data 1\r\n", 0), 0u) << text;
+  EXPECT_EQ(exported.out, "");  // no scan
+  ExpectHomeHolds(from, VolcanoReader());
+
+  fwtest::TTempDir to;
+  WriteHome(to, GardenReader());
+  const TRun imported = RunScan(to, "--import-learned " + Quoted(file));
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "");
+  {
+    SCOPED_TRACE("the importing home");
+    ExpectHomeHolds(to, VolcanoReader());
+  }
+  const std::vector<std::string> kept = KeptBeforeImport(to);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(imported.err.find(kept[0]), std::string::npos) << imported.err;
+  const fw::TLearnedData before = fw::ParseLearnedData(fwtest::TTempDir::ReadFile(kept[0]));
+  const TLearned garden = GardenReader();
+  EXPECT_EQ(before.wordWeights.ToText(), garden.weights);
+  EXPECT_EQ(fw::WordLinksToText(before.wordLinks), garden.links);
+  EXPECT_EQ(before.calibrated.ToText(), garden.calibrated);
+  EXPECT_EQ(before.commonWords, (std::vector<std::string>{"THE", "WITH"}));
+
+  // Both homes now hold the same learning, so they export the same file.
+  const TRun again = RunScan(to, "--export-learned " + Quoted(to.File("again.fwlearn")));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(to.Read("again.fwlearn"), text);
+}
+
+TEST(ScanCli, AnImportOfABadFileExitsWithItsReasonAndChangesNothing) {
+  fwtest::TTempDir dir;
+  WriteHome(dir, VolcanoReader());
+  ASSERT_EQ(RunScan(dir, "--export-learned " + Quoted(dir.File("good.fwlearn"))).status, 0);
+  const std::string good = dir.Read("good.fwlearn");
+  struct TCase {
+    const char* name;
+    std::string content;  // no file at all when missing
+    bool missing;
+    const char* reason;
+  } cases[] = {
+      {"missing", "", true, "does not exist"},
+      {"empty", "", false, "empty"},
+      {"foreign", "[main]\r\nverboseOutput=true\r\n", false, "not a Feedwarden learned-data file"},
+      {"truncated", good.substr(0, good.size() / 2), false, "cut short"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(std::string(c.name) + ".fwlearn");
+    if (!c.missing) dir.Write(std::string(c.name) + ".fwlearn", c.content);
+    const TRun run = RunScan(dir, "--import-learned " + Quoted(file));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    ExpectHomeHolds(dir, VolcanoReader());
+    EXPECT_TRUE(KeptBeforeImport(dir).empty());
+  }
+}
+
+TEST(ScanCli, AnImportWhileTheDesktopProgramRunsChangesNothing) {
+  fwtest::TTempDir from;
+  WriteHome(from, VolcanoReader());
+  ASSERT_EQ(RunScan(from, "--export-learned " + Quoted(from.File("volcano.fwlearn"))).status, 0);
+  fwtest::TTempDir dir;
+  WriteHome(dir, GardenReader());
+  TRun run;
+  {
+    const TDesktopStandIn desktop(dir);
+    ASSERT_TRUE(desktop.Listening());
+    run = RunScan(dir, "--import-learned " + Quoted(from.File("volcano.fwlearn")));
+  }
+  EXPECT_EQ(run.status, 2);
+  ExpectHomeHolds(dir, GardenReader());
+  EXPECT_TRUE(KeptBeforeImport(dir).empty());
+}
+
+TEST(ScanCli, AnExportOrImportWithoutAFileNameExitsWithAMessage) {
+  for (const char* option : {"--import-learned", "--export-learned"}) {
+    SCOPED_TRACE(option);
+    fwtest::TTempDir dir;
+    const TRun run = RunScan(dir, option);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(std::string(option) + " needs a file name"), std::string::npos) << run.err;
+    EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
+  }
 }

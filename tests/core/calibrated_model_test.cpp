@@ -161,6 +161,12 @@ TEST(CalibratedModel, ReadsBackWhatItWroteAndRefusesDamagedText) {
   EXPECT_EQ(back.Figure({"ROVER", "TODAY"}), model.Figure({"ROVER", "TODAY"}))
       << "the calibration is refitted";
   EXPECT_EQ(back.ToText(), text);
+  // The same learning writes the same file, whatever order the words were first met in.
+  TCalibratedModel one;
+  one.Learn(2, TTasteLabel::Liked, {"XRAY", "YARN", "ZINC"});
+  one.Learn(0, TTasteLabel::Neutral, {"ZINC"});
+  one.Learn(1, TTasteLabel::Liked, {"YARN", "ZINC"});
+  EXPECT_EQ(one.ToText(), TCalibratedModel::FromText(one.ToText()).ToText());
 
   const std::string firstLine = text.substr(0, text.find('\n') + 1);
   const std::string article =

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/html_to_text.h"
 #include "relevance/words.h"
 
 namespace fwtest {
@@ -94,7 +93,7 @@ void LiteralApplyPendingRatings(fw::TAppState& state) {
     if (a.previousRating != 0) LiteralLearnFromText(state, -a.previousRating, text);
     LiteralLearnFromText(state, a.rating, text);
     a.ratingChanged = false;
-    a.relevance = LiteralOverallRelevance(state, fw::HtmlToText(text, false));
+    a.relevance = LiteralOverallRelevance(state, text);
     a.reason = "Article found, relevance=" + std::to_string(a.relevance) + "%";
   }
 }

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
+#include "core/html_to_text.h"
 #include "helpers/literal_relevance.h"
 #include "learned_state.h"
+#include "relevance/relevance_model.h"
 #include "relevance/words.h"
 
 namespace {
@@ -248,6 +253,263 @@ TEST(ApplyPendingRatings, AClickDuringAPassIsNeverLost) {
   EXPECT_EQ(s.Strength("HARBOR", "FERRY"), last[0]);
   EXPECT_EQ(s.Strength("MORAINE", "VALLEY"), last[1]);
   EXPECT_FALSE(s.state.articles[0].saved);
+}
+
+// ---- The calibrated model learns in the same pass ----
+
+using fw::TTasteLabel;
+
+// An article the active model scored when it was admitted: while the calibrated model was still cold.
+fw::TItem Admitted(const std::string& title, const std::string& description) {
+  fw::TItem a;
+  a.title = title;
+  a.description = description;
+  a.link = "http://news.test/" + title;
+  a.reason = fw::kLearningReason;
+  a.relevance = 50;
+  return a;
+}
+
+fw::TTasteLabel TasteOf(int32_t rating) {
+  return rating > 0 ? TTasteLabel::Liked : rating < 0 ? TTasteLabel::Disliked : TTasteLabel::Neutral;
+}
+
+// The model a reader would have from learning these articles once each, with these final ratings.
+fw::TCalibratedModel LearnedFromScratch(fw::TAppState& state, const std::map<size_t, int32_t>& finalRatings) {
+  fw::TCalibratedModel model;
+  for (const auto& [index, rating] : finalRatings) {
+    const fw::TItem& a = state.articles[index];
+    model.Learn(fw::ArticleKey(a), TasteOf(rating), fw::ExtractWords(fw::LearningText(a), state));
+  }
+  return model;
+}
+
+// SameLearning looks up this model's words in the other one; asked both ways it also catches a word the
+// other model still counts and this one has lost.
+testing::AssertionResult SameLearning(const fw::TCalibratedModel& a, const fw::TCalibratedModel& b) {
+  if (a.SameLearning(b) && b.SameLearning(a)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "learned:\n" << a.ToText() << "from scratch:\n" << b.ToText();
+}
+
+TEST(ApplyPendingRatings, TheCalibratedModelEqualsOneLearnedFromScratchWithTheFinalRatings) {
+  fwtest::TLearnedState s;
+  s.state.settings.verboseOutput = false;
+  s.state.articles = {Admitted("Harbor", "<b>lighthouse</b> ferry &amp; pier"),
+                      Admitted("Glacier", "valley moraine"),
+                      Admitted("Orchard", "apple blossom cider"),
+                      Admitted("Canyon", "river gorge"),
+                      Admitted("Harbor ferry", "ferry timetable"),
+                      Admitted("Lagoon", "never rated")};
+  struct TClick {
+    size_t article;
+    int32_t rating;
+  };
+  const std::vector<std::vector<TClick>> passes = {
+      {{0, 7}, {1, -3}, {2, 4}},  // first ratings
+      {{0, -5}, {2, 0}},          // positive to negative; positive to an explicit 0
+      {{3, 0}, {1, 6}, {1, -9}},  // a first rating of 0; two clicks before one pass
+      {{2, 8}, {0, 0}, {4, 2}},   // from 0 back to positive; negative to 0
+      {{4, -1}, {3, 3}},          // positive to negative; 0 to positive
+      {},                         // nothing pending
+  };
+  std::map<size_t, int32_t> finalRatings;
+  for (size_t pass = 0; pass < passes.size(); ++pass) {
+    for (const TClick& click : passes[pass]) {
+      fw::RecordRating(s.state, s.state.articles[click.article], click.rating);
+      finalRatings[click.article] = click.rating;
+    }
+    fw::ApplyPendingRatings(s.state);
+    ASSERT_TRUE(SameLearning(s.state.calibratedModel, LearnedFromScratch(s.state, finalRatings)))
+        << "pass " << pass;
+  }
+  const fw::TCalibratedModel& model = s.state.calibratedModel;
+  const std::optional<TTasteLabel> expected[] = {TTasteLabel::Neutral,  TTasteLabel::Disliked,
+                                                 TTasteLabel::Liked,    TTasteLabel::Liked,
+                                                 TTasteLabel::Disliked, std::nullopt};
+  for (size_t i = 0; i < s.state.articles.size(); ++i) {
+    EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articles[i])), expected[i]) << s.state.articles[i].title;
+  }
+  EXPECT_TRUE(s.state.calibratedChanged);
+}
+
+TEST(ApplyPendingRatings, AnOpenedArticleCountsAsNeutralUntilItIsRatedAndAReadOneTeachesNothing) {
+  fwtest::TLearnedState s;
+  s.state.settings.verboseOutput = false;
+  s.state.articles = {Admitted("Opened", "quarry marble"), Admitted("Read", "meadow clover"),
+                      Admitted("Kept", "tundra lichen")};
+  s.state.articles[0].opened = true;
+  s.state.articles[1].read = true;
+  // Loaded at start-up: rated in an earlier run, so the classic model learned it then.
+  s.state.articles[2].kept = true;
+  s.state.articles[2].rating = -4;
+  const uint64_t opened = fw::ArticleKey(s.state.articles[0]);
+  const uint64_t read = fw::ArticleKey(s.state.articles[1]);
+  const uint64_t kept = fw::ArticleKey(s.state.articles[2]);
+  fw::TCalibratedModel& model = s.state.calibratedModel;
+
+  fw::ApplyPendingRatings(s.state);
+  EXPECT_EQ(model.LabelOf(opened), TTasteLabel::Neutral);
+  EXPECT_EQ(model.LabelOf(read), std::nullopt);
+  EXPECT_EQ(model.LabelOf(kept), TTasteLabel::Disliked);
+  EXPECT_EQ(s.Weight("TUNDRA"), -1000);  // the classic model does not learn it a second time
+  EXPECT_EQ(s.Weight("QUARRY"), -1000);
+  EXPECT_TRUE(s.frontend.LogTexts().empty());
+
+  // Learned once: a pass with nothing new leaves the model as it is, with nothing to save.
+  s.state.calibratedChanged = false;
+  fw::ApplyPendingRatings(s.state);
+  EXPECT_FALSE(s.state.calibratedChanged);
+  EXPECT_EQ(model.NeutralCount(), 1);
+
+  // Rated now: the rating takes the neutral's place.
+  fw::RecordRating(s.state, s.state.articles[0], 6);
+  fw::ApplyPendingRatings(s.state);
+  EXPECT_EQ(model.LabelOf(opened), TTasteLabel::Liked);
+  EXPECT_EQ(model.NeutralCount(), 0);
+  EXPECT_EQ(s.Weight("QUARRY"), 6);
+  EXPECT_TRUE(SameLearning(model, LearnedFromScratch(s.state, {{0, 6}, {2, -4}})));
+}
+
+// Six liked articles about volcanoes and six disliked ones about gardens, each with three words of its
+// kind, rated now; among them unrated articles of either kind, a keyword match and a show-all article,
+// in no particular order.
+void RateVolcanoesAndGardens(fwtest::TLearnedState& s, const std::string& reasonOfUnrated,
+                             int32_t relevanceOfUnrated) {
+  const TWords volcano = {"volcano", "lava", "magma", "crater", "eruption", "ashfall"};
+  const TWords garden = {"garden", "flower", "compost", "hedge", "tulip", "lawn"};
+  const auto text = [](const TWords& pool, size_t i) {
+    return pool[i % 6] + " " + pool[(i + 1) % 6] + " " + pool[(i + 2) % 6];
+  };
+  fw::TItem keyword = Admitted("Lava keyword", "lava");
+  keyword.reason = "Keyword: LAVA";
+  keyword.relevance = 101;
+  fw::TItem showAll = Admitted("Garden show", "garden");
+  showAll.reason = "New article";
+  showAll.relevance = 100;
+  s.state.articles = {keyword, Admitted("Unrated garden", "compost hedge"), showAll,
+                      Admitted("Unrated volcano", "crater magma")};
+  for (size_t i = 0; i < 6; ++i) {
+    s.state.articles.push_back(
+        Admitted("Volcano " + std::string(1, static_cast<char>('a' + i)), text(volcano, i)));
+    s.state.articles.push_back(
+        Admitted("Garden " + std::string(1, static_cast<char>('a' + i)), text(garden, i)));
+  }
+  for (fw::TItem& a : s.state.articles) {
+    if (a.reason != fw::kLearningReason) continue;
+    a.reason = reasonOfUnrated;
+    a.relevance = relevanceOfUnrated;
+  }
+  for (size_t i = 4; i < s.state.articles.size(); ++i) {
+    fw::TItem& a = s.state.articles[i];
+    fw::RecordRating(s.state, a, a.title.rfind("Volcano", 0) == 0 ? 8 : -6);
+  }
+}
+
+const fw::TItem& Titled(const fwtest::TLearnedState& s, const std::string& title) {
+  static const fw::TItem none;
+  const auto it = std::find_if(s.state.articles.begin(), s.state.articles.end(),
+                               [&](const fw::TItem& a) { return a.title == title; });
+  if (it != s.state.articles.end()) return *it;
+  ADD_FAILURE() << "no article " << title;
+  return none;
+}
+
+TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWholeList) {
+  fwtest::TLearnedState s;
+  s.state.settings.verboseOutput = false;
+  s.state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  RateVolcanoesAndGardens(s, fw::kLearningReason, 50);
+  EXPECT_TRUE(fw::ApplyPendingRatings(s.state));
+
+  const fw::TCalibratedModel& model = s.state.calibratedModel;
+  ASSERT_FALSE(model.Cold());
+  for (const fw::TItem& a : s.state.articles) {
+    SCOPED_TRACE(a.title);
+    if (a.title == "Lava keyword") {
+      EXPECT_EQ(a.reason, "Keyword: LAVA");
+      EXPECT_EQ(a.relevance, 101);
+    } else if (a.title == "Garden show") {
+      EXPECT_EQ(a.reason, "New article");
+      EXPECT_EQ(a.relevance, 100);
+    } else {
+      EXPECT_EQ(a.relevance, model.Figure(fw::ExtractWords(fw::LearningText(a), s.state)));
+      EXPECT_EQ(a.reason, "Article found, relevance=" + std::to_string(a.relevance) + "%");
+    }
+  }
+  EXPECT_GT(Titled(s, "Unrated volcano").relevance, Titled(s, "Unrated garden").relevance);
+  EXPECT_TRUE(
+      std::is_sorted(s.state.articles.begin(), s.state.articles.end(),
+                     [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; }));
+
+  // Nothing learned, nothing moved: no grid rebuild is asked for.
+  EXPECT_FALSE(fw::ApplyPendingRatings(s.state));
+
+  // A re-rated keyword article takes the model's figure, as it does under the classic model.
+  for (fw::TItem& a : s.state.articles) {
+    if (a.title == "Lava keyword") fw::RecordRating(s.state, a, 7);
+  }
+  EXPECT_TRUE(fw::ApplyPendingRatings(s.state));
+  const fw::TItem& rated = Titled(s, "Lava keyword");
+  EXPECT_EQ(rated.relevance, model.Figure(fw::ExtractWords(fw::LearningText(rated), s.state)));
+  EXPECT_EQ(rated.reason, "Article found, relevance=" + std::to_string(rated.relevance) + "%");
+}
+
+TEST(ApplyPendingRatings, UnderTheClassicModelOnlyTheRatedArticlesAreRescored) {
+  fwtest::TLearnedState s;
+  s.state.settings.verboseOutput = false;
+  RateVolcanoesAndGardens(s, "Article found, relevance=7%", 7);
+  std::vector<std::string> order;
+  for (const fw::TItem& a : s.state.articles) order.push_back(a.title);
+  EXPECT_FALSE(fw::ApplyPendingRatings(s.state));
+
+  for (size_t i = 0; i < s.state.articles.size(); ++i) {
+    const fw::TItem& a = s.state.articles[i];
+    SCOPED_TRACE(a.title);
+    EXPECT_EQ(a.title, order[i]);  // not re-sorted
+    if (a.rating == 0) {
+      EXPECT_EQ(a.relevance, a.title == "Lava keyword" ? 101 : a.title == "Garden show" ? 100 : 7);
+      continue;
+    }
+    EXPECT_EQ(a.reason, "Article found, relevance=" + std::to_string(a.relevance) + "%");
+    if (a.rating > 0) {
+      EXPECT_GT(a.relevance, 0);
+    } else {
+      EXPECT_LT(a.relevance, 0);
+    }
+  }
+  EXPECT_EQ(Titled(s, "Unrated volcano").reason, "Article found, relevance=7%");
+  EXPECT_EQ(Titled(s, "Lava keyword").reason, "Keyword: LAVA");
+}
+
+// Texts whose every word sits in escaped markup: converted once they are words, converted twice they look
+// like tags and vanish. A rated article of this kind must score with the words it was learned from.
+TEST(ApplyPendingRatings, ARatedArticleScoresWithTheWordsOfItsMarkupConvertedOnce) {
+  struct TCase {
+    const char* title;
+    const char* description;
+  } cases[] = {
+      {"Mars", "&lt;rover lands"},                        // an escaped "<" never closed
+      {"", "&lt;img alt=&quot;comet tail&quot;&gt;"},     // words inside an escaped tag
+      {"", "&lt;script&gt;orbit launch&lt;/script&gt;"},  // an escaped script block
+      {"", "&#60;nebula dust&#62;"},                      // brackets as numeric references
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " " + c.description);
+    fwtest::TLearnedState s;
+    s.state.settings.verboseOutput = false;
+    s.state.articles = {Article(c.title, c.description)};
+    const std::string text = fw::LearningText(s.state.articles[0]);
+    ASSERT_FALSE(fw::ExtractWords(text, s.state).empty());
+    ASSERT_TRUE(fw::ExtractWords(fw::HtmlToText(text, false), s.state).empty());
+
+    fw::RecordRating(s.state, s.state.articles[0], 6);
+    fw::ApplyPendingRatings(s.state);
+    const fw::TItem& a = s.state.articles[0];
+    EXPECT_GT(a.relevance, 0);
+    EXPECT_EQ(a.reason, "Article found, relevance=" + std::to_string(a.relevance) + "%");
+    // What converting the learned text twice would have given.
+    EXPECT_EQ(fw::OverallRelevance(s.state, fw::HtmlToText(text, false)), 0);
+  }
 }
 
 }  // namespace
