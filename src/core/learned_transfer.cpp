@@ -1,5 +1,6 @@
 #include "core/learned_transfer.h"
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 
@@ -25,9 +26,16 @@ bool IsUpperWord(std::string_view word) {
   return true;
 }
 
-std::string LinesOf(const std::vector<std::string>& lines) {
+// Only common words of letters can ever match a word, and only they cannot be taken for a section line.
+std::string CommonWordLines(const std::vector<std::string>& words) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& word : words) {
+    if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        })) {
+      text += word + "\r\n";
+    }
+  }
   return text;
 }
 
@@ -56,7 +64,7 @@ std::string LearnedDataToText(const TAppState& state) {
   text += state.calibratedModel.ToText();
   text += kCommonWordsSection;
   text += "\r\n";
-  text += LinesOf(state.commonWords.Words());
+  text += CommonWordLines(state.commonWords.Words());
   text += kLearnedDataEnd;
   text += "\r\n";
   return text;

@@ -55,6 +55,13 @@ TEST_F(LearnedTransfer, AnExportReadsBackToTheSameLearning) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "what a reader taught the program is theirs alone";
   ExpectSameLearning(fw::ReadLearnedDataFile(path), state);
+
+  // A line of the common-word list that is no word can never match one; it is left out, so it cannot be
+  // taken for a section of the file either.
+  state.commonWords.Add("[end]");
+  state.commonWords.Add("don't");
+  fw::ExportLearnedData(state, path);
+  EXPECT_EQ(fw::ReadLearnedDataFile(path).commonWords, (std::vector<std::string>{"AND", "THE"}));
 }
 
 TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy) {
