@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "core/errors.h"
@@ -52,17 +53,19 @@ class QtFrontendTest : public QObject {
     QCOMPARE(log->toPlainText(), QString("after the clearing"));
   }
 
-  void logLinesFromTheScanThreadArriveInOrder() {
+  // The scan thread logs while it holds dataLock, which the main thread may be waiting for: a line is handed
+  // over without waiting. Here the main thread does not serve its events until the thread has ended, which
+  // would never happen if logging waited for it.
+  void logLinesFromTheScanThreadArriveInOrderWithoutWaiting() {
     fwtest::TUiRig rig;
-    std::atomic<bool> done{false};
     std::thread scan([&] {
+      std::lock_guard lock(rig.state.dataLock);
       for (int i = 0; i < 50; ++i) rig.state.Log("scan line " + std::to_string(i));
-      done = true;
     });
-    QTRY_VERIFY(done);
     scan.join();
-    const QStringList lines = rig.window->findChild<QPlainTextEdit*>("txtResults")->toPlainText().split('\n');
-    QCOMPARE(lines.size(), 50);
+    auto* log = rig.window->findChild<QPlainTextEdit*>("txtResults");
+    QTRY_COMPARE(log->blockCount(), 50);
+    const QStringList lines = log->toPlainText().split('\n');
     for (int i = 0; i < 50; ++i) QVERIFY(lines[i].endsWith(": scan line " + QString::number(i)));
   }
 
