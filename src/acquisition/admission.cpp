@@ -9,7 +9,9 @@
 
 namespace fw {
 
-bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view link) {
+bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view articleLink) {
+  const std::string key = ShownLinkKey(articleLink);
+  const std::string_view link = key;
   std::lock_guard lock(state.dataLock);
   const TMsTime now = MsTimeNow();
   TCompMap& shown = state.shownUrls;
@@ -93,7 +95,7 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
   {
     std::lock_guard lock(state.dataLock);
     const TMsTime now = MsTimeNow();
-    for (const TItem& a : newArticles) state.shownUrls.Add(a.link, now);
+    for (const TItem& a : newArticles) state.shownUrls.Add(ShownLinkKey(a.link), now);
     state.shownUrlsChanged = true;
   }
   AppendArticles(state.articles, newArticles, state.articleListLock);

@@ -23,7 +23,15 @@ TRelevanceModel ParseRelevanceModel(std::string_view text) {
 
 void TAppState::Log(const std::string& text, bool verboseOnly) {
   if (verboseOnly && !settings.verboseOutput) return;
-  frontend->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text);
+  if (text.size() <= kMaxLogTextLength) {
+    frontend->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text);
+    return;
+  }
+  // A feed can hand over a title or link of megabytes; the log shows its beginning, cut before a
+  // character, never inside one.
+  size_t cut = kMaxLogTextLength;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  frontend->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text.substr(0, cut) + kLogCutMarker);
 }
 
 }  // namespace fw

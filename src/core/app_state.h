@@ -162,8 +162,11 @@ class TAppState {
   // Kept-article files that failed to load this run; the shutdown clean-up leaves them alone.
   std::vector<std::string> unreadableArticleFiles;
 
-  // Writes a log line (date and time, ": ", text); verbose-only lines only when verboseOutput is on.
+  // Writes a log line (date and time, ": ", text); verbose-only lines only when verboseOutput is on. A text
+  // longer than kMaxLogTextLength is cut there and kLogCutMarker appended.
   void Log(const std::string& text, bool verboseOnly = false);
+  static constexpr size_t kMaxLogTextLength = 4096;
+  static constexpr const char* kLogCutMarker = " [...]";
 };
 
 }  // namespace fw

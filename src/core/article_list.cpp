@@ -1,6 +1,7 @@
 #include "core/article_list.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/clock.h"
 #include "core/text.h"
@@ -23,6 +24,19 @@ int32_t FindArticleById(const Items& articles, std::string_view id) {
     if (articles[i].id == id) return static_cast<int32_t>(i);
   }
   return -1;
+}
+
+std::string ShownLinkKey(std::string_view link) {
+  if (link.size() <= kMaxShownLinkLength) return std::string(link);
+  // FNV-1a over the whole link: links that share a long beginning still differ in their keys.
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : link) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char tail[20];
+  std::snprintf(tail, sizeof tail, "#%016llx", static_cast<unsigned long long>(hash));
+  return std::string(link.substr(0, kMaxShownLinkLength - 17)) + tail;
 }
 
 bool IsDuplicate(const TItem& article, const Items& list) {

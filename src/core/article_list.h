@@ -22,6 +22,13 @@ void ResetArticle(TItem& article, std::atomic<int32_t>& idCounter);
 // Position of the first article whose id equals id exactly, or -1.
 int32_t FindArticleById(const Items& articles, std::string_view id);
 
+// The longest link kept whole in the list of shown links; a longer one is kept as its first part and a hash
+// of the whole, so a feed of huge links cannot make the list (and its file) grow by megabytes a cycle.
+inline constexpr size_t kMaxShownLinkLength = 2048;
+// The form in which a link is kept and compared in the list of shown links: the link itself, or for a long
+// one its first kMaxShownLinkLength - 17 characters, "#" and the hash of the whole link in 16 hex digits.
+std::string ShownLinkKey(std::string_view link);
+
 // True when an article of the list has the same title or the same link (exact comparison).
 bool IsDuplicate(const TItem& article, const Items& list);
 

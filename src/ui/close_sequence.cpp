@@ -32,7 +32,7 @@ void ForgetUnreadLinks(TAppState& state) {
     std::lock_guard list(state.articleListLock);
     for (const TItem& a : state.articles) {
       if (a.read) continue;
-      const int32_t pos = state.shownUrls.IndexOf(a.link);
+      const int32_t pos = state.shownUrls.IndexOf(ShownLinkKey(a.link));
       if (pos >= 0) {
         state.shownUrls.Delete(pos);
         state.shownUrlsChanged = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/admission.h"
+#include "core/article_list.h"
 #include "core/home_folder.h"
 #include "helpers/recording_frontend.h"
 #include "helpers/temp_dir.h"
@@ -177,6 +178,30 @@ TEST_F(Admission, ShownLinksAreComparedExactlyAndAnExpiredCopyDoesNotCount) {
   // The miss walked the whole list and dropped the expired entry.
   EXPECT_EQ(state.shownUrls.Count(), 2);
   EXPECT_TRUE(fw::ShownRecently(state, context.settings, "http://a/1"));
+}
+
+// A feed of huge links must not make the list of shown links, and its file, grow by megabytes a cycle.
+TEST_F(Admission, AHugeLinkIsKeptAsShownInABoundedFormThatStillTellsLinksApart) {
+  context.feed.showAllArticles = true;
+  const std::string base = "http://a/" + std::string(100000, 'x');
+  ASSERT_TRUE(Admit(Article("One", base + "1")));
+  ASSERT_TRUE(Admit(Article("Two", base + "2")));  // differs only at its very end
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  newArticles.clear();
+  ASSERT_EQ(state.shownUrls.Count(), 2);
+  for (int32_t i = 0; i < 2; ++i) EXPECT_LE(state.shownUrls.KeyAt(i).size(), fw::kMaxShownLinkLength);
+  EXPECT_NE(state.shownUrls.KeyAt(0), state.shownUrls.KeyAt(1));
+  EXPECT_FALSE(Admit(Article("One later", base + "1")));
+  EXPECT_FALSE(Admit(Article("Two later", base + "2")));
+  EXPECT_TRUE(Admit(Article("Three", base + "3")));
+  // A link at the bound is kept as it is.
+  const std::string atTheBound = "http://b/" + std::string(fw::kMaxShownLinkLength - 9, 'y');
+  EXPECT_EQ(fw::ShownLinkKey(atTheBound), atTheBound);
+  // The log line of a huge link is cut too.
+  for (const std::string& line : frontend.LogTexts()) {
+    EXPECT_LE(line.size(), fw::TAppState::kMaxLogTextLength + 6);
+  }
+  EXPECT_TRUE(Logged("URL " + (base + "1").substr(0, fw::TAppState::kMaxLogTextLength - 4) + " [...]"));
 }
 
 TEST_F(Admission, WhileTheCalibratedModelLearnsEveryScoredArticleIsAdmittedAsNeutral) {

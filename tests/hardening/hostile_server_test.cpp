@@ -147,6 +147,16 @@ void AddHostileRoutes(httplib::Server& routes) {
   routes.Get("/many.xml", [many](const httplib::Request&, httplib::Response& res) {
     res.set_content(*many, "application/rss+xml");
   });
+  // 300 articles with links of 100 KB: each link is shown and kept as shown, in a bounded form.
+  auto longLinks = std::make_shared<std::string>("<rss><channel>");
+  for (int i = 0; i < 300; ++i) {
+    *longLinks += "<item><title>Long " + std::to_string(i) + "</title><link>http://long.test/" +
+                  std::string(100000, 'x') + std::to_string(i) + "</link></item>";
+  }
+  *longLinks += "</channel></rss>";
+  routes.Get("/longlinks.xml", [longLinks](const httplib::Request&, httplib::Response& res) {
+    res.set_content(*longLinks, "application/rss+xml");
+  });
   routes.Get("/laughs.xml", [](const httplib::Request&, httplib::Response& res) {
     std::string dtd = "<!DOCTYPE rss [<!ENTITY lol0 \"lol\">";
     for (int i = 1; i <= 9; ++i) {
@@ -268,6 +278,11 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
     if (kPeakBoundKiB > 0) {
       EXPECT_LT(run.peakKiB, kPeakBoundKiB) << "peak resident set in KiB";
     }
+    // The list of links shown recently stays small whatever the links are like.
+    const std::string shown = dir.File("home/data/shownfeedurls.dat");
+    if (fs::exists(shown)) {
+      EXPECT_LT(fs::file_size(shown), 2u << 20) << "bytes in shownfeedurls.dat";
+    }
     // Nothing the document named was read into what the program shows or keeps.
     if (!passwd.empty()) {
       EXPECT_EQ(run.out.find(passwd), std::string::npos);
@@ -307,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"HundredThousandItems", "/many.xml", false, ""},
                     TCase{"BillionLaughs", "/laughs.xml", true, ""},
                     TCase{"ExternalEntity", "/xxe.xml", true, ""},
-                    TCase{"PictureAddressClimbsUp", "/escape.xml", true, ""}),
+                    TCase{"PictureAddressClimbsUp", "/escape.xml", true, ""},
+                    TCase{"HugeLinks", "/longlinks.xml", true, ""}),
     [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
