@@ -1,5 +1,7 @@
 #include "core/app_state.h"
 
+#include <atomic>
+
 #include "core/file_util.h"
 #include "core/text.h"
 
@@ -22,7 +24,8 @@ TRelevanceModel ParseRelevanceModel(std::string_view text) {
 }
 
 void TAppState::Log(const std::string& text, bool verboseOnly) {
-  if (verboseOnly && !settings.verboseOutput) return;
+  // Any thread logs, while the configuration window may switch verbose logging on.
+  if (verboseOnly && !std::atomic_ref<bool>(settings.verboseOutput).load(std::memory_order_relaxed)) return;
   if (text.size() <= kMaxLogTextLength) {
     frontend->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text);
     return;

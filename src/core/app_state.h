@@ -34,7 +34,7 @@ struct TProxyInfo {
 struct TSettings {
   TProxyInfo proxyInfo;
   int32_t repeatInterval = 60 * 60000;  // ms an admitted link counts as shown recently
-  bool verboseOutput = false;
+  bool verboseOutput = false;  // read by Log on every thread: written through std::atomic_ref once running
   int32_t alertMechanism = 0;
   int32_t runAfterIdleFor = 0;  // ms of user inactivity before a feed is scanned
   bool firstTime = false;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "acquisition/opml_import.h"
@@ -793,7 +794,8 @@ void TfrmFeeds::btnCheckRelClick() {
 void TfrmFeeds::btnUnitTestsClick() {
   {
     std::lock_guard lock(state_.configLock);
-    state_.settings.verboseOutput = true;
+    // Every thread's Log reads it at any moment.
+    std::atomic_ref<bool>(state_.settings.verboseOutput).store(true, std::memory_order_relaxed);
   }
   // The checks learn on a state of their own, so the user's learned data leaves with the program unchanged.
   try {
