@@ -207,6 +207,12 @@ void ExtractArticles(TXmlParser& parser, const std::string& feedUrl, std::atomic
     if (!rss && !SameText(parser.PartName(), "entry")) continue;
     ResetArticle(item, idCounter);
     TArticleReader(parser, feedUrl, !rss).Read(item);
+    // Nothing a feed sends may drive the terminal or the log: control characters go here, once, before the
+    // texts are shown, logged, printed, stored or compared.
+    item.title = WithoutControlCharacters(item.title, true);
+    item.description = WithoutControlCharacters(item.description, true);
+    item.link = WithoutControlCharacters(item.link, false);
+    item.imageUrl = WithoutControlCharacters(item.imageUrl, false);
     admit(item, !rss);
   }
 }

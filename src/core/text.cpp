@@ -182,6 +182,18 @@ std::string ReplaceText(std::string_view text, std::string_view from, std::strin
   return out;
 }
 
+std::string WithoutControlCharacters(std::string_view text, bool keepLineBreaks) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool lineBreak = c == '\t' || c == '\r' || c == '\n';
+    if ((u < 32 || u == 127) && !(keepLineBreaks && lineBreak)) continue;
+    out += c;
+  }
+  return out;
+}
+
 std::vector<std::string> SplitString(std::string_view text, std::string_view separator) {
   std::vector<std::string> pieces;
   if (separator.empty()) {

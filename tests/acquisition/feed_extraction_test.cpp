@@ -35,6 +35,21 @@ TEST(FeedExtraction, Rss2ItemsTakeTheirOwnFieldsAndIgnoreTheChannels) {
   EXPECT_NE(items[0].id, items[1].id);
 }
 
+// A feed must not drive the reader's terminal or garble the log: control characters never get past
+// extraction (line breaks and tabs inside a field were already one space each).
+TEST(FeedExtraction, ControlCharactersNeverLeaveTheDocument) {
+  const fw::Items items = Extract(
+      "<rss><channel><item><title>Red \x1b[31malert\x07 now\x7f</title>"
+      "<link>http://news.example/a\r\n  /b\t/c\x1b</link>"
+      "<description>line one\r\n\tline two\x1b]0;owned\x07</description>"
+      "<enclosure url=\"http://news.example/p\x08ic.jpg\"/></item></channel></rss>");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].title, "Red [31malert now");
+  EXPECT_EQ(items[0].link, "http://news.example/a /b /c");
+  EXPECT_EQ(items[0].description, "line one line two]0;owned");
+  EXPECT_EQ(items[0].imageUrl, "http://news.example/pic.jpg");
+}
+
 TEST(FeedExtraction, Rss1ItemsAfterTheChannelAndAnUnfinishedLastItem) {
   const fw::Items items = Extract(R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
   xmlns="http://purl.org/rss/1.0/"><channel><title>C</title><items><rdf:Seq><rdf:li resource="a"/></rdf:Seq></items>

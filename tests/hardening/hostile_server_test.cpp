@@ -157,6 +157,13 @@ void AddHostileRoutes(httplib::Server& routes) {
   routes.Get("/longlinks.xml", [longLinks](const httplib::Request&, httplib::Response& res) {
     res.set_content(*longLinks, "application/rss+xml");
   });
+  routes.Get("/control.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(
+        "<rss><channel><item><title>Bell\x07 and \x1b]0;title\x07 \x1b[2J cleared</title>"
+        "<link>http://control.test/\x1b[31m1</link><description>\x1b[5mblink</description></item>"
+        "</channel></rss>",
+        "application/rss+xml");
+  });
   routes.Get("/laughs.xml", [](const httplib::Request&, httplib::Response& res) {
     std::string dtd = "<!DOCTYPE rss [<!ENTITY lol0 \"lol\">";
     for (int i = 1; i <= 9; ++i) {
@@ -278,6 +285,11 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
     if (kPeakBoundKiB > 0) {
       EXPECT_LT(run.peakKiB, kPeakBoundKiB) << "peak resident set in KiB";
     }
+    // Nothing a feed sends drives the terminal: no escape or bell reaches standard output or the log.
+    for (const char control : {'\x1b', '\x07'}) {
+      EXPECT_EQ(run.out.find(control), std::string::npos) << "control character " << int(control) << " in output";
+      EXPECT_EQ(run.err.find(control), std::string::npos) << "control character " << int(control) << " in log";
+    }
     // The list of links shown recently stays small whatever the links are like.
     const std::string shown = dir.File("home/data/shownfeedurls.dat");
     if (fs::exists(shown)) {
@@ -323,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"BillionLaughs", "/laughs.xml", true, ""},
                     TCase{"ExternalEntity", "/xxe.xml", true, ""},
                     TCase{"PictureAddressClimbsUp", "/escape.xml", true, ""},
-                    TCase{"HugeLinks", "/longlinks.xml", true, ""}),
+                    TCase{"HugeLinks", "/longlinks.xml", true, ""},
+                    TCase{"TerminalControlCharacters", "/control.xml", true, ""}),
     [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
