@@ -131,7 +131,9 @@ class TClient {
     }
   }
 
-  // Runs one request; raises EError for a network failure or a status outside success and redirection.
+  // Runs one request; raises EError for a network failure or any status but success. Redirects with a
+  // target are followed above, so a redirect status that ends the transfer had no Location to follow: its
+  // body is the server's note about the move, never the document asked for.
   const TResponse& Perform(const std::string& url, bool head) {
     CURL* c = handle_.Get();
     response_.body.clear();
@@ -153,8 +155,11 @@ class TClient {
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status >= 400) {
-      throw EError(response_.statusLine.empty() ? "HTTP status " + std::to_string(status) : response_.statusLine);
+    if (status < 200 || status >= 300) {
+      std::string message =
+          response_.statusLine.empty() ? "HTTP status " + std::to_string(status) : response_.statusLine;
+      if (status >= 300 && status < 400) message += " without a Location to follow";
+      throw EError(message);
     }
     return response_;
   }

@@ -37,6 +37,12 @@ class TReader {
   bool ZeroOneFlag(const char* section, const std::string& key, bool fallback) const {
     return Integer(section, key, fallback ? 1 : 0) != 0;
   }
+  // A list the program writes as one value (EncodeConfigList). A user's keyword set easily outgrows the
+  // 2047 characters a value is otherwise read with; cut there, a keyword would be split and the next save
+  // would make the loss permanent. So a list is read whole: what the program wrote comes back as written.
+  std::vector<std::string> List(const char* section, const std::string& key) const {
+    return DecodeConfigList(profile_.ReadString(section, key, "", std::string::npos));
+  }
   double Decimal(const char* section, const std::string& key, double fallback) const {
     double value;
     return TryStrToFloat(Text(section, key), value) ? value : fallback;
@@ -141,7 +147,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
     for (size_t n = 0; n < state.keywordSets.size(); ++n) {
       ui.ShowProgress("Loading keyword sets...", Percent(n, state.keywordSets.size()));
       state.keywordSets[n].name = r.Text(kMain, SetKey(n, "name"));
-      state.keywordSets[n].keywords = DecodeConfigList(r.Text(kMain, SetKey(n, "keywords")));
+      state.keywordSets[n].keywords = r.List(kMain, SetKey(n, "keywords"));
     }
 
     state.feeds.assign(static_cast<size_t>(feedCount), TFeed{});
@@ -155,7 +161,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
         // Files of those versions kept one keyword set per feed, named after the feed's index.
         feed.keywordSets = {"keywordset_" + std::to_string(n)};
       } else {
-        feed.keywordSets = DecodeConfigList(r.Text(kRss, FeedKey(n, "keywordSets")));
+        feed.keywordSets = r.List(kRss, FeedKey(n, "keywordSets"));
       }
       feed.refreshInterval = r.Integer(kRss, FeedKey(n, "refreshInterval"), 300);
       feed.lastRefresh = RoundToInt64(r.Decimal(kRss, FeedKey(n, "lastRefresh"), 0));
@@ -168,9 +174,11 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
 
   s.minWordLength = r.Integer(kMain, "minWordLength", 4);
   s.maxWordLength = r.Integer(kMain, "maxWordLength", 12);
-  // Weights are signed 8-bit values, so the bound must lie within 1..127; the built-in default of 300 and
-  // any other value outside that range would let a weight wrap round.
-  const int32_t maxWordWeight = r.Integer(kMain, "maxWordWeight", 300);
+  // Weights are signed 8-bit values, so the bound must lie within 1..127; a value outside that range would
+  // let a weight wrap round and is corrected with a line in the log. A file without the key is no mistake
+  // of the user's: it quietly gets the bound the distributed configuration sets.
+  constexpr int32_t kDistributedMaxWordWeight = 100;
+  const int32_t maxWordWeight = r.Integer(kMain, "maxWordWeight", kDistributedMaxWordWeight);
   s.maxWordWeight = std::clamp(maxWordWeight, 1, 127);
   if (s.maxWordWeight != maxWordWeight) {
     state.Log("maxWordWeight " + std::to_string(maxWordWeight) + " is outside 1..127; using " +

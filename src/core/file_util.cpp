@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,6 +20,21 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
+
+// The temporary of a save is "." + the file's name + this; mkstemp replaces the X's with letters and digits.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+// The name of the file a name of our temporaries belongs to, or empty when it is not one.
+std::string_view TemporaryTarget(std::string_view name) {
+  if (name.size() < 1 + 1 + kTemporarySuffix.size() || name.front() != '.') return {};
+  const size_t dot = name.size() - kTemporarySuffix.size();
+  if (name[dot] != '.') return {};
+  for (const char c : name.substr(dot + 1)) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return {};
+  }
+  return name.substr(1, dot - 1);
+}
 
 // Writes all of data to fd, retrying short writes.
 bool WriteAll(int fd, std::string_view data) {
@@ -71,7 +87,7 @@ void WriteFileAtomically(const std::string& path, std::string_view content, unsi
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string name = ".";
-  name.append(target.filename().string()).append(".XXXXXX");
+  name.append(target.filename().string()).append(kTemporarySuffix);
   std::string tmpl = (dir / name).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + ErrnoText(errno));
@@ -102,6 +118,23 @@ void WriteFileAtomically(const std::string& path, std::string_view content, unsi
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+int RemoveStaleTemporaries(const std::string& dir, std::string_view onlyFor, long minAgeSeconds) {
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string_view target = TemporaryTarget(name);
+    if (target.empty() || (!onlyFor.empty() && target != onlyFor)) continue;
+    // lstat: a link or folder of that name is not ours.
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < minAgeSeconds) continue;
+    removed += ::unlink(it->path().c_str()) == 0;
+  }
+  return removed;
 }
 
 bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -19,6 +19,12 @@ bool ReadFileToString(const std::string& path, std::string& content);
 // temporary file is removed then.
 void WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode = 0644);
 
+// Removes what interrupted saves left in dir: plain files named exactly as WriteFileAtomically names its
+// temporaries (".<name>.XXXXXX", six letters or digits), not changed for minAgeSeconds, so a save still
+// under way in another process keeps its file. With onlyFor set, only temporaries of that one file name go.
+// Anything else in the folder is never touched. Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& dir, std::string_view onlyFor = {}, long minAgeSeconds = 600);
+
 // Deletes a file; false when it could not be deleted (absent, in use, no right).
 bool DeleteFile(const std::string& path);
 

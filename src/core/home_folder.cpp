@@ -59,6 +59,13 @@ TFolders PrepareHomeFolder(const std::string& home, const std::string& installed
                                  &folders.articlesDir}) {
     CreateDirectories(*dir);
   }
+  // Saves cut short by a crash or power cut leave their temporaries behind; nothing else would remove them.
+  // The home folder may be shared with the user's own files (portable use, FEEDWARDEN_HOME), so there only
+  // the configuration's temporaries go; the other folders are the program's own.
+  RemoveStaleTemporaries(folders.home, fs::path(folders.configFile).filename().string());
+  for (const std::string* dir : {&folders.dataDir, &folders.backupDir, &folders.articlesDir}) {
+    RemoveStaleTemporaries(*dir);
+  }
   if (!installedDataDir.empty()) {
     SeedFile(JoinPath(installedDataDir, "feedwarden.conf"), folders.configFile, 0600);
     SeedFile(JoinPath(installedDataDir, kCommonWordsFile), JoinPath(folders.dataDir, kCommonWordsFile), 0644);

@@ -20,7 +20,8 @@ std::string ChooseHomeFolder(const std::string& exeDir, const TGetEnv& getEnv);
 std::string FindInstalledDataDir(const std::string& exeDir, const TGetEnv& getEnv);
 
 // Creates the home folder with temp, data, data/backup and articles, and seeds feedwarden.conf and
-// data/commonwords.dat from the installed data folder when they are missing.
+// data/commonwords.dat from the installed data folder when they are missing. Removes the temporaries that
+// interrupted saves left in the home folder (the configuration's only), data, data/backup and articles.
 TFolders PrepareHomeFolder(const std::string& home, const std::string& installedDataDir);
 
 // The folder of the running executable.

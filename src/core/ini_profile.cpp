@@ -45,6 +45,10 @@ void TIniProfile::SetText(std::string_view text) {
   sectionIndex_.clear();
   sections_.emplace_back();  // the preamble
   lineEnd_ = "\n";
+  // Left on the first line, the mark would hide a "[main]" there and with it the whole section.
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  byteOrderMark_ = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (byteOrderMark_) text.remove_prefix(kByteOrderMark.size());
   const size_t firstLf = text.find('\n');
   if (firstLf != std::string_view::npos && firstLf > 0 && text[firstLf - 1] == '\r') lineEnd_ = "\r\n";
   while (!text.empty()) {
@@ -75,7 +79,7 @@ void TIniProfile::IndexLine(TSection& section, size_t lineIndex) {
 }
 
 std::string TIniProfile::Text() const {
-  std::string out;
+  std::string out = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
   for (const TSection& section : sections_) {
     for (const std::string& line : section.lines) out.append(line).append(lineEnd_);
   }
@@ -94,19 +98,19 @@ TIniProfile::TSection* TIniProfile::FindSection(std::string_view name) {
   return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
-std::string TIniProfile::ReadString(std::string_view section, std::string_view key,
-                                    std::string_view fallback) const {
+std::string TIniProfile::ReadString(std::string_view section, std::string_view key, std::string_view fallback,
+                                    size_t maxLength) const {
   const TSection* s = FindSection(section);
-  if (s == nullptr) return std::string(fallback.substr(0, kMaxValueLength));
+  if (s == nullptr) return std::string(fallback.substr(0, maxLength));
   const auto it = s->keys.find(UpperCase(TrimView(key)));
-  if (it == s->keys.end()) return std::string(fallback.substr(0, kMaxValueLength));
+  if (it == s->keys.end()) return std::string(fallback.substr(0, maxLength));
   std::string_view k;
   std::string_view value;
   ParseKeyLine(s->lines[it->second], k, value);
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  return std::string(value.substr(0, kMaxValueLength));
+  return std::string(value.substr(0, maxLength));
 }
 
 bool TIniProfile::HasKey(std::string_view section, std::string_view key) const {

@@ -203,6 +203,26 @@ TEST_F(Download, RedirectsAreFollowedFromHttpToHttpsWithinALimit) {
   EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
 }
 
+TEST_F(Download, ARedirectWithoutALocationIsAnErrorNotTheFeed) {
+  fwtest::TTestServer server;
+  server.Routes().Get(R"(/moved/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.status = std::stoi(req.matches[1]);
+    res.set_content("<rss><channel><title>Moved</title></channel></rss>", "application/rss+xml");
+  });
+  server.Start();
+  for (const int status : {300, 301, 302, 303, 307, 308}) {
+    const std::string url = server.Url("/moved/" + std::to_string(status));
+    for (const bool checkModified : {false, true}) {
+      dir.Write("temp/temp.xml", "old document");
+      const std::string error = Get(url, "temp.xml", 0, checkModified);
+      EXPECT_NE(error.find(std::to_string(status)), std::string::npos) << status << ": " << error;
+      EXPECT_TRUE(LogHas("Error downloading " + url + ": ")) << status;
+      EXPECT_FALSE(fw::FileExists(TempFile("temp.xml"))) << status;
+    }
+  }
+  EXPECT_THROW(fw::FetchText(server.Url("/moved/301"), {}), fw::EError);
+}
+
 TEST_F(Download, CertificatesAreVerified) {
   fwtest::TTestServer wrong(Certificates().wrongHostCert, Certificates().wrongHostKey);
   wrong.Routes().Get(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -172,13 +173,50 @@ TEST_F(ConfigFixture, ScanTimesGoToTheFilesFeedOfTheSameAddressWhenTheListChange
   EXPECT_EQ(saved.ReadString("rss", "feedCount", ""), "3");
 }
 
-TEST_F(ConfigFixture, TheWordWeightBoundIsKeptWithin1To127) {
+TEST_F(ConfigFixture, LongKeywordListsSaveAndLoadBackWhole) {
+  std::vector<std::string> keywords;
+  size_t encoded = 0;
+  for (int i = 0; encoded < 5000; ++i) {
+    keywords.push_back("keyword" + std::to_string(i) + ",!unwanted" + std::to_string(i));
+    encoded += keywords.back().size() + 4;
+  }
+  std::vector<std::string> setNames;
+  for (int i = 0; i < 300; ++i) setNames.push_back("Keyword set " + std::to_string(i));
+  Load("[main]\n[rss]\n");
+  state.keywordSets = {{"Long", keywords}, {"After", {"short"}}};
+  state.feeds.assign(1, fw::TFeed{});
+  state.feeds[0].url = "http://a";
+  state.feeds[0].keywordSets = setNames;
+  fw::SaveConfiguration(state, view);
+  ASSERT_GE(SavedProfile().ReadString("main", "keywordSet.0.keywords", "", std::string::npos).size(), 5000u);
+
+  // Loaded twice: the second save must not lose what the first one wrote.
+  for (int round = 0; round < 2; ++round) {
+    fw::LoadConfiguration(state, SavedProfile(), view);
+    ASSERT_EQ(state.keywordSets.size(), 2u) << round;
+    EXPECT_EQ(state.keywordSets[0].keywords, keywords) << round;
+    EXPECT_EQ(state.keywordSets[1].keywords, std::vector<std::string>{"short"}) << round;
+    ASSERT_EQ(state.feeds.size(), 1u) << round;
+    EXPECT_EQ(state.feeds[0].keywordSets, setNames) << round;
+    fw::SaveConfiguration(state, view);
+  }
+  // Read as any other value is, the list would still be cut: the bound is lifted for the lists alone.
+  EXPECT_EQ(SavedProfile().ReadString("main", "keywordSet.0.keywords", "").size(), 2047u);
+}
+
+TEST_F(ConfigFixture, TheWordWeightBoundIsKeptWithin1To127AndAMissingKeyQuietlyGetsTheDistributedOne) {
   const struct {
     const char* line;
     int32_t expected;
     bool logged;
-  } cases[] = {{"", 127, true}, {"maxWordWeight=300\n", 127, true}, {"maxWordWeight=0\n", 1, true},
-               {"maxWordWeight=-5\n", 1, true}, {"maxWordWeight=50\n", 50, false}};
+  } cases[] = {{"", 100, false},
+               {"maxWordWeight=300\n", 127, true},
+               {"maxWordWeight=128\n", 127, true},
+               {"maxWordWeight=127\n", 127, false},
+               {"maxWordWeight=1\n", 1, false},
+               {"maxWordWeight=0\n", 1, true},
+               {"maxWordWeight=-5\n", 1, true},
+               {"maxWordWeight=50\n", 50, false}};
   for (const auto& c : cases) {
     frontend.ClearEvents();
     Load(std::string("[main]\n") + c.line);
@@ -319,6 +357,57 @@ TEST(HomeFolder, AFirstStartSeedsTheFolderAndLoadsTheExampleFeedsAndKeywordSets)
   // New readers get the calibrated model and its threshold.
   EXPECT_EQ(state.settings.relevanceModel, fw::TRelevanceModel::Calibrated);
   EXPECT_EQ(state.settings.ActiveThreshold(), state.settings.calibratedShowRelevance);
+}
+
+TEST(HomeFolder, StartUpRemovesOnlyTheTemporariesInterruptedSavesLeft) {
+  fwtest::TTempDir dir;
+  fw::PrepareHomeFolder(dir.File("home"), "");
+  const auto age = [&](const std::string& name, std::chrono::minutes minutes) {
+    std::filesystem::last_write_time(dir.File("home/" + name),
+                                     std::filesystem::file_time_type::clock::now() - minutes);
+  };
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".feedwarden.conf.a1B2c3", true},
+      {"data/.wordweightings.dat.Zz9yX0", true},
+      {"data/backup/.shownfeedurls.dat.000000", true},
+      {"articles/.1234567890.qwerty", true},
+      // Not of the writer's pattern: five or seven random characters, another character, no leading dot.
+      {"data/.wordweightings.dat.abc12", false},
+      {"data/.wordweightings.dat.abc1234", false},
+      {"data/.wordweightings.dat.abc-12", false},
+      {"data/wordweightings.dat.abc123", false},
+      {"articles/.abc123", false},
+      // The home folder may hold the user's own files: only the configuration's temporaries go there.
+      {".bashrc.backup", false},
+      {".wordweightings.dat.abc123", false},
+      // The other folders of the home are not swept.
+      {"temp/.temp.xml.abc123", false},
+  };
+  for (const auto& c : cases) {
+    dir.Write("home/" + c.name, "half a save");
+    age(c.name, std::chrono::minutes(60));
+  }
+  // A folder or a link of the pattern's name is not a temporary of ours, nor is the file it points to.
+  std::filesystem::create_directory(dir.File("home/data/.calibrated.dat.abc123"));
+  dir.Write("home/kept.txt", "the user's");
+  std::filesystem::create_symlink(dir.File("home/kept.txt"), dir.File("home/articles/.link.abc123"));
+  // A save under way in another process right now keeps its temporary.
+  dir.Write("home/data/.wordlinks.dat.Fresh1", "being written");
+
+  fw::PrepareHomeFolder(dir.File("home"), "");
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(dir.File("home/" + c.name)), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("home/data/.calibrated.dat.abc123")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("home/articles/.link.abc123")));
+  EXPECT_EQ(dir.Read("home/kept.txt"), "the user's");
+  EXPECT_TRUE(fw::FileExists(dir.File("home/data/.wordlinks.dat.Fresh1")));
+  age("data/.wordlinks.dat.Fresh1", std::chrono::minutes(11));
+  fw::PrepareHomeFolder(dir.File("home"), "");
+  EXPECT_FALSE(fw::FileExists(dir.File("home/data/.wordlinks.dat.Fresh1")));
 }
 
 TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {

@@ -62,3 +62,22 @@ TEST(IniProfile, SavesOwnerOnlyAndLoadsBack) {
   back.Load(dir.File("f.conf"));
   EXPECT_EQ(back.ReadString("main", "proxypassword", ""), "secret");
 }
+
+TEST(IniProfile, AByteOrderMarkHidesNoSectionAndIsWrittenBackAsItWas) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string& lineEnd : {std::string("\n"), std::string("\r\n")}) {
+    fwtest::TTempDir dir;
+    const std::string path = dir.Write("f.conf", mark + "[main]" + lineEnd + "fontSize=12" + lineEnd);
+    TIniProfile ini;
+    ini.Load(path);
+    EXPECT_EQ(ini.ReadString("main", "fontSize", "d"), "12");
+    ini.WriteString("main", "fontSize", "9");
+    ini.Save(path);
+    // The key was changed in place, not added in a second [main] section at the end.
+    EXPECT_EQ(dir.Read("f.conf"), mark + "[main]" + lineEnd + "fontSize=9" + lineEnd);
+  }
+  // A profile that had no mark gets none.
+  TIniProfile plain;
+  plain.WriteString("main", "k", "v");
+  EXPECT_EQ(plain.Text(), "[main]\nk=v\n");
+}
