@@ -12,11 +12,15 @@
 #include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/home_folder.h"
+#include "core/home_lock.h"
 #include "core/html_to_text.h"
 #include "core/learned_transfer.h"
 #include "core/single_instance.h"
 
 namespace {
+
+// How long a run waits for another program to let go of the home folder.
+constexpr int kHomeLockWaitMs = 5000;
 
 constexpr const char* kHelp =
     "Usage: feedwarden-scan [--help | --version | --export-learned FILE | --import-learned FILE]\n"
@@ -28,7 +32,8 @@ constexpr const char* kHelp =
     "\n"
     "The home folder is chosen as the desktop program chooses it: $FEEDWARDEN_HOME, else the executable's\n"
     "folder when it holds feedwarden.conf, else $XDG_DATA_HOME/feedwarden (~/.local/share/feedwarden).\n"
-    "It refuses to run while the desktop program runs in this session (exit status 2).\n"
+    "It refuses to run while the desktop program runs in this session, and when another Feedwarden program\n"
+    "still uses the home folder after five seconds (exit status 2).\n"
     "\n"
     "Output: log lines go to standard error. Every article admitted in the cycle is one line on standard\n"
     "output, UTF-8, with five tab-separated fields: relevance, reason, title, link, picture address.\n"
@@ -39,8 +44,9 @@ constexpr const char* kHelp =
     "learned with such a file, after keeping the current learned data in data/backup of the home folder; a\n"
     "damaged or foreign file changes nothing.\n"
     "\n"
-    "Exit status: 0 after a cycle (or an export or import), 1 when the home folder cannot be loaded or the\n"
-    "export or import fails, 2 when the desktop program runs.\n";
+    "Exit status: 0 after a cycle (or an export or import), 1 when the home folder cannot be loaded, the\n"
+    "cycle's learned data or configuration cannot be saved, or the export or import fails, 2 when the\n"
+    "desktop program runs or another program holds the home folder.\n";
 
 std::string Field(const std::string& cp1252) {
   std::string text = fw::Cp1252ToUtf8(cp1252);
@@ -121,6 +127,14 @@ int main(int argc, char** argv) {
                  "itself. Close it first.\n";
     return 2;
   }
+  // One program at a time on a home folder: another feedwarden-scan (a timer that fired twice) or the desktop
+  // program of another session would download into the same files.
+  fw::THomeLock homeLock;
+  const std::string home = fw::ChooseHomeFolder(fw::ExecutableFolder(), std::getenv);
+  if (!homeLock.Acquire(home, kHomeLockWaitMs)) {
+    std::cerr << "feedwarden-scan: " << fw::HomeFolderBusyMessage(home) << "\n";
+    return 2;
+  }
   if (!transferOption.empty()) return TransferLearned(transferOption, transferPath);
   fwcli::TConsoleFrontend frontend;
   fw::TAppState state(frontend);
@@ -139,17 +153,21 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     state.Log(*e.what() != '\0' ? e.what() : fw::ErrorKindName(e));
   }
+  // A cycle whose results could not be stored has to say so to whoever runs it (a timer, a script):
+  // the next run would scan again from the old state as if nothing had happened.
+  bool saved = true;
   try {
     cycle.RunFollowUp(true);
     fw::TConfigView view;
     fw::SaveUpdatedConfiguration(state, view);
   } catch (const std::exception& e) {
     state.Log(*e.what() != '\0' ? e.what() : fw::ErrorKindName(e));
+    saved = false;
   }
   for (const fw::TItem& a : state.articles) {
     if (before.count(a.id)) continue;
     std::cout << a.relevance << '\t' << Field(a.reason) << '\t' << Field(fw::HtmlToText(a.title, true)) << '\t'
               << Field(a.link) << '\t' << Field(a.imageUrl) << '\n';
   }
-  return 0;
+  return saved ? 0 : 1;
 }

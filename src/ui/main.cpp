@@ -10,6 +10,7 @@
 #include "core/app_state.h"
 #include "core/command_line.h"
 #include "core/home_folder.h"
+#include "core/home_lock.h"
 #include "core/single_instance.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
@@ -21,6 +22,8 @@
 namespace {
 // How long a second copy waits for the running copy to take its text.
 constexpr int kHandOverTimeoutMs = 10000;
+// How long the program waits for another program to let go of the home folder.
+constexpr int kHomeLockWaitMs = 5000;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +81,15 @@ int main(int argc, char** argv) {
   fw::TStartupOptions options;
   options.home = fw::ChooseHomeFolder(exeDir, [](const char* name) { return std::getenv(name); });
   options.installedDataDir = fw::FindInstalledDataDir(exeDir, [](const char* name) { return std::getenv(name); });
+  // feedwarden-scan, or a copy in another session, may be working on the same folder: wait a little for it.
+  fw::THomeLock homeLock;
+  if (!homeLock.Acquire(options.home, kHomeLockWaitMs)) {
+    splash.hide();
+    const std::string busy = fw::HomeFolderBusyMessage(options.home);
+    std::cerr << "feedwarden: " << busy << "\n";
+    dialogs.ShowMessage(nullptr, QString::fromStdString(busy));
+    return 2;
+  }
   if (!fw::RunStartupSequence(window, state, options, commandLineText)) return 1;
 
   window.show();

@@ -12,6 +12,7 @@
 #include "core/calibrated_model.h"
 #include "core/data_files.h"
 #include "core/file_util.h"
+#include "core/home_lock.h"
 #include "core/learned_transfer.h"
 #include "core/single_instance.h"
 #include "core/text.h"
@@ -122,11 +123,46 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
   EXPECT_NE(second.err.find("URL http://news.test/2 has been shown recently, ignoring it"), std::string::npos);
 }
 
+TEST(ScanCli, ACycleWhoseSavesFailExitsWithOne) {
+  // The obstacle is put in place while the feed is fetched: after the home folder was loaded, before the
+  // saves. A folder where the save must put a file stops it whatever the rights of the user running the test.
+  const struct {
+    const char* obstacle;  // in the home folder; empty for a cycle whose saves succeed
+    int status;
+  } cases[] = {{"", 0}, {"data/shownfeedurls.dat", 1}, {"feedwarden.conf", 1}};
+  for (const auto& c : cases) {
+    fwtest::TTempDir dir;
+    const std::string obstacle = c.obstacle;
+    fwtest::TTestServer server;
+    server.Routes().Get("/all.xml", [&](const httplib::Request&, httplib::Response& res) {
+      if (!obstacle.empty()) {
+        std::filesystem::remove_all(dir.File("home/" + obstacle));
+        std::filesystem::create_directories(dir.File("home/" + obstacle + "/in the way"));
+      }
+      res.set_content("<rss><channel><item><title>Saved or not</title><link>http://news.test/1</link></item>"
+                      "</channel></rss>", "application/rss+xml");
+    });
+    server.Start();
+    dir.Write("home/data/commonwords.dat", "THE\r\n");
+    dir.Write("home/feedwarden.conf", "[rss]\nfeedCount=1\nfeed.0.url=" + server.Url("/all.xml") +
+                                          "\nfeed.0.showAllArticles=1\n");
+
+    const TRun run = RunScan(dir);
+    EXPECT_EQ(run.status, c.status) << c.obstacle << "\n" << run.err;
+    // What the cycle admitted is printed all the same.
+    EXPECT_NE(run.out.find("Saved or not"), std::string::npos) << c.obstacle;
+    if (c.status != 0) {
+      EXPECT_NE(run.err.find(obstacle), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST(ScanCli, HelpExplainsTheOutput) {
   fwtest::TTempDir dir;
   const TRun run = RunScan(dir, "--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("tab-separated"), std::string::npos);
+  EXPECT_NE(run.out.find("cannot be saved"), std::string::npos);
   EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
 }
 
@@ -149,6 +185,22 @@ TEST(ScanCli, RefusesToRunWhileTheDesktopProgramRuns) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("desktop program is running"), std::string::npos);
   EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
+}
+
+// Two programs on one home folder would download into the same files and each save over the other.
+TEST(ScanCli, AnotherProgramOnTheSameHomeFolderMakesItWaitAndThenEndWithTwo) {
+  fwtest::TTempDir dir;
+  TRun run;
+  {
+    fw::THomeLock other;  // another program holds the folder for the whole run
+    ASSERT_TRUE(other.Acquire(dir.File("home"), 0));
+    run = RunScan(dir);
+  }
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("is using the home folder " + dir.File("home")), std::string::npos) << run.err;
+  EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
+  // Once it has let go, the folder is this program's.
+  EXPECT_NE(RunScan(dir).status, 2);
 }
 
 // ---- Export and import of the learned data ----
