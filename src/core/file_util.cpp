@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -34,6 +35,15 @@ std::string_view TemporaryTarget(std::string_view name) {
     if (!alnum) return {};
   }
   return name.substr(1, dot - 1);
+}
+
+// Replaces the last six characters of a temporary's path (its X's) by random letters and digits.
+void FillTemporaryLetters(std::string& path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (size_t i = path.size() - (kTemporarySuffix.size() - 1); i < path.size(); ++i) {
+    path[i] = kLetters[random() % (sizeof kLetters - 1)];
+  }
 }
 
 // Writes all of data to fd, retrying short writes.
@@ -89,7 +99,14 @@ void WriteFileAtomically(const std::string& path, std::string_view content, unsi
   std::string name = ".";
   name.append(target.filename().string()).append(kTemporarySuffix);
   std::string tmpl = (dir / name).string();
-  const int fd = ::mkstemp(tmpl.data());
+  // Created with its final permission bits, which the kernel cuts by the umask: reading the umask would
+  // mean setting it, for the whole process, while other threads create files.
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    FillTemporaryLetters(tmpl);
+    fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + ErrnoText(errno));
   const auto fail = [&](const char* what) {
     const int err = errno;
@@ -97,9 +114,6 @@ void WriteFileAtomically(const std::string& path, std::string_view content, unsi
     ::unlink(tmpl.c_str());
     throw EInOutError(std::string(what) + " \"" + path + "\". " + ErrnoText(err));
   };
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, static_cast<mode_t>(mode) & ~mask) != 0) fail("Cannot create file");
   if (!WriteAll(fd, content)) fail("Cannot write file");
   if (::fsync(fd) != 0) fail("Cannot write file");
   if (::close(fd) != 0) {
