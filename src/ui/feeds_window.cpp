@@ -637,7 +637,14 @@ void TfrmFeeds::btnHelpClick() {
 
 void TfrmFeeds::btnSaveClick() {
   TConfigView none;
-  SaveConfiguration(state_, links_.view != nullptr ? *links_.view : none);
+  try {
+    SaveConfiguration(state_, links_.view != nullptr ? *links_.view : none);
+  } catch (const std::exception& e) {
+    // The changes stay in the window, still marked unsaved, so nothing is lost and Save can be tried again.
+    dialogs_.ShowMessage(this, "The configuration could not be saved: " + FromCp1252(e.what()) +
+                                   "\nYour changes are kept; try Save again.");
+    return;
+  }
   configChanged_ = false;
   btnSave_->setEnabled(false);
 }

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QtTest>
 #include <algorithm>
+#include <filesystem>
 
 #include "core/feed_list.h"
 #include "ui/feeds_window.h"
@@ -385,6 +386,29 @@ class FeedsWindowTest : public QObject {
     QTest::mouseClick(import, Qt::LeftButton);
     QCOMPARE(rig.dialogs.messages, QStringList{"Cannot read the file " + rig.dialogs.openFileName});
     QCOMPARE(rig.state.feeds.size(), before + 4);
+  }
+
+  void aFailedSaveIsReportedAndKeepsTheChangesForAnotherTry() {
+    TConfigRig rig;
+    rig.feeds().show();
+    rig.box("txtAddFeedURL")->setText("http://kept.example/rss");
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAddFeed"), Qt::LeftButton);
+    // A folder where the file must go: the save fails even for root.
+    const std::string conf = rig.state.folders.configFile;
+    const std::string aside = conf + ".aside";
+    std::filesystem::rename(conf, aside);
+    std::filesystem::create_directory(conf);
+    rig.dialogs.messages.clear();
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.messages.size(), 1);
+    QVERIFY(rig.dialogs.messages[0].startsWith("The configuration could not be saved: "));
+    QVERIFY(rig.feeds().ConfigChanged());
+    QVERIFY(Child<QPushButton>(rig.feeds(), "btnSave")->isEnabled());
+    std::filesystem::remove(conf);
+    std::filesystem::rename(aside, conf);
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
+    QVERIFY(!rig.feeds().ConfigChanged());
+    QVERIFY(fwtest::TTempDir::ReadFile(conf).find("=http://kept.example/rss") != std::string::npos);
   }
 
   void saveConfigChangesIsAskedUntilSaved() {
