@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   frontend.SetMainWindow(&window);
   QObject::connect(&server, &fw::TSingleInstanceServer::HandOver, &window, &fw::TfrmMain::HandOverReceived);
   QObject::connect(&window, &fw::TfrmMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  QObject::connect(&window, &fw::TfrmMain::Closing, &server, [&server] { server.SetAccepting(false); });
 
   const std::string exeDir = fw::ExecutableFolder();
   fw::TStartupOptions options;

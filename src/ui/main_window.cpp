@@ -771,6 +771,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
+  emit Closing();
   FormCloseQuery();
   FormClose();
   closed_ = true;

@@ -69,6 +69,8 @@ class TfrmMain : public QMainWindow {
   bool ConfigChanged() const;
 
  signals:
+  // The close has begun: from now on nothing new is taken in (a feed handed over would not be saved).
+  void Closing();
   // The close has saved everything; the program may end.
   void Closed();
 

@@ -14,6 +14,7 @@ namespace {
 // A hand-over on the wire: 4 bytes of length (big-endian), then that many bytes of UTF-8 text.
 constexpr int kLengthBytes = 4;
 constexpr char kAnswer = '1';
+constexpr char kRefusal = '0';
 }  // namespace
 
 TSingleInstanceServer::TSingleInstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
@@ -56,10 +57,10 @@ void TSingleInstanceServer::Read(QLocalSocket* socket) {
   if (socket->bytesAvailable() < kLengthBytes + static_cast<qint64>(length)) return;
   socket->read(kLengthBytes);
   const QString text = QString::fromUtf8(socket->read(length));
-  socket->write(&kAnswer, 1);
+  socket->write(accepting_ ? &kAnswer : &kRefusal, 1);
   socket->flush();
   socket->disconnectFromServer();
-  emit HandOver(text);
+  if (accepting_) emit HandOver(text);
 }
 
 bool FirstCopyListening(const QString& path) {
@@ -86,6 +87,7 @@ THandOverResult HandOverToFirstCopy(const QString& path, const QString& text, in
   }
   char answer = 0;
   socket.read(&answer, 1);
+  if (answer == kRefusal) return THandOverResult::Refused;
   return answer == kAnswer ? THandOverResult::Delivered : THandOverResult::NoAnswer;
 }
 
@@ -97,6 +99,10 @@ int RunSecondCopy(const QString& path, const QString& text, int timeoutMs, TDial
   switch (HandOverToFirstCopy(path, text, timeoutMs)) {
     case THandOverResult::Delivered:
       return 0;
+    case THandOverResult::Refused:
+      err << "Feedwarden is closing and did not take \"" << text.toStdString()
+          << "\"; start it again once it has closed.\n";
+      return 1;
     case THandOverResult::NoAnswer:
       err << "Feedwarden is already running but did not answer; \"" << text.toStdString()
           << "\" was not handed over to it.\n";

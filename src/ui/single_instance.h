@@ -25,6 +25,9 @@ class TSingleInstanceServer : public QObject {
   // Listens on path, reachable by this user only. A socket left behind by a copy that died is replaced;
   // false when a live copy answers there, or the socket cannot be made.
   bool Listen(const QString& path);
+  // While not accepting (the program is closing), a hand-over is answered with a refusal and not passed on,
+  // so the second copy can say so instead of reporting success for a feed that would be lost.
+  void SetAccepting(bool accepting) { accepting_ = accepting; }
 
  signals:
   void HandOver(const QString& text);
@@ -33,11 +36,13 @@ class TSingleInstanceServer : public QObject {
   void Accept();
   void Read(QLocalSocket* socket);
   QLocalServer* server_;
+  bool accepting_ = true;
 };
 
 enum class THandOverResult {
   NoFirstCopy,  // nobody listens: this copy is the first
   Delivered,    // the first copy took the text
+  Refused,      // the first copy is closing and did not take it
   NoAnswer,     // something listens but did not take the text in time
 };
 
@@ -49,7 +54,7 @@ bool FirstCopyListening(const QString& path);
 
 // What a second copy does, given the text of its command line: with no text it only tells the user that the
 // program is running; otherwise it hands the text over. A copy that did not take the text is reported on
-// err. Returns the second copy's exit code (0 when the text was delivered or there was none).
+// err. Returns the second copy's exit code (0 when the text was delivered or there was none, 1 otherwise).
 int RunSecondCopy(const QString& path, const QString& text, int timeoutMs, TDialogs& dialogs, std::ostream& err);
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 // Start-up and close of the main window over a real home folder: what the close learns, forgets, saves and
 // removes, and the feed a hand-over adds.
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
@@ -76,7 +77,11 @@ class CloseTest : public QObject {
     }
     rig.state.shownUrlsChanged = true;
 
+    QSignalSpy closing(rig.window.get(), &fw::TfrmMain::Closing);
+    QSignalSpy closed(rig.window.get(), &fw::TfrmMain::Closed);
     QVERIFY(rig.window->close());
+    QCOMPARE(closing.size(), 1);  // said first, so a copy handing over a feed is refused from then on
+    QCOMPARE(closed.size(), 1);
 
     const fw::TFolders& f = rig.state.folders;
     auto articleFiles = FilesIn(f.articlesDir);

@@ -98,6 +98,26 @@ class SingleInstanceTest : public QObject {
     QVERIFY(dialogs.messages.isEmpty());
   }
 
+  // A closing program has already asked about unsaved feeds: a feed handed over now would be lost, so the
+  // second copy is told so and fails visibly.
+  void aClosingCopyRefusesAHandOverAndTheSecondCopySaysSo() {
+    fw::TSingleInstanceServer first;
+    QVERIFY(first.Listen(path_));
+    first.SetAccepting(false);
+    QSignalSpy handOvers(&first, &fw::TSingleInstanceServer::HandOver);
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.Path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("FEEDWARDEN_HOME", QString::fromStdString(runtime_.Path() + "/home-never-made"));
+    second.setProcessEnvironment(env);
+    second.start(FEEDWARDEN_PROGRAM, {"http://late.example/rss"});
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains("is closing and did not take"));
+    QCOMPARE(handOvers.size(), 0);
+  }
+
   void anOversizedHandOverIsRefused() {
     fw::TSingleInstanceServer first;
     QVERIFY(first.Listen(path_));
