@@ -185,7 +185,9 @@ bool ParseHttpDate(const std::string& text, TMsTime& localMs) {
 
 // Writes a downloaded body; a failure leaves no file.
 void WriteBody(const std::string& path, const std::string& body) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Always a file created new: an old file that could not be removed (or a link put in its place) is never
+  // written through, or read afterwards as if it were this download.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
   size_t done = 0;
   while (done < body.size()) {

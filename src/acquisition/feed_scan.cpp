@@ -16,9 +16,8 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles) {
       TFeed& feed;
       ~TMarkScanned() { feed.lastRefresh = MsTimeNow(); }
     } mark{feed};
-    if (DownloadFile(state, context.settings, feed.url, "temp.xml", feed.lastRefresh, true) == kNotDownloading) {
-      return;
-    }
+    // A failed download leaves nothing to read: whatever temp.xml holds then is not this feed's document.
+    if (!DownloadFile(state, context.settings, feed.url, "temp.xml", feed.lastRefresh, true).empty()) return;
   }
   feed.lastRefresh = MsTimeNow();
   TXmlParser parser;

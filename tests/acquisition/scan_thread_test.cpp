@@ -141,6 +141,28 @@ TEST_F(ScanCycle, AFeedsScanTimeIsWrittenBackAndTheSecondPassFindsTheLinksShown)
   EXPECT_NE(std::find(logs.begin(), logs.end(), "No new matching items found"), logs.end());
 }
 
+// A download that failed leaves nothing of that feed to read: the feed is not parsed at all (an old
+// temp.xml that could not be removed would otherwise pass for its document), and the next feed goes on.
+TEST_F(ScanCycle, AFeedWhoseDownloadFailedIsNotParsed) {
+  fw::TFeed missing;
+  missing.url = server.Url("/missing.xml");
+  missing.showAllArticles = true;
+  state.feeds.push_back(missing);
+  AddFeed(1);
+  fw::TMainThread thread(state);
+  thread.ScanAllFeeds();
+  const auto logs = Logs();
+  const auto has = [&logs](const std::string& text) {
+    return std::find(logs.begin(), logs.end(), text) != logs.end();
+  };
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [&](const std::string& line) {
+    return line.rfind("Error downloading " + missing.url, 0) == 0;
+  }));
+  EXPECT_FALSE(has("Finished scanning feed " + missing.url));
+  EXPECT_TRUE(has("Finished scanning feed " + state.feeds[1].url));
+  EXPECT_EQ(state.articles.size(), 2u);
+}
+
 TEST_F(ScanCycle, AnErrorEndsThePassAndTheNextPassStartsAfterThePause) {
   AddFeed(1);
   AddFeed(2);
