@@ -72,10 +72,18 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Stops a transfer as soon as the program is closing, instead of waiting for the server (a trickling one
+// could hold the close for ten times the download time-out).
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+  return cancel != nullptr && cancel->load() ? 1 : 0;
+}
+
 // One client for the requests of one call; nothing is shared between calls.
 class TClient {
  public:
-  TClient(const TProxyInfo& proxy, int64_t maxBytes, long timeoutSeconds = 60) {
+  TClient(const TProxyInfo& proxy, int64_t maxBytes, long timeoutSeconds = 60,
+          const std::atomic<bool>* cancel = nullptr) {
     GlobalInit();
     hooks_ = CurrentHooks();
     response_.maxBytes = maxBytes;
@@ -106,6 +114,11 @@ class TClient {
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &response_);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_);
+    if (cancel != nullptr) {
+      curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+      curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+      curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     // The certificates to trust: the system's store, or the bundle and folder named the way OpenSSL's own
     // tools take them (SSL_CERT_FILE, SSL_CERT_DIR), for a site or proxy signed by a private authority.
     if (!hooks_.caFile.empty()) {
@@ -148,6 +161,7 @@ class TClient {
     if (response_.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
       throw EError("the document is larger than " + std::to_string(response_.maxBytes >> 20) + " MiB");
     }
+    if (rc == CURLE_ABORTED_BY_CALLBACK) throw EError("stopped, Feedwarden is closing");
     if (rc != CURLE_OK) {
       std::string message = error_[0] != '\0' ? error_ : curl_easy_strerror(rc);
       while (!message.empty() && message.back() == '\n') message.pop_back();
@@ -267,7 +281,7 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
     url = EncodeUrl(rawUrl);
     const std::string path = JoinPath(state.folders.tempDir, fileName);
     DeleteFile(path);
-    TClient client(settings.proxyInfo, maxBytes, settings.downloadTimeoutSeconds);
+    TClient client(settings.proxyInfo, maxBytes, settings.downloadTimeoutSeconds, &state.terminating);
     if (checkModified) {
       // Many servers refuse HEAD; only the GET decides whether the feed fails.
       bool answered = false;

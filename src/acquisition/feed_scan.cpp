@@ -3,6 +3,7 @@
 #include "acquisition/download.h"
 #include "acquisition/feed_extraction.h"
 #include "acquisition/xml/xml_parser.h"
+#include "core/errors.h"
 #include "core/file_util.h"
 
 namespace fw {
@@ -23,6 +24,8 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles) {
   TXmlParser parser;
   parser.OpenFile(JoinPath(state.folders.tempDir, "temp.xml"));
   ExtractArticles(parser, feed.url, state.idCounter, [&](TItem& item, bool atomEntry) {
+    // A feed of a hundred thousand items must not hold the close.
+    if (state.terminating) throw EError("Stopped reading " + feed.url + ": Feedwarden is closing");
     if (!atomEntry) state.Log("End of article", true);
     AdmitArticle(state, context, item, newArticles);
     if (!atomEntry) state.Log("Finished scanning article", true);

@@ -21,6 +21,7 @@ TMainThread::~TMainThread() {
 }
 
 void TMainThread::Start() {
+  state_.terminating = false;
   running_ = true;
   thread_ = std::thread([this] { Body(); });
 }
@@ -29,6 +30,7 @@ void TMainThread::RequestTerminate() {
   {
     std::lock_guard lock(wakeMutex_);
     terminate_ = true;
+    state_.terminating = true;
     state_.rescanRequested = true;
   }
   wake_.notify_all();
@@ -221,10 +223,12 @@ void TMainThread::ApplyLearnedDataRequestsNow() {
 
 void TMainThread::WaitForIdle(int64_t ms) {
   TFrontend& ui = *state_.frontend;
-  while (ms >= 0 && ui.IdleTimeMs() < ms) {
+  while (ms >= 0 && !terminate_ && ui.IdleTimeMs() < ms) {
     ui.SetBusyCursor(true);
-    for (int step = 0; step < 5; ++step) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(timing_.idleWaitMs / 5));
+    {
+      // A close wakes the wait at once.
+      std::unique_lock lock(wakeMutex_);
+      wake_.wait_for(lock, std::chrono::milliseconds(timing_.idleWaitMs), [this] { return terminate_.load(); });
     }
     ui.SetBusyCursor(false);
   }

@@ -145,6 +145,9 @@ class TAppState {
   std::atomic<bool> startupComplete{false};
   std::atomic<bool> quietSave{false};
   std::atomic<bool> rescanRequested{false};
+  // The scan thread is asked to end (the program is closing): downloads, the wait for an idle user and the
+  // reading of a feed stop at once.
+  std::atomic<bool> terminating{false};
   std::atomic<bool> gridRebuilding{false};
 
   std::atomic<int32_t> nextImageNumber{1};

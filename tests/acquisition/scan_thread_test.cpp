@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -163,6 +165,64 @@ TEST_F(ScanCycle, AFeedWhoseDownloadFailedIsNotParsed) {
   EXPECT_EQ(state.articles.size(), 2u);
 }
 
+// Closing must not wait for what the scan is doing: a server that trickles one byte a second for a minute,
+// or a user who never goes idle. The bound of 20 s only tells "stopped" from "waited it out" (60 s).
+TEST_F(ScanCycle, ATerminationStopsATricklingDownloadAndTheWaitForIdleAtOnce) {
+  fwtest::TTestServer slow;
+  std::atomic<bool> trickling{false};
+  std::atomic<bool> stopServing{false};
+  slow.Routes().Get("/trickle.xml", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/rss+xml", [&](size_t, httplib::DataSink& sink) {
+      for (int i = 0; i < 60 && !stopServing; ++i) {
+        trickling = true;
+        if (!sink.write("<", 1)) return false;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      }
+      sink.done();
+      return true;
+    });
+  });
+  slow.Start();
+  fw::TFeed feed;
+  feed.url = slow.Url("/trickle.xml");
+  state.feeds.push_back(feed);
+
+  struct TCase {
+    const char* what;
+    int64_t idleWaitMs;
+    int busyRounds;
+  };
+  for (const TCase c : {TCase{"download", 10, 0}, TCase{"idle wait", 60000, 1000}}) {
+    SCOPED_TRACE(c.what);
+    frontend.ClearEvents();
+    trickling = false;
+    state.settings.runAfterIdleFor = c.busyRounds > 0 ? 60000 : 0;
+    frontend.busyRounds = c.busyRounds;
+    fw::TScanTiming timing;
+    timing.idleWaitMs = c.idleWaitMs;
+    fw::TMainThread thread(state, timing);
+    thread.Start();
+    const auto waiting = [&] {
+      const auto logs = frontend.LogTexts();
+      return c.busyRounds > 0 ? std::find(logs.begin(), logs.end(), "User is busy, waiting for idle...") != logs.end()
+                              : trickling.load();
+    };
+    for (int i = 0; i < 1000 && !waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(waiting());
+    const auto asked = std::chrono::steady_clock::now();
+    thread.RequestTerminate();
+    thread.Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
+    if (c.busyRounds == 0) {
+      const auto logs = frontend.LogTexts();
+      EXPECT_NE(std::find(logs.begin(), logs.end(),
+                          "Error downloading " + feed.url + ": stopped, Feedwarden is closing"),
+                logs.end());
+    }
+  }
+  stopServing = true;
+}
+
 TEST_F(ScanCycle, AnErrorEndsThePassAndTheNextPassStartsAfterThePause) {
   AddFeed(1);
   AddFeed(2);
@@ -199,7 +259,10 @@ TEST_F(ScanCycle, TerminationIsNoticedBetweenFeeds) {
   const auto logs = Logs();
   EXPECT_NE(std::find(logs.begin(), logs.end(), "Thread terminated..."), logs.end());
   EXPECT_EQ(logs.back(), "Finished searching active feeds");
-  EXPECT_EQ(fetches, 1);
+  // The first feed's download stops at the request (its HEAD may be all that was sent); the second feed
+  // is never begun.
+  EXPECT_LE(fetches, 1);
+  EXPECT_EQ(std::find(logs.begin(), logs.end(), "Scanning feed " + state.feeds[1].url), logs.end());
 }
 
 TEST_F(ScanCycle, ARescanRequestCutsThePauseShort) {

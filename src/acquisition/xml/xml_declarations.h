@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,9 @@ class TElemDef : public TNvpListOf<TAttrDef> {
   std::string name;
   std::string definition;  // the content model, white space removed
   TElementType elementType = TElementType::Any;
+  // The attributes whose definition supplies a value (default or fixed), by name. A tag is given these
+  // without the parser walking past the many definitions that supply nothing.
+  std::set<std::string, std::less<>> withValue;
 };
 
 using TElemList = TNvpListOf<TElemDef>;

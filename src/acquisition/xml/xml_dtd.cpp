@@ -170,9 +170,9 @@ const char* TXmlParser::ReadDeclarations(const char* p, bool externalSubset) {
     } else if (!inSubset && (StartsWith(p, "SYSTEM") || StartsWith(p, "PUBLIC"))) {
       const TExternalID id = ReadExternalId({p, static_cast<size_t>(curEnd_ - p)});
       p += id.end;
-      std::unique_ptr<TXmlParser> subset = OpenExternalEntity(id.systemId, id.publicId, {});
-      if (subset && !subset->Document().empty() && CanExpand(subset->Document().size(), 1)) {
-        EnterEntity(p, {}, std::move(subset));
+      TExpansion subset = ExternalExpansion(id.systemId, id.publicId, {}, 1);
+      if (subset.allowed) {
+        EnterEntity(p, std::move(subset));
         ReadDeclarations(Find(entities_.Top().Begin(), "<!"), true);
         p = LeaveEntity();
       }
@@ -207,14 +207,9 @@ const char* TXmlParser::ExpandParameterReference(const char* p) {
   const char* resume = q + 1;
   const TEntityDef* def = parameterEntities_.Lookup({p + 1, static_cast<size_t>(q - (p + 1))});
   if (!def) return resume;
-  if (!def->external) {
-    if (!CanExpand(def->value.size(), 1)) return resume;
-    EnterEntity(resume, def->value, nullptr);
-    return entities_.Top().Begin();
-  }
-  std::unique_ptr<TXmlParser> external = OpenExternalEntity(def->systemId, def->publicId, def->notation);
-  if (!external || external->Document().empty() || !CanExpand(external->Document().size(), 1)) return resume;
-  EnterEntity(resume, {}, std::move(external));
+  TExpansion expansion = Expansion(*def, 1);
+  if (!expansion.allowed) return resume;
+  EnterEntity(resume, std::move(expansion));
   return entities_.Top().Begin();
 }
 
@@ -330,6 +325,12 @@ void TXmlParser::ReadAttributeListDeclaration(std::string_view body) {
       def.value = declaredValue(c.Quoted());
       def.defaultType = TAttrDefaultType::Default;
     }
+    // A later definition of the same attribute replaces the earlier, and with it whether it supplies a value.
+    if (def.defaultType == TAttrDefaultType::Default || def.defaultType == TAttrDefaultType::Fixed) {
+      elem->withValue.insert(def.name);
+    } else {
+      elem->withValue.erase(def.name);
+    }
     AddOrReplace(*elem, std::move(def));
   }
 }
@@ -426,21 +427,8 @@ void TXmlParser::ExpandParameterEntities(std::string_view text, std::string& out
       out.append(text.substr(i - name.size() - 2, name.size() + 2));
       continue;
     }
-    if (!def->external) {
-      if (CanExpand(def->value.size(), depth + 1)) {
-        expanded_ += def->value.size() + 1;
-        ExpandParameterEntities(def->value, out, skipLiterals, depth + 1);
-      }
-      continue;
-    }
-    const std::unique_ptr<TXmlParser> external =
-        OpenExternalEntity(def->systemId, def->publicId, def->notation);
-    if (!external) continue;
-    const std::string_view content = external->Document();
-    if (!content.empty() && CanExpand(content.size(), depth + 1)) {
-      expanded_ += content.size() + 1;
-      ExpandParameterEntities(content, out, skipLiterals, depth + 1);
-    }
+    const TExpansion expansion = Expansion(*def, depth + 1);
+    if (expansion.allowed) ExpandParameterEntities(expansion.text, out, skipLiterals, depth + 1);
   }
 }
 

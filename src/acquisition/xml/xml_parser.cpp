@@ -177,22 +177,46 @@ const char* TXmlParser::Find(const char* from, std::string_view needle) const {
 
 // ---- entities ----
 
-bool TXmlParser::CanExpand(size_t size, int newLevels) const {
-  return entities_.Count() + newLevels <= kMaxEntityDepth && expanded_ + size + 1 <= expansionBudget_;
+// Every expansion, whether the scanner steps into it or a value is built from it, and every declared value
+// copied into a tag passes here: newLevels more entities would be open at once, and size more bytes taken.
+bool TXmlParser::Spend(size_t size, int newLevels) {
+  if (entities_.Count() + newLevels > kMaxEntityDepth || expanded_ + size + 1 > expansionBudget_)
+    return false;
+  expanded_ += size + 1;
+  return true;
 }
 
-void TXmlParser::EnterEntity(const char* resumePos, std::string_view text,
-                             std::unique_ptr<TXmlParser> parser) {
+TXmlParser::TExpansion TXmlParser::Expansion(const TEntityDef& def, int newLevels) {
+  if (def.external) return ExternalExpansion(def.systemId, def.publicId, def.notation, newLevels);
+  TExpansion expansion;
+  expansion.text = def.value;
+  expansion.allowed = Spend(def.value.size(), newLevels);
+  return expansion;
+}
+
+// An external entity or subset: whatever OpenExternalEntity supplies. An empty one expands to nothing and
+// costs nothing.
+TXmlParser::TExpansion TXmlParser::ExternalExpansion(const std::string& systemId, const std::string& publicId,
+                                                     const std::string& notation, int newLevels) {
+  TExpansion expansion;
+  expansion.parser = OpenExternalEntity(systemId, publicId, notation);
+  if (!expansion.parser) return expansion;
+  expansion.text = expansion.parser->Document();
+  expansion.allowed = !expansion.text.empty() && Spend(expansion.text.size(), newLevels);
+  return expansion;
+}
+
+// Scanning continues in the expansion's text (already paid for) until it is used up.
+void TXmlParser::EnterEntity(const char* resumePos, TExpansion expansion) {
   TEntityStackNode& node = entities_.Push();
   node.resumePos = resumePos;
   node.resumeEnd = curEnd_;
   node.savedEncoding = currentEncoding_;
-  if (parser) {
-    node.parser = std::move(parser);
+  if (expansion.parser) {
+    node.parser = std::move(expansion.parser);
   } else {
-    node.text.assign(text);
+    node.text.assign(expansion.text);
   }
-  expanded_ += static_cast<size_t>(node.End() - node.Begin()) + 1;
   curEnd_ = node.End();
 }
 
@@ -326,26 +350,37 @@ const char* TXmlParser::ScanAttributes(const char* p, const char* end, TAttrList
   }
 }
 
+// The attributes the tag writes take their declared type (only the last of a repeated name, the one a
+// lookup finds); then the declared values the tag lacks are copied in. A copy is paid for from the
+// expansion budget like an entity's text, since a small document can declare a large value once and name
+// its element millions of times. When the budget runs out the tag keeps what it was written with, and the
+// remaining copies are not attempted, so that a spent budget costs nothing more per tag.
 void TXmlParser::ApplyAttributeDefaults(const TElemDef& elem) {
-  for (int i = 0; i < elem.Count(); ++i) {
-    const TAttrDef& def = elem.At(i);
-    TAttr* attr = attrs_.Lookup(def.name);
-    if (!attr) {
-      if (def.defaultType != TAttrDefaultType::Default && def.defaultType != TAttrDefaultType::Fixed)
-        continue;
-      TAttr& added = attrs_.Spare();
-      added.name = def.name;
-      added.value = def.value;
-      added.valueKind = TAttrValueKind::Default;
-      attr = &attrs_.InsertSpare();
+  const int written = attrs_.Count();
+  for (int i = 0; i < written; ++i) {
+    TAttr& attr = attrs_.At(i);
+    const TAttrDef* def = elem.Lookup(attr.name);
+    if (!def || attrs_.Lookup(attr.name) != &attr) continue;
+    attr.attrType = def->attrType;
+    if (def->defaultType == TAttrDefaultType::Implied) {
+      attr.valueKind = TAttrValueKind::Implied;
+    } else if (def->defaultType == TAttrDefaultType::Fixed && Spend(def->value.size(), 0)) {
+      attr.valueKind = TAttrValueKind::Fixed;
+      attr.value = def->value;
     }
-    if (def.defaultType == TAttrDefaultType::Implied) {
-      attr->valueKind = TAttrValueKind::Implied;
-    } else if (def.defaultType == TAttrDefaultType::Fixed) {
-      attr->valueKind = TAttrValueKind::Fixed;
-      attr->value = def.value;
-    }
-    attr->attrType = def.attrType;
+  }
+  for (const std::string& name : elem.withValue) {
+    if (attrs_.Lookup(name)) continue;
+    const TAttrDef* def = elem.Lookup(name);
+    if (!def) continue;
+    if (!Spend(def->value.size(), 0)) break;
+    TAttr& added = attrs_.Spare();
+    added.name = def->name;
+    added.value = def->value;
+    added.valueKind =
+        def->defaultType == TAttrDefaultType::Fixed ? TAttrValueKind::Fixed : TAttrValueKind::Default;
+    added.attrType = def->attrType;
+    attrs_.InsertSpare();
   }
 }
 
@@ -404,21 +439,8 @@ void TXmlParser::ExpandValue(std::string_view text, std::string& out, int depth)
       ConvertText(text.substr(amp, semi + 1 - amp), out);
       continue;
     }
-    if (!def->external) {
-      if (CanExpand(def->value.size(), depth + 1)) {
-        expanded_ += def->value.size() + 1;
-        ExpandValue(def->value, out, depth + 1);
-      }
-      continue;
-    }
-    const std::unique_ptr<TXmlParser> external =
-        OpenExternalEntity(def->systemId, def->publicId, def->notation);
-    if (!external) continue;
-    const std::string_view content = external->Document();
-    if (!content.empty() && CanExpand(content.size(), depth + 1)) {
-      expanded_ += content.size() + 1;
-      ExpandValue(content, out, depth + 1);
-    }
+    const TExpansion expansion = Expansion(*def, depth + 1);
+    if (expansion.allowed) ExpandValue(expansion.text, out, depth + 1);
   }
 }
 
@@ -470,17 +492,9 @@ bool TXmlParser::ScanText(const char* p) {
         ConvertText(name, content_);  // an unknown entity leaves its name
         continue;
       }
-      if (!def->external) {
-        if (CanExpand(def->value.size(), 1)) {
-          EnterEntity(p, def->value, nullptr);
-          entered = true;
-          break;
-        }
-        continue;
-      }
-      std::unique_ptr<TXmlParser> external = OpenExternalEntity(def->systemId, def->publicId, def->notation);
-      if (external && !external->Document().empty() && CanExpand(external->Document().size(), 1)) {
-        EnterEntity(p, {}, std::move(external));
+      TExpansion expansion = Expansion(*def, 1);
+      if (expansion.allowed) {
+        EnterEntity(p, std::move(expansion));
         entered = true;
         break;
       }

@@ -36,7 +36,8 @@ class TXmlParser {
  public:
   // Entities nest at most this deep; a reference beyond it expands to nothing.
   static constexpr int kMaxEntityDepth = 16;
-  // The replacement text expanded during one pass is at most the larger of this and ten times the document.
+  // The replacement text expanded during one pass, together with the declared attribute values copied into
+  // tags, is at most the larger of this and ten times the document. Each expansion or copy also costs one.
   static constexpr size_t kMinExpansionBudget = size_t{8} << 20;
 
   TXmlParser();
@@ -101,8 +102,17 @@ class TXmlParser {
 
  private:
   void SetCurrentEncoding(std::string encoding);
-  bool CanExpand(size_t size, int newLevels) const;
-  void EnterEntity(const char* resumePos, std::string_view text, std::unique_ptr<TXmlParser> parser);
+  // The text an entity reference stands for, once the depth and budget bounds have let it through.
+  struct TExpansion {
+    bool allowed = false;
+    std::string_view text;
+    std::unique_ptr<TXmlParser> parser;  // an external entity's own parser, which holds text
+  };
+  bool Spend(size_t size, int newLevels);
+  TExpansion Expansion(const TEntityDef& def, int newLevels);
+  TExpansion ExternalExpansion(const std::string& systemId, const std::string& publicId,
+                               const std::string& notation, int newLevels);
+  void EnterEntity(const char* resumePos, TExpansion expansion);
   const char* LeaveEntity();
   const char* Find(const char* from, std::string_view needle) const;
 
