@@ -1,4 +1,6 @@
 // Walking a 5 MB RSS and Atom document: our parser against expat, the libxml2 reader and a bare '<' scan.
+// Then documents built to make lists grow: one tag with very many attributes, a DTD with very many
+// declarations. The time per attribute or declaration must stay flat as their number grows a hundredfold.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <libxml/xmlreader.h>
@@ -301,8 +303,84 @@ void BM_LibXml2Reader_GreekRss(benchmark::State& state) {
   LibXml2Reader(state, GreekRss());
 }
 
+// Names in a scattered order, so that each lands somewhere inside the list rather than at an end.
+std::string ScatteredName(char prefix, int64_t i, int64_t count) {
+  return prefix + std::to_string((i * 7919) % count);
+}
+
+// One whole pass: open (which reads the DTD) and walk every part, touching every attribute.
+void WalkOnce(benchmark::State& state, const std::string& doc, int64_t items) {
+  for (auto _ : state) {
+    fw::TXmlParser parser;
+    parser.OpenString(doc);
+    parser.Restart();
+    size_t touched = 0;
+    while (parser.Next()) {
+      const fw::TAttrList& attrs = parser.PartAttributes();
+      for (int i = 0; i < attrs.Count(); ++i) touched += attrs.ValueAt(i).size();
+    }
+    benchmark::DoNotOptimize(touched);
+  }
+  state.counters["per_item"] =
+      benchmark::Counter(static_cast<double>(items),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Feedwarden_SameNameAttributes(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  std::string doc = "<t";
+  for (int64_t i = 0; i < count; ++i) doc += " a=\"1\"";
+  WalkOnce(state, doc + "/>", count);
+}
+
+void BM_Feedwarden_ScatteredAttributes(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  std::string doc = "<t";
+  for (int64_t i = 0; i < count; ++i) doc += " " + ScatteredName('a', i, count) + "=\"1\"";
+  WalkOnce(state, doc + "/>", count);
+}
+
+void BM_Feedwarden_EntityDeclarations(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  std::string doc = "<!DOCTYPE r [";
+  for (int64_t i = 0; i < count; ++i) doc += "<!ENTITY " + ScatteredName('e', i, count) + " \"v\">";
+  WalkOnce(state, doc + "]><r>&e0;</r>", count);
+}
+
+// Each attribute declared twice (the second replaces the first), one in ten with a default the tag gets.
+void BM_Feedwarden_AttlistDeclarations(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  std::string doc = "<!DOCTYPE r [";
+  for (int64_t i = 0; i < count; ++i) {
+    const std::string name = ScatteredName('a', i, count);
+    doc +=
+        "<!ATTLIST r " + name + " CDATA #IMPLIED " + name + (i % 10 == 0 ? " CDATA 'd'>" : " ID #IMPLIED>");
+  }
+  WalkOnce(state, doc + "]><r/>", count);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Feedwarden_SameNameAttributes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Feedwarden_ScatteredAttributes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Feedwarden_EntityDeclarations)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Feedwarden_AttlistDeclarations)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Feedwarden_Rss)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expat_Rss)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2Reader_Rss)->Unit(benchmark::kMillisecond);
