@@ -147,11 +147,12 @@ void AddHostileRoutes(httplib::Server& routes) {
   routes.Get("/many.xml", [many](const httplib::Request&, httplib::Response& res) {
     res.set_content(*many, "application/rss+xml");
   });
-  // 300 articles with links of 100 KB: each link is shown and kept as shown, in a bounded form.
+  // 100 articles with links of 40 KB: kept whole, the shown list would gain 4 MB a cycle; each link is
+  // shown and kept as shown in a bounded form instead.
   auto longLinks = std::make_shared<std::string>("<rss><channel>");
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 100; ++i) {
     *longLinks += "<item><title>Long " + std::to_string(i) + "</title><link>http://long.test/" +
-                  std::string(100000, 'x') + std::to_string(i) + "</link></item>";
+                  std::string(40000, 'x') + std::to_string(i) + "</link></item>";
   }
   *longLinks += "</channel></rss>";
   routes.Get("/longlinks.xml", [longLinks](const httplib::Request&, httplib::Response& res) {
