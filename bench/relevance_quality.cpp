@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/admission.h"
 #include "acquisition/feed_extraction.h"
 #include "acquisition/xml/xml_parser.h"
 #include "core/article_list.h"
@@ -109,7 +110,7 @@ TCorpus LoadCorpus(const std::string& dir) {
     }
     for (fw::TItem& item : items) {
       ++corpus.extracted;
-      fwbench::CutDescription(item.description);
+      fw::CutDescription(item.description);
       if (fw::IsDuplicate(item, taken)) continue;
       taken.push_back(item);
       corpus.articles.push_back(TArticle{std::move(item), topic});

@@ -58,13 +58,6 @@ std::string SourceDataDir() {
   return std::string(FEEDWARDEN_SOURCE_DIR) + "/data";
 }
 
-void CutDescription(std::string& description) {
-  if (description.size() > fw::kMaxDescriptionLength) {
-    description.resize(fw::kMaxDescriptionLength);
-    description += fw::kDescriptionCutMarker;
-  }
-}
-
 std::optional<int32_t> ParseInt(const std::string& text, int32_t low, int32_t high) {
   int32_t value = 0;
   const char* end = text.data() + text.size();
@@ -86,7 +79,7 @@ void TReplay::Rate(const std::string& id, const std::string& link, const std::st
   item.id = id;
   item.link = link;
   item.title = title;
-  CutDescription(description);
+  fw::CutDescription(description);
   item.description = std::move(description);
   state_.articles.push_back(std::move(item));
   // The reference lives only for this call; a later append may move the list.
@@ -103,7 +96,7 @@ TReplay::TScore TReplay::Score(const fw::TSettings& settings, const std::string&
                                std::string description) {
   fw::TItem item;
   item.title = title;
-  CutDescription(description);
+  fw::CutDescription(description);
   item.description = std::move(description);
   const fw::TModelScore score = fw::ScoreText(state_, settings, fw::LearningText(item));
   TScore result;

@@ -61,9 +61,6 @@ class TReplay {
   int32_t sinceLastPass_ = 0;
 };
 
-// Admission's cut of an overlong description.
-void CutDescription(std::string& description);
-
 // A decimal integer within [low, high] and nothing else (no blanks, no fraction); nullopt otherwise.
 std::optional<int32_t> ParseInt(const std::string& text, int32_t low, int32_t high);
 

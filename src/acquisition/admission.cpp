@@ -9,6 +9,12 @@
 
 namespace fw {
 
+void CutDescription(std::string& description) {
+  if (description.size() <= kMaxDescriptionLength) return;
+  description.resize(kMaxDescriptionLength);
+  description += kDescriptionCutMarker;
+}
+
 bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view articleLink) {
   const std::string key = ShownLinkKey(articleLink);
   const std::string_view link = key;
@@ -38,10 +44,7 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
     state.Log("URL " + item.link + " has been shown recently, ignoring it", true);
     return;
   }
-  if (item.description.size() > kMaxDescriptionLength) {
-    item.description.resize(kMaxDescriptionLength);
-    item.description += kDescriptionCutMarker;
-  }
+  CutDescription(item.description);
   const std::string text = HtmlToText(item.title + " " + item.description, false);
   const bool known = context.knownArticles != nullptr ? context.knownArticles->Contains(item)
                                                      : IsDuplicate(item, state.articles);

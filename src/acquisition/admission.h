@@ -12,6 +12,9 @@ namespace fw {
 inline constexpr size_t kMaxDescriptionLength = 100000;
 inline constexpr const char* kDescriptionCutMarker = "...[rest of article too big to display]";
 
+// Cuts a description longer than kMaxDescriptionLength to that length and appends kDescriptionCutMarker.
+void CutDescription(std::string& description);
+
 // What one feed's scan works with: consistent copies taken at the start of the feed, so the configuration
 // window can edit the originals at any time.
 struct TScanContext {

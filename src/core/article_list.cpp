@@ -28,14 +28,9 @@ int32_t FindArticleById(const Items& articles, std::string_view id) {
 
 std::string ShownLinkKey(std::string_view link) {
   if (link.size() <= kMaxShownLinkLength) return std::string(link);
-  // FNV-1a over the whole link: links that share a long beginning still differ in their keys.
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : link) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
+  // The hash of the whole link: links that share a long beginning still differ in their keys.
   char tail[20];
-  std::snprintf(tail, sizeof tail, "#%016llx", static_cast<unsigned long long>(hash));
+  std::snprintf(tail, sizeof tail, "#%016llx", static_cast<unsigned long long>(HashBytes(link)));
   return std::string(link.substr(0, kMaxShownLinkLength - 17)) + tail;
 }
 

@@ -358,42 +358,22 @@ TCalibratedModel TCalibratedModel::FromText(std::string_view text) {
 }
 
 bool TCalibratedModel::SameLearning(const TCalibratedModel& other) const {
-  if (articles_.size() != other.articles_.size()) return false;
-  for (int slot = 0; slot < 3; ++slot) {
-    if (articleCount_[slot] != other.articleCount_[slot]) return false;
-  }
-  for (const auto& [key, article] : articles_) {
-    const auto it = other.articles_.find(key);
-    if (it == other.articles_.end() || it->second.label != article.label ||
-        it->second.words.size() != article.words.size()) {
-      return false;
-    }
-    for (size_t i = 0; i < article.words.size(); ++i) {
-      if (words_[static_cast<size_t>(article.words[i])] !=
-          other.words_[static_cast<size_t>(it->second.words[i])]) {
-        // Ids differ between models; compare the words as sets.
-        std::vector<std::string> mine;
-        std::vector<std::string> theirs;
-        for (const int32_t id : article.words) mine.push_back(words_[static_cast<size_t>(id)]);
-        for (const int32_t id : it->second.words) theirs.push_back(other.words_[static_cast<size_t>(id)]);
-        std::sort(mine.begin(), mine.end());
-        std::sort(theirs.begin(), theirs.end());
-        if (mine != theirs) return false;
-        break;
+  // The file text lists every article with its label and its words in a fixed order.
+  if (ToText() != other.ToText()) return false;
+  // Every word's counts follow from the articles; compare them too, both ways, so a fault in un-learning
+  // shows.
+  const auto countsAgree = [](const TCalibratedModel& a, const TCalibratedModel& b) {
+    for (size_t id = 0; id < a.words_.size(); ++id) {
+      const int32_t theirs = b.FindWord(a.words_[id]);
+      const TCounts none;
+      const TCounts& o = theirs < 0 ? none : b.counts_[static_cast<size_t>(theirs)];
+      for (int slot = 0; slot < 3; ++slot) {
+        if (a.counts_[id].in[slot] != o.in[slot]) return false;
       }
     }
-  }
-  // Every word's counts follow from the articles; check them too, so a fault in un-learning shows.
-  for (size_t id = 0; id < words_.size(); ++id) {
-    const TCounts& c = counts_[id];
-    const int32_t theirs = other.FindWord(words_[id]);
-    const TCounts none;
-    const TCounts& o = theirs < 0 ? none : other.counts_[static_cast<size_t>(theirs)];
-    for (int slot = 0; slot < 3; ++slot) {
-      if (c.in[slot] != o.in[slot]) return false;
-    }
-  }
-  return true;
+    return true;
+  };
+  return countsAgree(*this, other) && countsAgree(other, *this);
 }
 
 }  // namespace fw

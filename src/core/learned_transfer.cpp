@@ -181,9 +181,7 @@ std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
   state.wordLinkIndex.Rebuild(state.wordLinks);
   state.calibratedModel = std::move(data.calibrated);
   if (!data.commonWords.empty()) {
-    std::string words;
-    for (const std::string& w : data.commonWords) words += w + "\r\n";
-    WriteFileAtomically(JoinPath(state.folders.dataDir, kCommonWordsFile), words);
+    WriteFileAtomically(JoinPath(state.folders.dataDir, kCommonWordsFile), CommonWordLines(data.commonWords));
     state.commonWords.Assign(std::move(data.commonWords));
   }
   state.wordWeightsChanged = true;

@@ -130,6 +130,15 @@ size_t FindText(std::string_view text, std::string_view needle, size_t from) {
   return std::string_view::npos;
 }
 
+uint64_t HashBytes(std::string_view text) {
+  uint64_t h = 14695981039346656037ULL;
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
 uint64_t HashText(std::string_view text) {
   // FNV-1a over the upper-case bytes, finished with a mixer so that short keys spread well.
   const auto& up = Tables().upper;

@@ -23,6 +23,8 @@ size_t FindText(std::string_view text, std::string_view needle, size_t from = 0)
 
 // A hash that agrees with SameText: equal texts in any letter case hash alike.
 uint64_t HashText(std::string_view text);
+// FNV-1a over the bytes exactly as they are (letter case counts): a stable hash that stored keys may use.
+uint64_t HashBytes(std::string_view text);
 
 // Removes leading and trailing blanks and control characters (every byte up to the space).
 std::string Trim(std::string_view text);

@@ -89,15 +89,17 @@ bool ApplyPendingRatings(TAppState& state) {
       }
       continue;
     }
+    // The words are extracted once for the un-learning, the learning and the calibrated model.
+    const std::vector<std::string> words = ExtractWords(pending.text, state);
     if (pending.previousRating != 0) {
       state.Log("Updating relevance for article: " + pending.title + " from " +
                 std::to_string(pending.previousRating) + " to " + std::to_string(pending.rating));
-      LearnFromText(state, -pending.previousRating, pending.text);
+      LearnWords(state, -pending.previousRating, words);
     } else {
       state.Log("Setting relevance for article: " + pending.title + " to " + std::to_string(pending.rating));
     }
-    LearnFromText(state, pending.rating, pending.text);
-    model.Learn(pending.key, TasteOf(pending.rating), ExtractWords(pending.text, state));
+    LearnWords(state, pending.rating, words);
+    model.Learn(pending.key, TasteOf(pending.rating), words);
     modelChanged = true;
     // Scored from the text that was learned, so every learned word counts. The calibrated figures are
     // given below, once the model is refitted.
@@ -132,8 +134,13 @@ bool ApplyPendingRatings(TAppState& state) {
 void LearnFromText(TAppState& state, int32_t rating, std::string_view text) {
   if (rating == 0) return;
   std::lock_guard lock(state.dataLock);
+  LearnWords(state, rating, ExtractWords(text, state));
+}
+
+void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words) {
+  if (rating == 0) return;
+  std::lock_guard lock(state.dataLock);
   state.Log("Updating relevance", true);
-  std::vector<std::string> words = ExtractWords(text, state);
   const int32_t bound = WeightBound(state);
   TShortIntMap& weights = state.wordWeights;
   for (const std::string& word : words) {

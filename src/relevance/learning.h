@@ -43,6 +43,8 @@ bool ApplyPendingRatings(TAppState& state);
 // +maxWordWeight; a new word starts at the rating, clamped the same way. Then ReinforceWordLinks with the
 // text's words. Marks wordWeightsChanged. Holds dataLock.
 void LearnFromText(TAppState& state, int32_t rating, std::string_view text);
+// The same for words already extracted from a text (ExtractWords, repeats kept).
+void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words);
 
 // Logs "Updating rel table" (verbose only), sorts words and drops repeats (SortUnique; the caller sees it).
 // For every ordered pair of distinct known words (both directions), the first link of the pair moves by the

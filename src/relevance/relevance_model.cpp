@@ -95,18 +95,8 @@ std::string LearningText(const TItem& article) {
 }
 
 uint64_t ArticleKey(const TItem& article) {
-  // FNV-1a over the link, a line break and the title: stable across restarts and runs.
-  uint64_t hash = 14695981039346656037ull;
-  const auto add = [&hash](std::string_view text) {
-    for (const char c : text) {
-      hash ^= static_cast<unsigned char>(c);
-      hash *= 1099511628211ull;
-    }
-  };
-  add(article.link);
-  add("\n");
-  add(article.title);
-  return hash;
+  // The link, a line break and the title: stable across restarts and runs.
+  return HashBytes(article.link + "\n" + article.title);
 }
 
 TModelScore ScoreText(TAppState& state, const TSettings& settings, std::string_view text) {

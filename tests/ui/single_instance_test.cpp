@@ -21,6 +21,16 @@ class SingleInstanceTest : public QObject {
   fwtest::TTempDir runtime_;
   QString path_;
 
+  // The real program as a second copy in the test's session, with a home folder it must never make.
+  void StartSecondCopy(QProcess& second, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.Path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("FEEDWARDEN_HOME", QString::fromStdString(runtime_.Path() + "/home-never-made"));
+    second.setProcessEnvironment(env);
+    second.start(FEEDWARDEN_PROGRAM, arguments);
+  }
+
  private slots:
   void init() {
     // A runtime folder of the test's own, so no running Feedwarden of the user is disturbed.
@@ -35,12 +45,7 @@ class SingleInstanceTest : public QObject {
     QVERIFY(first.Listen(path_));
     QSignalSpy handOvers(&first, &fw::TSingleInstanceServer::HandOver);
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.Path()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("FEEDWARDEN_HOME", QString::fromStdString(runtime_.Path() + "/home-never-made"));
-    second.setProcessEnvironment(env);
-    second.start(FEEDWARDEN_PROGRAM, {"a", "b"});
+    StartSecondCopy(second, {"a", "b"});
     QTRY_COMPARE_WITH_TIMEOUT(handOvers.size(), 1, 30000);
     QCOMPARE(handOvers.at(0).at(0).toString(), QString("a b"));
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
@@ -106,12 +111,7 @@ class SingleInstanceTest : public QObject {
     first.SetAccepting(false);
     QSignalSpy handOvers(&first, &fw::TSingleInstanceServer::HandOver);
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.Path()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("FEEDWARDEN_HOME", QString::fromStdString(runtime_.Path() + "/home-never-made"));
-    second.setProcessEnvironment(env);
-    second.start(FEEDWARDEN_PROGRAM, {"http://late.example/rss"});
+    StartSecondCopy(second, {"http://late.example/rss"});
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
     QCOMPARE(second.exitCode(), 1);
     QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains("is closing and did not take"));
