@@ -137,6 +137,9 @@ class TAppState {
   // The calibrated scorer's learned articles; guarded like wordWeights.
   TCalibratedModel calibratedModel;
   TLearnedDataRequests learnedDataRequests;
+  // The word weights were loaded from their backup, so the links must come from the backup too (they name
+  // words by position). Set and read while the data loads.
+  bool wordLinksFromBackup = false;
 
   std::atomic<bool> wordWeightsChanged{false};  // wordWeights or wordLinks changed since the last data save
   std::atomic<bool> calibratedChanged{false};   // calibratedModel changed since the last data save

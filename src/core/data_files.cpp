@@ -27,14 +27,30 @@ std::string SetAside(const std::string& path) {
   return target;
 }
 
+// Replaces to with a copy of from (crash-safe).
+void CopyFileAtomically(const std::string& from, const std::string& to) {
+  std::string content;
+  if (!ReadFileToString(from, content)) throw EInOutError("Cannot open file \"" + from + "\"");
+  WriteFileAtomically(to, content);
+}
+
+// Where LoadWithRecovery found the data.
+enum class TLoaded {
+  FromFile,
+  FromBackup,         // the backup, now restored in the damaged file's place
+  FromBackupUnsaved,  // the backup, which could not be written back (the disk may be full): save it later
+  Empty,              // neither file could be used
+};
+
 // Loads one data file with load(path). When the file is damaged, it is set aside, and the backup is loaded
-// and restored in its place when it loads cleanly. Returns true when the data came from the backup.
-bool LoadWithRecovery(TAppState& state, const char* name, const std::function<void(const std::string&)>& load,
-                      const std::function<void()>& clear) {
+// and restored in its place. A backup that loads but cannot be written back stays loaded: the data is
+// good, the backup on disk is left alone, and the caller marks the data for the next save.
+TLoaded LoadWithRecovery(TAppState& state, const char* name, const std::function<void(const std::string&)>& load,
+                         const std::function<void()>& clear) {
   const std::string path = DataPath(state, name);
   try {
     load(path);
-    return false;
+    return TLoaded::FromFile;
   } catch (const EError& e) {
     clear();
     const std::string aside = SetAside(path);
@@ -44,21 +60,26 @@ bool LoadWithRecovery(TAppState& state, const char* name, const std::function<vo
   const std::string backup = BackupPath(state, name);
   if (!FileExists(backup)) {
     state.Log("No backup of " + std::string(name) + " exists; starting with that data empty");
-    return false;
+    return TLoaded::Empty;
   }
   try {
     load(backup);
-    std::string content;
-    ReadFileToString(backup, content);
-    WriteFileAtomically(path, content);
-    state.Log("Restored " + std::string(name) + " from its backup");
-    return true;
   } catch (const EError& e) {
     clear();
     state.Log("The backup of " + std::string(name) + " could not be used either (" + e.what() +
               "); starting with that data empty");
-    return false;
+    return TLoaded::Empty;
   }
+  try {
+    CopyFileAtomically(backup, path);
+  } catch (const EError& e) {
+    state.Log("Loaded " + std::string(name) + " from its backup, but could not write it back (" + e.what() +
+              "); the disk may be full. The data is kept and the backup left as it is; it will be saved " +
+              "again later");
+    return TLoaded::FromBackupUnsaved;
+  }
+  state.Log("Restored " + std::string(name) + " from its backup");
+  return TLoaded::FromBackup;
 }
 
 // Moves the current version of a data file into the backup folder before it is rewritten. The current file
@@ -68,10 +89,8 @@ void BackUp(const TAppState& state, const char* name) {
   if (!state.settings.backupDataFiles) return;
   const std::string from = DataPath(state, name);
   const std::string to = BackupPath(state, name);
-  if (!FileExists(from)) {
-    DeleteFile(to);
-    return;
-  }
+  // No current version: the backup, if any, is the last good copy and stays as it is.
+  if (!FileExists(from)) return;
   CreateDirectories(state.folders.backupDir);
   const std::string tmp = to + ".new";
   DeleteFile(tmp);
@@ -81,8 +100,7 @@ void BackUp(const TAppState& state, const char* name) {
   }
   // A file system without hard links: copy instead.
   try {
-    std::string content;
-    if (ReadFileToString(from, content)) WriteFileAtomically(to, content);
+    CopyFileAtomically(from, to);
   } catch (const EError&) {
     // A backup that cannot be made does not stop the save.
   }
@@ -114,9 +132,13 @@ void DropDanglingLinks(TAppState& state) {
 
 void SaveLearned(TAppState& state, bool quiet) {
   if (state.wordWeightsChanged) {
-    BackUp(state, kWordWeightsFile);
+    // The weights and the links are backed up as a pair, and only when the pair is there: after a restore
+    // that could not be written back, the backups are the last good pair.
+    if (FileExists(DataPath(state, kWordWeightsFile))) {
+      BackUp(state, kWordWeightsFile);
+      BackUp(state, kWordLinksFile);
+    }
     state.wordWeights.SaveToFile(DataPath(state, kWordWeightsFile));
-    BackUp(state, kWordLinksFile);
     SaveWordLinks(state, quiet);
     state.wordWeightsChanged = false;
   }
@@ -125,6 +147,31 @@ void SaveLearned(TAppState& state, bool quiet) {
     WriteFileAtomically(DataPath(state, kCalibratedFile), state.calibratedModel.ToText());
     state.calibratedChanged = false;
   }
+}
+
+// The word weights came from their backup: the links of the same generation are the backup's. They are
+// written back in place of the current links; when that fails they are saved with the next data save.
+void LoadLinksOfRestoredWeights(TAppState& state, const std::function<void(const std::string&)>& load) {
+  const std::string backup = BackupPath(state, kWordLinksFile);
+  try {
+    load(backup);
+  } catch (const EError& e) {
+    state.wordLinks.clear();
+    state.Log("The backup of " + std::string(kWordLinksFile) + " could not be used (" + e.what() +
+              "); starting without word links");
+    state.wordWeightsChanged = true;
+    return;
+  }
+  try {
+    if (FileExists(backup)) {
+      CopyFileAtomically(backup, DataPath(state, kWordLinksFile));
+      return;
+    }
+  } catch (const EError& e) {
+    state.Log("Could not write back " + std::string(kWordLinksFile) + " from its backup (" + e.what() +
+              "); the disk may be full. The links are kept and will be saved again later");
+  }
+  state.wordWeightsChanged = true;
 }
 
 int32_t ParseLinkNumber(std::string_view text) {
@@ -137,9 +184,10 @@ int32_t ParseLinkNumber(std::string_view text) {
 
 void LoadShownUrls(TAppState& state) {
   std::lock_guard lock(state.dataLock);
-  LoadWithRecovery(
+  const TLoaded loaded = LoadWithRecovery(
       state, kShownUrlsFile, [&](const std::string& path) { state.shownUrls.LoadFromFile(path); },
       [&] { state.shownUrls.Clear(); });
+  if (loaded == TLoaded::FromBackupUnsaved) state.shownUrlsChanged = true;
 }
 
 void LoadCommonWords(TAppState& state) {
@@ -172,21 +220,18 @@ void LoadCommonWords(TAppState& state) {
 
 void LoadWordWeights(TAppState& state) {
   std::lock_guard lock(state.dataLock);
-  const bool fromBackup = LoadWithRecovery(
+  const TLoaded loaded = LoadWithRecovery(
       state, kWordWeightsFile, [&](const std::string& path) { state.wordWeights.LoadFromFile(path); },
       [&] { state.wordWeights.Clear(); });
+  if (loaded == TLoaded::FromBackupUnsaved) state.wordWeightsChanged = true;
+  // The links name words by position: links from another generation than the weights would be garbage.
+  state.wordLinksFromBackup = loaded == TLoaded::FromBackup || loaded == TLoaded::FromBackupUnsaved;
   const int32_t bound = state.settings.maxWordWeight;
   TShortIntMap& weights = state.wordWeights;
   for (int32_t i = 0; i < weights.Count(); ++i) {
     const int32_t w = weights.ValueAt(i);
     if (w > bound) weights.SetValueAt(i, static_cast<int8_t>(bound));
     if (w < -bound) weights.SetValueAt(i, static_cast<int8_t>(-bound));
-  }
-  // The links name words by position: links from another generation than the weights would be garbage.
-  if (fromBackup) {
-    const std::string links = BackupPath(state, kWordLinksFile);
-    std::string content;
-    if (ReadFileToString(links, content)) WriteFileAtomically(DataPath(state, kWordLinksFile), content);
   }
 }
 
@@ -209,18 +254,21 @@ void LoadWordLinks(TAppState& state) {
     // The next data save writes wordlinks.dat, and only then is reltable.dat removed.
     state.wordWeightsChanged = true;
   } else {
-    LoadWithRecovery(
-        state, kWordLinksFile,
-        [&](const std::string& path) {
-          std::string text;
-          if (!ReadFileToString(path, text)) return;
-          const int64_t lines = std::count(text.begin(), text.end(), '\n');
-          state.wordLinks = ParseWordLinks(text);
-          // Parsing is one pass; the splash moves about ten times as it would line by line.
-          for (int64_t i = 0; i < lines; ++i) SteppedProgress(*state.frontend, "Loading wordlinks.dat", i, 10, lines);
-          state.frontend->HideProgress();
-        },
-        [&] { state.wordLinks.clear(); });
+    const auto load = [&](const std::string& path) {
+      std::string text;
+      if (!ReadFileToString(path, text)) return;
+      const int64_t lines = std::count(text.begin(), text.end(), '\n');
+      state.wordLinks = ParseWordLinks(text);
+      // Parsing is one pass; the splash moves about ten times as it would line by line.
+      for (int64_t i = 0; i < lines; ++i) SteppedProgress(*state.frontend, "Loading wordlinks.dat", i, 10, lines);
+      state.frontend->HideProgress();
+    };
+    if (state.wordLinksFromBackup) {
+      LoadLinksOfRestoredWeights(state, load);
+    } else if (LoadWithRecovery(state, kWordLinksFile, load, [&] { state.wordLinks.clear(); }) ==
+               TLoaded::FromBackupUnsaved) {
+      state.wordWeightsChanged = true;
+    }
   }
   DropDanglingLinks(state);
   state.wordLinkIndex.Rebuild(state.wordLinks);
@@ -228,7 +276,7 @@ void LoadWordLinks(TAppState& state) {
 
 void LoadCalibratedModel(TAppState& state) {
   std::lock_guard lock(state.dataLock);
-  LoadWithRecovery(
+  const TLoaded loaded = LoadWithRecovery(
       state, kCalibratedFile,
       [&](const std::string& path) {
         std::string text;
@@ -236,6 +284,7 @@ void LoadCalibratedModel(TAppState& state) {
         if (ReadFileToString(path, text)) state.calibratedModel = TCalibratedModel::FromText(text);
       },
       [&] { state.calibratedModel.Clear(); });
+  if (loaded == TLoaded::FromBackupUnsaved) state.calibratedChanged = true;
 }
 
 void SaveLearnedData(TAppState& state) {
@@ -329,10 +378,10 @@ TWordLinks MatrixToLinks(const T2DRelTypeArray& matrix) {
 }
 
 void SaveData(TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  // The progress and the cursor are shown before dataLock is taken and taken down after it is released:
+  // they belong to the main thread, and nothing waits for it under the lock.
   TFrontend& ui = *state.frontend;
   const bool quiet = state.quietSave;
-  state.Log("Saving data...");
   if (!quiet) {
     ui.ShowProgress("Saving data...", 0);
     ui.SetWaitCursor(true);
@@ -347,7 +396,8 @@ void SaveData(TAppState& state) {
       }
     }
   } restore{ui, quiet};
-
+  std::lock_guard lock(state.dataLock);
+  state.Log("Saving data...");
   if (state.shownUrlsChanged) {
     BackUp(state, kShownUrlsFile);
     state.shownUrls.SaveToFile(DataPath(state, kShownUrlsFile));
@@ -357,6 +407,15 @@ void SaveData(TAppState& state) {
   const std::string legacy = DataPath(state, kLegacyMatrixFile);
   if (FileExists(legacy)) DeleteFile(legacy);
   state.Log("Finished saving data...");
+}
+
+void ClearShownArticles(TAppState& state) {
+  {
+    std::lock_guard lock(state.dataLock);
+    state.shownUrls.Clear();
+    state.shownUrlsChanged = true;
+  }
+  state.rescanRequested = true;
 }
 
 }  // namespace fw

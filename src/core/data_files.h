@@ -48,4 +48,8 @@ void SaveData(TAppState& state);
 // it changed, backed up first; no progress shown. Holds dataLock.
 void SaveLearnedData(TAppState& state);
 
+// "Reset list of shown articles": forgets every link shown so far (saved with the next data save) and asks
+// for a new scan, so that the feeds' current articles are shown again. Holds dataLock.
+void ClearShownArticles(TAppState& state);
+
 }  // namespace fw

@@ -26,6 +26,7 @@
 
 #include "core/article_list.h"
 #include "core/config.h"
+#include "core/data_files.h"
 #include "core/errors.h"
 #include "core/feed_list.h"
 #include "core/html_to_text.h"
@@ -647,12 +648,7 @@ void TfrmMain::KeepVisibleArticles(bool keep) {
 
 void TfrmMain::Reset1Click() {
   if (!dialogs_.AskYesNo(this, "Clear the list of viewed articles?")) return;
-  {
-    std::lock_guard lock(state_.dataLock);
-    state_.shownUrls.Clear();
-  }
-  state_.shownUrlsChanged = true;
-  state_.rescanRequested = true;
+  ClearShownArticles(state_);
 }
 
 void TfrmMain::Resetfeedlastscantimes1Click() {

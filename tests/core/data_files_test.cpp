@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include "core/data_files.h"
 #include "core/errors.h"
@@ -169,4 +174,83 @@ TEST_F(DataFiles, AFailedSaveKeepsItsFlagForTheNextSave) {
   fw::CreateDirectories(dir.File("data"));
   fw::SaveData(state);
   EXPECT_FALSE(state.wordWeightsChanged);
+}
+
+namespace {
+
+// A file system of its own for one test, small enough to fill: a tmpfs mounted on a temporary folder where
+// the test may mount (root); otherwise the test is skipped.
+class TSmallFileSystem {
+ public:
+  explicit TSmallFileSystem(const std::string& where) : where_(where) {
+    if (::mount("feedwarden-test", where.c_str(), "tmpfs", 0, "size=512k") == 0) {
+      mounted_ = true;
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  ~TSmallFileSystem() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+  // Fills the file system with one file until nothing more fits.
+  void Fill(const std::string& filler) const {
+    std::ofstream out(filler, std::ios::binary);
+    const std::string block(4096, 'x');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+  }
+
+ private:
+  std::string where_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+TEST(FullDisk, ARestoreThatCannotBeWrittenBackKeepsTheDataAndTheBackupAndIsSavedLater) {
+  fwtest::TTempDir dir;
+  TSmallFileSystem disk(dir.Path());
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (" << disk.Error() << ")";
+  fwtest::TRecordingFrontend frontend;
+  fw::TAppState state(frontend);
+  state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+  dir.Write("data/wordweightings.dat", "A=1\r\nB=oops\r\n");
+  dir.Write("data/wordlinks.dat", "0,1=4\r\n");
+  dir.Write("data/shownfeedurls.dat", "http://a=never\r\n");
+  dir.Write("data/backup/wordweightings.dat", "A=1\r\nB=2\r\n");
+  dir.Write("data/backup/wordlinks.dat", "1,0=3\r\n");
+  dir.Write("data/backup/shownfeedurls.dat", "http://a=5\r\n");
+  disk.Fill(dir.File("filler"));
+
+  fw::LoadWordWeights(state);
+  fw::LoadWordLinks(state);
+  fw::LoadShownUrls(state);
+  // The good data is in memory, and marked for the next save.
+  EXPECT_EQ(state.wordWeights.Count(), 2);
+  ASSERT_EQ(state.wordLinks.size(), 1u);
+  EXPECT_EQ(state.wordLinks[0].wordA, 1);
+  EXPECT_EQ(state.shownUrls.Count(), 1);
+  EXPECT_TRUE(state.wordWeightsChanged && state.shownUrlsChanged);
+  const std::vector<std::string> logs = frontend.LogTexts();
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& t) {
+    return t.find("could not write it back") != std::string::npos && t.find("disk may be full") != std::string::npos;
+  }));
+
+  // Saving on the full disk fails, and the backups stay as the last good copies.
+  EXPECT_THROW(fw::SaveData(state), fw::EInOutError);
+  EXPECT_EQ(dir.Read("data/backup/wordweightings.dat"), "A=1\r\nB=2\r\n");
+  EXPECT_EQ(dir.Read("data/backup/wordlinks.dat"), "1,0=3\r\n");
+  EXPECT_EQ(dir.Read("data/backup/shownfeedurls.dat"), "http://a=5\r\n");
+
+  // Once there is room, the next save writes what was kept.
+  std::filesystem::remove(dir.File("filler"));
+  fw::SaveData(state);
+  EXPECT_EQ(dir.Read("data/wordweightings.dat"), "A=1\r\nB=2\r\n");
+  EXPECT_EQ(dir.Read("data/wordlinks.dat"), "1,0=3\r\n");
+  EXPECT_EQ(dir.Read("data/shownfeedurls.dat"), "http://a=5\r\n");
+  EXPECT_EQ(dir.Read("data/backup/wordweightings.dat"), "A=1\r\nB=2\r\n");
+  EXPECT_FALSE(state.wordWeightsChanged || state.shownUrlsChanged);
 }
