@@ -22,14 +22,17 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles) {
   }
   feed.lastRefresh = MsTimeNow();
   TXmlParser parser;
+  // Neither a feed of a hundred thousand items nor one huge tag or declaration list may hold the close.
+  parser.SetStopFlag(&state.terminating);
+  const auto stopped = [&] { return EError("Stopped reading " + feed.url + ": Feedwarden is closing"); };
   parser.OpenFile(JoinPath(state.folders.tempDir, "temp.xml"));
   ExtractArticles(parser, feed.url, state.idCounter, [&](TItem& item, bool atomEntry) {
-    // A feed of a hundred thousand items must not hold the close.
-    if (state.terminating) throw EError("Stopped reading " + feed.url + ": Feedwarden is closing");
+    if (state.terminating) throw stopped();
     if (!atomEntry) state.Log("End of article", true);
     AdmitArticle(state, context, item, newArticles);
     if (!atomEntry) state.Log("Finished scanning article", true);
   });
+  if (state.terminating) throw stopped();
   state.Log("Finished scanning feed " + feed.url);
 }
 

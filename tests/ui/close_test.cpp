@@ -1,17 +1,22 @@
 // Start-up and close of the main window over a real home folder: what the close learns, forgets, saves and
 // removes, and the feed a hand-over adds.
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "core/clock.h"
 #include "core/feed_list.h"
 #include "core/file_util.h"
 #include "core/short_int_map.h"
 #include "relevance/relevance_model.h"
+#include "helpers/test_server.h"
 #include "ui/startup.h"
 #include "ui_rig.h"
 
@@ -180,6 +185,60 @@ class CloseTest : public QObject {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.window.get(), &drop);
     QVERIFY(fw::FeedIndexOf(rig.state.feeds, "https://dropped.example/atom.xml") >= 0);
+  }
+
+  // Exit while the scan waits on a server that sends a byte a second for a minute, or reads a document made
+  // of one tag with two million attributes: the window goes within two seconds (half a second and a tenth
+  // here). The bound leaves room for a loaded machine and still tells "stopped" from "waited it out" (a
+  // minute, or six seconds of reading); the time taken is printed.
+  void exitDoesNotWaitForTheScan_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a download that trickles") << "/trickle.xml";
+    QTest::newRow("a huge tag being read") << "/huge-tag.xml";
+  }
+
+  void exitDoesNotWaitForTheScan() {
+    QFETCH(QString, path);
+    std::atomic<bool> serving{false};
+    std::atomic<bool> stopServing{false};
+    fwtest::TTestServer server;
+    server.Routes().Get("/trickle.xml", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/rss+xml", [&](size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 60 && !stopServing; ++i) {
+          serving = true;
+          if (!sink.write("<", 1)) return false;
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        sink.done();
+        return true;
+      });
+    });
+    std::string huge = "<rss><channel><item";
+    for (int i = 0; i < 2000000; ++i) huge += " a" + std::to_string(i) + "=\"\"";
+    huge += "/></channel></rss>";
+    server.Routes().Get("/huge-tag.xml", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(huge, "application/rss+xml");
+      serving = true;
+    });
+    server.Start();
+
+    fwtest::TUiRig rig;
+    Start(rig);
+    fw::TFeed feed;
+    feed.url = server.Url(path.toStdString());
+    feed.showAllArticles = true;
+    rig.state.feeds = {feed};
+    rig.state.settings.runAfterIdleFor = 0;
+    rig.window->ScanThread().Start(rig.state);
+    QTRY_VERIFY_WITH_TIMEOUT(serving, 20000);
+    QTest::qWait(500);  // the document is in, and being read
+    QElapsedTimer timer;
+    timer.start();
+    rig.window->close();
+    const qint64 ms = timer.elapsed();
+    stopServing = true;
+    qInfo("closed %lld ms after Exit", static_cast<long long>(ms));
+    QVERIFY2(ms < 3000, qPrintable(QString("the close took %1 ms").arg(ms)));
   }
 
   void handOversDuringStartUpWaitForIt() {

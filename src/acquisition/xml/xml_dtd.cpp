@@ -153,6 +153,7 @@ const char* TXmlParser::ReadDeclarations(const char* p, bool externalSubset) {
   bool inSubset = externalSubset;
   for (;;) {
     const char c = *p;
+    if (Stopped()) return docEnd_;  // the rest of the document is not read
     if (c == '\0') {
       if (entities_.Count() > base) {
         p = LeaveEntity();

@@ -130,7 +130,7 @@ bool TXmlParser::Next() {
     const char* p = partEnd_ ? partEnd_ : docBegin_;
     // An entity may end right where the one around it ends too, so leave as many as are used up.
     while (*p == '\0' && !entities_.Empty()) p = LeaveEntity();
-    if (*p == '\0') {
+    if (*p == '\0' || Stopped()) {
       partStart_ = docEnd_;
       partEnd_ = docEnd_;
       curEnd_ = docEnd_;
@@ -180,7 +180,7 @@ const char* TXmlParser::Find(const char* from, std::string_view needle) const {
 // Every expansion, whether the scanner steps into it or a value is built from it, and every declared value
 // copied into a tag passes here: newLevels more entities would be open at once, and size more bytes taken.
 bool TXmlParser::Spend(size_t size, int newLevels) {
-  if (entities_.Count() + newLevels > kMaxEntityDepth || expanded_ + size + 1 > expansionBudget_)
+  if (entities_.Count() + newLevels > kMaxEntityDepth || expanded_ + size + 1 > expansionBudget_ || Stopped())
     return false;
   expanded_ += size + 1;
   return true;
@@ -312,14 +312,14 @@ void TXmlParser::ScanTag(const char* p) {
   if (!elements_.Empty()) {
     if (const TElemDef* elem = elements_.Lookup(name_)) ApplyAttributeDefaults(*elem);
   }
-  for (int i = 0; i < attrs_.Count(); ++i) ProcessAttributeValue(attrs_.At(i));
+  for (int i = 0; i < attrs_.Count() && !Stopped(); ++i) ProcessAttributeValue(attrs_.At(i));
 }
 
 const char* TXmlParser::ScanAttributes(const char* p, const char* end, TAttrList& list) {
   list.Clear();
   for (;;) {
     while (IsSpace(*p)) ++p;
-    if (!IsNameStart(*p)) return p;  // also '\0', '>', and the '/' of an empty tag
+    if (!IsNameStart(*p) || Stopped()) return p;  // also '\0', '>', and the '/' of an empty tag
     const char* name = p;
     while (!Is(*p, xmlchar::kAttrNameEnd)) ++p;
     TAttr& attr = list.Spare();

@@ -1,6 +1,7 @@
 // TXmlParser: a small, non-validating, never-failing XML pull parser producing Windows-1252 text.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,10 @@ class TXmlParser {
   void Restart();
   // The next part; false when the document is exhausted (and on every call after that).
   bool Next();
+  // While *stop is true the document reads as ended: Next returns false, and a long tag, declaration list
+  // or expansion in progress stops early. Lets a reader of a huge document give up at once (the program is
+  // closing). Null (the default) never stops. The flag must outlive the parser's use.
+  void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
   TPartKind PartKind() const { return kind_; }
   const std::string& PartName() const { return name_; }
@@ -177,6 +182,8 @@ class TXmlParser {
   TEntityStack entities_;
   size_t expansionBudget_ = 0;
   size_t expanded_ = 0;
+  const std::atomic<bool>* stop_ = nullptr;
+  bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
   std::string scratch_;
 };
 

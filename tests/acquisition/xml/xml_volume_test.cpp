@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -187,4 +188,54 @@ TEST(XmlEntityBounds, DeclaredValuesCopiedIntoTagsSpendTheExpansionBudget) {
       }
     }
   }
+}
+
+namespace {
+
+// Raises its stop flag once it has converted or been shown a given number of values or declarations.
+class TStoppingParser : public fw::TXmlParser {
+ public:
+  explicit TStoppingParser(int after) : after_(after) { SetStopFlag(&stop); }
+  std::atomic<bool> stop{false};
+  int calls = 0;
+
+ protected:
+  void ConvertText(std::string_view text, std::string& out) override {
+    Count();
+    fw::TXmlParser::ConvertText(text, out);
+  }
+  void DeclarationFound(const fw::TDeclarationInfo&) override { Count(); }
+
+ private:
+  void Count() {
+    if (++calls == after_) stop = true;
+  }
+  int after_;
+};
+
+}  // namespace
+
+// A reader that gives up (the program is closing) is not held by one huge tag or declaration list: the
+// part in progress stops early and the document then reads as ended.
+TEST(XmlVolume, AStopEndsAHugeTagOrDeclarationListAtOnce) {
+  constexpr int kMany = 200000;
+  std::string tag = "<t";
+  for (int i = 0; i < kMany; ++i) tag += " a" + std::to_string(i) + "=\"v\"";
+  tag += "/><after/>";
+  TStoppingParser inTag(100);
+  inTag.OpenString(tag);
+  inTag.Restart();
+  ASSERT_TRUE(inTag.Next());
+  EXPECT_LT(inTag.calls, 200);  // the values after the stop are not converted
+  EXPECT_FALSE(inTag.Next());
+
+  std::string doctype = "<!DOCTYPE r [";
+  for (int i = 0; i < kMany; ++i) doctype += "<!-- c --><!ENTITY e" + std::to_string(i) + " \"x\">";
+  doctype += "]><r>&e1;</r>";
+  TStoppingParser inDeclarations(100);
+  inDeclarations.OpenString(doctype);
+  inDeclarations.Restart();
+  ASSERT_TRUE(inDeclarations.Next());
+  EXPECT_LT(inDeclarations.GeneralEntities().Count(), 200);
+  EXPECT_FALSE(inDeclarations.Next());
 }
