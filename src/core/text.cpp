@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/cp1252.h"
+
 namespace fw {
 namespace {
 
@@ -198,6 +200,8 @@ std::string WithoutControlCharacters(std::string_view text, bool keepLineBreaks)
     const auto u = static_cast<unsigned char>(c);
     const bool lineBreak = c == '\t' || c == '\r' || c == '\n';
     if ((u < 32 || u == 127) && !(keepLineBreaks && lineBreak)) continue;
+    // The five bytes of the code page that stand for C1 controls (0x9D is the terminal's OSC, 0x90 DCS).
+    if (u >= 0x80 && u < 0xA0 && Cp1252ToUnicode(u) < 0xA0) continue;
     out += c;
   }
   return out;

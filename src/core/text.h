@@ -33,8 +33,8 @@ std::string Trim(std::string_view text);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to);
 
-// The text without control characters (codes 0 to 31 and 127), which a feed could use to drive a terminal
-// or garble the log. keepLineBreaks keeps tab, CR and LF, which belong in article text; links and other
+// The text without control characters (codes 0 to 31 and 127, and the code page's bytes that stand for C1
+// controls: 0x81, 0x8D, 0x8F, 0x90, 0x9D), which a feed could use to drive a terminal or garble the log. keepLineBreaks keeps tab, CR and LF, which belong in article text; links and other
 // one-line values lose them too (a link with a raw line break means the link without it).
 std::string WithoutControlCharacters(std::string_view text, bool keepLineBreaks);
 

@@ -70,3 +70,20 @@ TEST(Text, GeneralFloatTextIsPlainForWholeNumbersAndReadsBack) {
   ASSERT_TRUE(fw::TryStrToFloat(fw::FormatGeneralFloat(1234567890123456789.0), v));
   EXPECT_DOUBLE_EQ(v, 1.23456789012346E18);
 }
+
+TEST(Text, ControlCharactersAreRemovedAndLineBreaksKeptOnlyWhereAsked) {
+  struct TCase {
+    const char* in;
+    bool keepLineBreaks;
+    const char* out;
+  };
+  for (const TCase c : {
+           TCase{"a\x1b[2Jb\x07" "c\x7f" "d", true, "a[2Jbcd"},
+           TCase{"line\r\none\ttab", true, "line\r\none\ttab"},
+           TCase{"http://x/\r\na\tb", false, "http://x/ab"},
+           // C1 controls in the code page (OSC, DCS, RI, SS3 and 0x81); the letters around them stay.
+           TCase{"\x9d" "0;t\x90q\x8d\x8f\x81 \x80\x9c\x9f", true, "0;tq \x80\x9c\x9f"},
+       }) {
+    EXPECT_EQ(fw::WithoutControlCharacters(c.in, c.keepLineBreaks), c.out) << c.in;
+  }
+}
