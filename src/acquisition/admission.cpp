@@ -105,7 +105,11 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
   SortArticlesByRelevance(state.articles, state.articleListLock);
   TFrontend& ui = *state.frontend;
   ui.RunOnMainThread([&ui] { ui.RebuildArticleGrid(); });
-  if (settings.showImages) FetchArticleImages(state, settings, terminated);
+  if (settings.showImages) {
+    TPictureCycle own;
+    FetchArticleImages(state, settings, context.pictures != nullptr ? *context.pictures : own,
+                       FeedPicturePass(context.deadline), terminated);
+  }
   ui.RunOnMainThread([&ui] { ui.AlertNewArticles(); });
   for (const TItem& a : newArticles) {
     try {

@@ -1,9 +1,12 @@
 // Admission: which extracted articles the user sees, with what relevance and reason, and handing them over.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "acquisition/article_images.h"
 #include "core/app_state.h"
 #include "core/article_list.h"
 
@@ -23,6 +26,11 @@ struct TScanContext {
   std::vector<TKeywordSet> keywordSets;
   // The titles and links of the article list, kept by the scan pass; without it admission walks the list.
   TArticleKeys* knownArticles = nullptr;
+  // The picture budget of the cycle this feed belongs to; without it the hand-over's pass has one of its own.
+  TPictureCycle* pictures = nullptr;
+  // When this feed's time in the cycle is up (its download began FeedTimeBudget earlier); the pictures of
+  // the hand-over stop then. None: no time limit beyond each picture's own.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 // True when link was admitted within repeatInterval; prunes the expired entries it passes (newest first),
@@ -34,7 +42,8 @@ bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view
 void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles);
 
 // Records the admitted articles as shown, appends them to the article list, sorts it, has the grid rebuilt,
-// fetches their pictures, raises the alert and speaks them. Logs when nothing was admitted.
+// fetches pictures (within a feed's pass of context.pictures until context.deadline), raises the alert and
+// speaks them. Logs when nothing was admitted.
 // A speech failure turns speech off for the rest of the run.
 void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticles,
                       const std::function<bool()>& terminated);

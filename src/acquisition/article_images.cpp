@@ -1,10 +1,136 @@
 #include "acquisition/article_images.h"
 
-#include "acquisition/download.h"
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+#include "core/file_util.h"
+#include "core/text.h"
 
 namespace fw {
+namespace {
 
-void FetchArticleImages(TAppState& state, const TSettings& settings, const std::function<bool()>& terminated) {
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+constexpr std::string_view kPicturePrefix = "image_";
+
+// The number of a picture file's name, or 0 when it has none that fits an int32_t.
+int32_t PictureNumber(std::string_view name) {
+  int64_t n = 0;
+  for (size_t i = kPicturePrefix.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+    n = n * 10 + (name[i] - '0');
+    if (n >= INT32_MAX) return 0;
+  }
+  return static_cast<int32_t>(n);
+}
+
+// The pictures in temp/: read once per pass, kept up to date with what the pass adds and deletes.
+class TTempPictures {
+ public:
+  explicit TTempPictures(std::string dir) : dir_(std::move(dir)) {
+    for (const std::string& name : ListPlainFiles(dir_)) {
+      if (IsPictureFileName(name)) Add(name);
+    }
+  }
+
+  int64_t Bytes() const { return bytes_; }
+  int32_t HighestNumber() const {
+    int32_t highest = 0;
+    for (const TFile& f : files_) highest = std::max(highest, PictureNumber(f.name));
+    return highest;
+  }
+
+  void Add(const std::string& name) {
+    std::error_code ec;
+    const fs::path path = JoinPath(dir_, name);
+    const auto size = fs::file_size(path, ec);
+    if (ec) return;
+    const auto written = fs::last_write_time(path, ec);
+    files_.push_back({name, static_cast<int64_t>(size), ec ? fs::file_time_type::min() : written});
+    bytes_ += static_cast<int64_t>(size);
+  }
+
+  // Makes room for need more bytes within limit by deleting, oldest first, the pictures whose names
+  // listed() does not give. False when that is not enough.
+  bool MakeRoom(int64_t need, int64_t limit, const std::function<std::set<std::string>()>& listed,
+                TAppState& state) {
+    if (bytes_ + need <= limit) return true;
+    const std::set<std::string> inUse = listed();
+    std::sort(files_.begin(), files_.end(), [](const TFile& a, const TFile& b) { return a.written < b.written; });
+    for (auto it = files_.begin(); it != files_.end() && bytes_ + need > limit;) {
+      if (inUse.count(it->name) != 0) {
+        ++it;
+        continue;
+      }
+      const std::string path = JoinPath(dir_, it->name);
+      if (DeleteFile(path)) {
+        state.Log("Deleted " + path + ", the picture of no listed article, to make room for new pictures", true);
+        bytes_ -= it->bytes;
+        it = files_.erase(it);
+      } else {
+        ++it;  // still there: it keeps counting
+      }
+    }
+    return bytes_ + need <= limit;
+  }
+
+ private:
+  struct TFile {
+    std::string name;
+    int64_t bytes;
+    fs::file_time_type written;
+  };
+  std::string dir_;
+  std::vector<TFile> files_;
+  int64_t bytes_ = 0;
+};
+
+// The picture names the listed articles use.
+std::set<std::string> ListedPictures(TAppState& state) {
+  std::set<std::string> names;
+  std::lock_guard lock(state.articleListLock);
+  for (const TItem& a : state.articles) {
+    if (a.imageNumber > 0) names.insert(PictureFileName(a.imageNumber, a.imageUrl));
+  }
+  return names;
+}
+
+}  // namespace
+
+std::chrono::milliseconds FeedTimeBudget(const TSettings& settings) {
+  return std::chrono::seconds(settings.downloadTimeoutSeconds) * kFeedTimeBudgetFactor;
+}
+
+TPicturePass FeedPicturePass(std::optional<std::chrono::steady_clock::time_point> deadline) {
+  TPicturePass pass;
+  pass.deadline = deadline;
+  return pass;
+}
+
+TPicturePass CyclePicturePass(const TSettings& settings) {
+  TPicturePass pass;
+  pass.maxPictures = INT_MAX;
+  pass.deadline = TClock::now() + FeedTimeBudget(settings);
+  return pass;
+}
+
+std::string PictureFileName(int32_t number, std::string_view imageUrl) {
+  return std::string(kPicturePrefix) + std::to_string(number) + UrlExtension(imageUrl);
+}
+
+bool IsPictureFileName(std::string_view name) {
+  if (name.rfind(kPicturePrefix, 0) != 0) return false;
+  size_t i = kPicturePrefix.size();
+  const size_t digits = i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  if (i == digits) return false;
+  const std::string ext = UpperCase(name.substr(i));
+  return ext == ".JPG" || ext == ".PNG" || ext == ".GIF";
+}
+
+void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCycle& cycle,
+                        const TPicturePass& pass, const std::function<bool()>& terminated) {
   if (!settings.showImages) return;
   // Only this thread appends to or reorders the list, so positions hold between the locked sections.
   size_t count;
@@ -12,6 +138,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, const std::
     std::lock_guard lock(state.articleListLock);
     count = state.articles.size();
   }
+  std::optional<TTempPictures> temp;  // read when the first download is due
+  int started = 0;
   for (size_t i = 0; i < count; ++i) {
     if (terminated && terminated()) return;
     std::string id;
@@ -20,14 +148,53 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, const std::
       std::lock_guard lock(state.articleListLock);
       const TItem& a = state.articles[i];
       if (a.imageNumber != 0 || !IsImageUrl(a.imageUrl)) continue;
+      if (settings.downloadImages && cycle.tried.count(a.id) != 0) continue;
       id = a.id;
       url = a.imageUrl;
     }
-    const int32_t number = state.nextImageNumber;
     std::string result;
+    int32_t number;
     if (settings.downloadImages) {
-      result = DownloadFile(state, settings, url, "image_" + std::to_string(number) + UrlExtension(url), 0, false,
-                            kMaxImageBytes);
+      if (started >= pass.maxPictures || cycle.remaining <= 0) {
+        state.Log("Fetched as many pictures as a pass may; the rest wait for a later pass", true);
+        return;
+      }
+      int64_t timeoutMs = pass.pictureTimeoutMs;
+      if (pass.deadline) {
+        const int64_t left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*pass.deadline - TClock::now()).count();
+        // Started with almost no time left, a download would only count a failure against its article.
+        if (left < std::min<int64_t>(pass.pictureTimeoutMs, 1000)) {
+          state.Log("The time for this pass's pictures is spent; the rest wait for a later pass");
+          return;
+        }
+        timeoutMs = std::min(timeoutMs, left);
+      }
+      if (!temp) {
+        temp.emplace(state.folders.tempDir);
+        // A picture left from an earlier run keeps its file: a new one never takes its name.
+        const int32_t highest = temp->HighestNumber();
+        if (state.nextImageNumber <= highest) state.nextImageNumber = highest + 1;
+      }
+      if (!temp->MakeRoom(pass.maxPictureBytes, pass.maxTempBytes, [&state] { return ListedPictures(state); },
+                          state)) {
+        state.Log("The pictures in " + state.folders.tempDir + " take " + std::to_string(temp->Bytes() >> 20) +
+                  " MiB, all of listed articles; no more pictures are fetched until there is room");
+        return;
+      }
+      ++started;
+      --cycle.remaining;
+      cycle.tried.insert(id);
+      number = state.nextImageNumber;
+      const std::string name = PictureFileName(number, url);
+      TDownloadOptions options;
+      options.maxBytes = pass.maxPictureBytes;
+      options.decompress = false;
+      options.totalTimeoutMs = timeoutMs;
+      result = DownloadFile(state, settings, url, name, 0, false, options);
+      if (result.empty()) temp->Add(name);
+    } else {
+      number = state.nextImageNumber;
     }
     std::lock_guard lock(state.articleListLock);
     TItem& a = state.articles[i];
@@ -39,6 +206,19 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, const std::
       a.imageUrl.clear();
     }
   }
+}
+
+int DeleteNewPictures(const std::string& tempDir, const std::vector<std::string>& foundBefore,
+                      const std::set<std::string>& keep) {
+  int deleted = 0;
+  for (const std::string& name : ListPlainFiles(tempDir)) {
+    if (!IsPictureFileName(name) || keep.count(name) != 0 ||
+        std::binary_search(foundBefore.begin(), foundBefore.end(), name)) {
+      continue;
+    }
+    if (DeleteFile(JoinPath(tempDir, name))) ++deleted;
+  }
+  return deleted;
 }
 
 }  // namespace fw

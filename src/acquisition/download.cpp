@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -82,8 +83,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // One client for the requests of one call; nothing is shared between calls.
 class TClient {
  public:
+  // With decompress off, no compression is asked for and a compressed body is kept as it came.
   TClient(const TProxyInfo& proxy, int64_t maxBytes, long timeoutSeconds = 60,
-          const std::atomic<bool>* cancel = nullptr) {
+          const std::atomic<bool>* cancel = nullptr, bool decompress = true) {
     GlobalInit();
     hooks_ = CurrentHooks();
     response_.maxBytes = maxBytes;
@@ -102,13 +104,15 @@ class TClient {
     const long timeoutMs = timeoutSeconds * 1000;
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, hooks_.connectTimeoutMs));
     // A read time-out: fewer than one byte a second for the whole period fails the request.
-    const long readTimeoutMs = std::min(timeoutMs, hooks_.readTimeoutMs);
+    readTimeoutMs_ = std::min(timeoutMs, hooks_.readTimeoutMs);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, readTimeoutMs / 1000));
-    // A server sending one byte a second stays just above that speed forever; bound the whole request too.
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, readTimeoutMs * 10);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, readTimeoutMs_ / 1000));
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    if (decompress) {
+      curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    } else {
+      curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &response_);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -144,11 +148,17 @@ class TClient {
     }
   }
 
+  // The read time-out in force: no byte for this long fails a request.
+  long ReadTimeoutMs() const { return readTimeoutMs_; }
+
   // Runs one request; raises EError for a network failure or any status but success. Redirects with a
   // target are followed above, so a redirect status that ends the transfer had no Location to follow: its
-  // body is the server's note about the move, never the document asked for.
-  const TResponse& Perform(const std::string& url, bool head) {
+  // body is the server's note about the move, never the document asked for. The request ends after
+  // totalTimeoutMs, by default ten read time-outs: a server sending one byte a second stays just above the
+  // low-speed limit forever.
+  const TResponse& Perform(const std::string& url, bool head, long totalTimeoutMs = 0) {
     CURL* c = handle_.Get();
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalTimeoutMs > 0 ? totalTimeoutMs : readTimeoutMs_ * 10);
     response_.body.clear();
     response_.statusLine.clear();
     response_.lastModified.clear();
@@ -180,6 +190,7 @@ class TClient {
 
  private:
   TDownloadTestHooks hooks_;
+  long readTimeoutMs_ = 0;
   TCurlHandle handle_;
   TCurlHeaders headers_;
   TResponse response_;
@@ -272,8 +283,16 @@ bool IsImageUrl(std::string_view url) {
   return ext == ".JPG" || ext == ".PNG" || ext == ".GIF";
 }
 
-std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view rawUrl,
+std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
                          const std::string& fileName, TMsTime lastRefresh, bool checkModified, int64_t maxBytes) {
+  TDownloadOptions options;
+  options.maxBytes = maxBytes;
+  return DownloadFile(state, settings, url, fileName, lastRefresh, checkModified, options);
+}
+
+std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view rawUrl,
+                         const std::string& fileName, TMsTime lastRefresh, bool checkModified,
+                         const TDownloadOptions& options) {
   state.Log("Downloading " + std::string(rawUrl) + " to " + fileName, true);
   std::string url(rawUrl);
   std::string result;
@@ -281,13 +300,24 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
     url = EncodeUrl(rawUrl);
     const std::string path = JoinPath(state.folders.tempDir, fileName);
     DeleteFile(path);
-    TClient client(settings.proxyInfo, maxBytes, settings.downloadTimeoutSeconds, &state.terminating);
+    TClient client(settings.proxyInfo, options.maxBytes, settings.downloadTimeoutSeconds, &state.terminating,
+                   options.decompress);
+    // One deadline for the HEAD and the GET together.
+    const int64_t totalMs =
+        options.totalTimeoutMs > 0 ? options.totalTimeoutMs : kFeedDownloadTimeFactor * client.ReadTimeoutMs();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+    const auto timeLeftMs = [&] {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) throw EError("no time left of the " + std::to_string(totalMs) + " ms the download may take");
+      return static_cast<long>(left);
+    };
     if (checkModified) {
       // Many servers refuse HEAD; only the GET decides whether the feed fails.
       bool answered = false;
       TMsTime modified = 0;
       try {
-        answered = ParseHttpDate(client.Perform(url, true).lastModified, modified);
+        answered = ParseHttpDate(client.Perform(url, true, timeLeftMs()).lastModified, modified);
       } catch (const EError& e) {
         state.Log("HEAD " + url + " failed (" + e.what() + "); fetching the document instead", true);
       }
@@ -297,7 +327,7 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
         return kNotDownloading;
       }
     }
-    const TResponse& response = client.Perform(url, false);
+    const TResponse& response = client.Perform(url, false, timeLeftMs());
     WriteBody(path, response.body);
     state.Log("Downloaded " + url + " ok", true);
     if (settings.saveXml && fileName == "temp.xml") {

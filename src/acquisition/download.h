@@ -13,6 +13,9 @@ inline constexpr const char* kNotDownloading = "NOT DOWNLOADING";
 inline constexpr int64_t kMaxFeedBytes = 32LL << 20;
 inline constexpr int64_t kMaxImageBytes = 16LL << 20;
 inline constexpr long kMaxRedirects = 20;
+// A feed download (its HEAD and GET together) ends after this many times the download time-out, however
+// steadily a server trickles: the low-speed rule alone lets a server sending a byte a second go on forever.
+inline constexpr long kFeedDownloadTimeFactor = 2;
 
 // Encodes only what cannot stand in a URL: control bytes, space, '"', '<', '>', '\', '^', '`', '{', '|', '}',
 // DEL, bytes from 0x80 up, and a '%' that does not begin a valid %XX escape. Everything else keeps its
@@ -24,11 +27,27 @@ bool IsImageUrl(std::string_view url);
 // The extension of a URL as for a file name: from the last '.' after the last '/', or empty.
 std::string UrlExtension(std::string_view url);
 
+// How DownloadFile fetches; the defaults are a feed's.
+struct TDownloadOptions {
+  int64_t maxBytes = kMaxFeedBytes;  // the most bytes the file may get
+  // On, a compressed transfer is offered and the decoded document is stored. Off (pictures), no
+  // Accept-Encoding is sent and the body is stored exactly as it arrives, also when a server compresses
+  // unasked, so maxBytes counts what reaches the disk and a small gzip body cannot unpack into a huge file.
+  bool decompress = true;
+  // The whole call, HEAD and GET together, in ms; 0 means kFeedDownloadTimeFactor times the download time-out.
+  int64_t totalTimeoutMs = 0;
+};
+
 // Fetches url into tempDir/fileName. With checkModified, a HEAD request first asks for Last-Modified; a
 // document last modified strictly before lastRefresh is not fetched and the result is "NOT DOWNLOADING".
 // Otherwise the result is empty on success or the error message; every failure is logged as
-// "Error downloading <url>: <message>" and leaves no file. At most maxBytes are accepted.
+// "Error downloading <url>: <message>" and leaves no file. No byte arriving for the download time-out fails
+// the request, and the whole call ends after options.totalTimeoutMs.
 // settings is the caller's copy (proxy, tempDir is taken from state.folders, saveXml).
+std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
+                         const std::string& fileName, TMsTime lastRefresh, bool checkModified,
+                         const TDownloadOptions& options);
+// The same for a feed, accepting at most maxBytes.
 std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
                          const std::string& fileName, TMsTime lastRefresh, bool checkModified,
                          int64_t maxBytes = kMaxFeedBytes);

@@ -62,14 +62,15 @@ void TMainThread::Body() {
 
 void TMainThread::RunCycle() {
   const auto terminated = [this] { return terminate_.load(); };
-  ScanAllFeeds();
+  TPictureCycle pictures;
+  ScanAllFeeds(pictures);
   if (terminated()) return;
   TSettings settings;
   {
     std::lock_guard lock(state_.configLock);
     settings = state_.settings;
   }
-  FetchArticleImages(state_, settings, terminated);
+  FetchArticleImages(state_, settings, pictures, CyclePicturePass(settings), terminated);
   if (terminated()) return;
   if (ApplyPendingRatings(state_)) state_.frontend->RebuildArticleGrid();
   if (terminated()) return;
@@ -83,13 +84,18 @@ void TMainThread::RunCycle() {
 }
 
 void TMainThread::RunFollowUp(bool saveDataNow) {
+  TPictureCycle pictures;
+  RunFollowUp(saveDataNow, pictures);
+}
+
+void TMainThread::RunFollowUp(bool saveDataNow, TPictureCycle& pictures) {
   const auto terminated = [this] { return terminate_.load(); };
   TSettings settings;
   {
     std::lock_guard lock(state_.configLock);
     settings = state_.settings;
   }
-  FetchArticleImages(state_, settings, terminated);
+  FetchArticleImages(state_, settings, pictures, CyclePicturePass(settings), terminated);
   if (ApplyPendingRatings(state_)) state_.frontend->RebuildArticleGrid();
   SaveArticles(state_);
   if (saveDataNow) {
@@ -112,6 +118,11 @@ void TMainThread::SaveDataOnMainThread() {
 }
 
 void TMainThread::ScanAllFeeds() {
+  TPictureCycle pictures;
+  ScanAllFeeds(pictures);
+}
+
+void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
   TFrontend& ui = *state_.frontend;
   Items newArticles;
   struct TAlways {
@@ -143,6 +154,7 @@ void TMainThread::ScanAllFeeds() {
     ApplyLearnedDataRequestsNow();
     TScanContext context;
     context.knownArticles = &knownArticles;
+    context.pictures = &pictures;
     {
       std::lock_guard lock(state_.configLock);
       count = state_.feeds.size();
@@ -170,6 +182,7 @@ void TMainThread::ScanAllFeeds() {
     ui.SetTrayTip("Feedwarden: Scanning feed " + std::to_string(i + 1) + "/" + std::to_string(count) + ": " +
                   feed.url);
     newArticles.clear();
+    context.deadline = std::chrono::steady_clock::now() + FeedTimeBudget(context.settings);
     {
       // lastRefresh goes back to the same feed whether the scan succeeds or fails; the window may have added
       // or removed feeds meanwhile.

@@ -11,6 +11,8 @@
 
 namespace fw {
 
+struct TPictureCycle;
+
 // The pauses of the cycle; tests and the long-run check shorten them.
 struct TScanTiming {
   int pauseSteps = 30;      // the pause between passes, in steps
@@ -41,10 +43,14 @@ class TMainThread {
   bool Running() const { return running_; }
   void Join();
 
-  // One scan pass over the feeds.
+  // One scan pass over the feeds. Each feed's work (download and the pictures of its hand-over) has
+  // FeedTimeBudget; the pictures draw on the cycle's budget, or on one of the pass's own.
+  void ScanAllFeeds(TPictureCycle& pictures);
   void ScanAllFeeds();
-  // The follow-up of a pass as the headless front end runs it once: pictures, learning, kept articles and
-  // the data save (whatever the save interval).
+  // The follow-up of a pass as the headless front end runs it once: pictures (the cycle's own pass, drawing
+  // on the budget the scan pass left), learning, kept articles and the data save (whatever the save
+  // interval).
+  void RunFollowUp(bool saveDataNow, TPictureCycle& pictures);
   void RunFollowUp(bool saveDataNow);
 
  private:

@@ -4,13 +4,16 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "acquisition/article_images.h"
 #include "acquisition/scan_thread.h"
 #include "cli/console_frontend.h"
 #include "core/article_files.h"
 #include "core/config.h"
 #include "core/cp1252.h"
 #include "core/errors.h"
+#include "core/file_util.h"
 #include "core/home_folder.h"
 #include "core/home_lock.h"
 #include "core/html_to_text.h"
@@ -28,7 +31,8 @@ constexpr const char* kHelp =
     "Runs one Feedwarden scan cycle without a window: every active feed is downloaded and its new articles\n"
     "are admitted as the desktop program would admit them (show-all feeds, keyword sets, learned relevance);\n"
     "then pictures are fetched, pending ratings are learned, kept articles and the learned data are saved, and\n"
-    "the configuration's scan times are updated.\n"
+    "the configuration's scan times are updated. Pictures fetched in the run for articles it does not print\n"
+    "are deleted at its end; what temp/ of the home folder held before stays.\n"
     "\n"
     "The home folder is chosen as the desktop program chooses it: $FEEDWARDEN_HOME, else the executable's\n"
     "folder when it holds feedwarden.conf, else $XDG_DATA_HOME/feedwarden (~/.local/share/feedwarden).\n"
@@ -146,10 +150,12 @@ int main(int argc, char** argv) {
   }
   std::set<std::string> before;
   for (const fw::TItem& a : state.articles) before.insert(a.id);
+  const std::vector<std::string> tempBefore = fw::ListPlainFiles(state.folders.tempDir);
 
   fw::TMainThread cycle(state);
+  fw::TPictureCycle pictures;
   try {
-    cycle.ScanAllFeeds();
+    cycle.ScanAllFeeds(pictures);
   } catch (const std::exception& e) {
     state.Log(*e.what() != '\0' ? e.what() : fw::ErrorKindName(e));
   }
@@ -157,13 +163,22 @@ int main(int argc, char** argv) {
   // the next run would scan again from the old state as if nothing had happened.
   bool saved = true;
   try {
-    cycle.RunFollowUp(true);
+    cycle.RunFollowUp(true, pictures);
     fw::TConfigView view;
     fw::SaveUpdatedConfiguration(state, view);
   } catch (const std::exception& e) {
     state.Log(*e.what() != '\0' ? e.what() : fw::ErrorKindName(e));
     saved = false;
   }
+  // Nobody shows the pictures of the articles this run does not print (those it found in the kept ones):
+  // the run leaves temp/ as it found it but for the pictures of what it printed.
+  std::set<std::string> printedPictures;
+  for (const fw::TItem& a : state.articles) {
+    if (!before.count(a.id) && a.imageNumber > 0) {
+      printedPictures.insert(fw::PictureFileName(a.imageNumber, a.imageUrl));
+    }
+  }
+  fw::DeleteNewPictures(state.folders.tempDir, tempBefore, printedPictures);
   for (const fw::TItem& a : state.articles) {
     if (before.count(a.id)) continue;
     std::cout << a.relevance << '\t' << Field(a.reason) << '\t' << Field(fw::HtmlToText(a.title, true)) << '\t'

@@ -66,8 +66,10 @@ struct TSettings {
   bool downloadImages = true;
   bool saveXml = false;
   bool checkForNewVersion = true;
-  // A download fails when no byte arrives for this long, and in any case after ten times this long, so a
-  // server that trickles bytes cannot hold the scan forever. Read only (key downloadTimeoutSeconds).
+  // A download fails when no byte arrives for this long. A feed's download ends in any case after twice this
+  // long and a picture's after 30 seconds, and one feed's work in a cycle (its download and pictures) has
+  // three times this long, so a server that trickles bytes cannot hold the scan. Read only (key
+  // downloadTimeoutSeconds).
   int32_t downloadTimeoutSeconds = 60;
   // Where the version check looks for the newest version number, and the page it offers to open.
   std::string versionCheckUrl = "https://feedwarden.example.org/version.xml";

@@ -1,14 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
 #include "acquisition/article_images.h"
 #include "acquisition/download.h"
 #include "core/file_util.h"
 #include "core/home_folder.h"
+#include "helpers/gzip.h"
 #include "helpers/recording_frontend.h"
 #include "helpers/temp_dir.h"
 #include "helpers/test_server.h"
 
 namespace {
+
+// A picture of 8 MiB that travels as a few KB of gzip.
+const std::string& GzipPicture() {
+  static const std::string body = fwtest::Gzip("GIF89a" + std::string(8 << 20, '\0'));
+  return body;
+}
 
 class ArticleImages : public testing::Test {
  protected:
@@ -18,6 +32,26 @@ class ArticleImages : public testing::Test {
       res.set_content("GIF89a", "image/gif");
     });
     server.Routes().Get(R"(/broken/.*)", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    // Compressed whether or not the client asked for it.
+    server.Routes().Get(R"(/gzip/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex);
+        acceptEncoding = req.get_header_value("Accept-Encoding");
+      }
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(GzipPicture(), "image/gif");
+    });
+    // A whole picture of 20 bytes, one byte every 100 ms: never slow enough for the read time-out.
+    server.Routes().Get(R"(/trickle/.*)", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("image/gif", [](size_t offset, httplib::DataSink& sink) {
+        if (offset >= 20) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return sink.write("G", 1);
+      });
+    });
     server.Start();
   }
   void AddArticle(const std::string& imageUrl) {
@@ -26,12 +60,31 @@ class ArticleImages : public testing::Test {
     a.imageUrl = imageUrl;
     state.articles.push_back(a);
   }
-  void Pass() { fw::FetchArticleImages(state, state.settings, nullptr); }
+  // One pass of a cycle of its own, with a feed's bounds.
+  void Pass() {
+    fw::TPictureCycle cycle;
+    Pass(cycle);
+  }
+  void Pass(fw::TPictureCycle& cycle, const fw::TPicturePass& pass = {}) {
+    fw::FetchArticleImages(state, state.settings, cycle, pass, nullptr);
+  }
+  size_t RequestsFor(const std::string& prefix) const {
+    const auto requests = server.Requests();
+    return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [&](const std::string& r) {
+      return r.rfind("GET " + prefix, 0) == 0;
+    }));
+  }
+  int FetchedCount() const {
+    return static_cast<int>(std::count_if(state.articles.begin(), state.articles.end(),
+                                          [](const fw::TItem& a) { return a.imageNumber > 0; }));
+  }
 
   fwtest::TTempDir dir;
   fwtest::TRecordingFrontend frontend;
   fw::TAppState state;
   fwtest::TTestServer server;
+  std::mutex mutex;
+  std::string acceptEncoding;  // of the last /gzip/ request
 };
 
 }  // namespace
@@ -77,6 +130,117 @@ TEST_F(ArticleImages, SettingsAndTerminationAreHonoured) {
   EXPECT_TRUE(fw::ListPlainFiles(dir.File("temp")).empty());
   state.settings.downloadImages = true;
   AddArticle(server.Url("/img/c.gif"));
-  fw::FetchArticleImages(state, state.settings, [] { return true; });
+  fw::TPictureCycle cycle;
+  fw::FetchArticleImages(state, state.settings, cycle, {}, [] { return true; });
   EXPECT_EQ(state.articles[2].imageNumber, 0);
+}
+
+TEST_F(ArticleImages, ACompressedPictureIsStoredAsSentAndCountedAsStored) {
+  // Unpacked, the picture would be 8 MiB, over the limit of this pass; as sent it is a few KB.
+  fw::TPicturePass pass;
+  pass.maxPictureBytes = 1 << 20;
+  ASSERT_LT(GzipPicture().size(), size_t{64} << 10);
+  AddArticle(server.Url("/gzip/a.gif"));
+  fw::TPictureCycle cycle;
+  Pass(cycle, pass);
+  ASSERT_EQ(state.articles[0].imageNumber, 1);
+  EXPECT_EQ(std::filesystem::file_size(dir.File("temp/image_1.gif")), GzipPicture().size());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(acceptEncoding, "");
+}
+
+TEST_F(ArticleImages, PassesAndCyclesFetchAtMostTheirShare) {
+  for (int i = 0; i < fw::kMaxPicturesPerFeed + 5; ++i) AddArticle(server.Url("/img/" + std::to_string(i) + ".gif"));
+  fw::TPictureCycle cycle;
+  Pass(cycle);
+  EXPECT_EQ(FetchedCount(), fw::kMaxPicturesPerFeed);
+  Pass(cycle);  // the next feed's pass goes on where this one stopped
+  EXPECT_EQ(FetchedCount(), fw::kMaxPicturesPerFeed + 5);
+  EXPECT_EQ(cycle.remaining, fw::kMaxPicturesPerCycle - fw::kMaxPicturesPerFeed - 5);
+
+  // A cycle with three left: the cycle's own pass fetches three, later passes of that cycle none.
+  for (int i = 0; i < 5; ++i) AddArticle(server.Url("/img/more" + std::to_string(i) + ".gif"));
+  cycle.remaining = 3;
+  fw::TPicturePass unbounded;
+  unbounded.maxPictures = INT_MAX;
+  Pass(cycle, unbounded);
+  Pass(cycle, unbounded);
+  EXPECT_EQ(FetchedCount(), fw::kMaxPicturesPerFeed + 8);
+  // A pass whose feed has used up its time starts nothing.
+  fw::TPictureCycle next;
+  Pass(next, fw::FeedPicturePass(std::chrono::steady_clock::now() - std::chrono::seconds(1)));
+  EXPECT_EQ(FetchedCount(), fw::kMaxPicturesPerFeed + 8);
+  Pass(next);
+  EXPECT_EQ(FetchedCount(), fw::kMaxPicturesPerFeed + 10);
+  EXPECT_EQ(RequestsFor("/img/"), static_cast<size_t>(fw::kMaxPicturesPerFeed + 10));
+}
+
+TEST_F(ArticleImages, AFullTempFolderLosesUnlistedPicturesOldestFirstButNeverListedOnes) {
+  namespace fs = std::filesystem;
+  const auto now = fs::file_time_type::clock::now();
+  const auto write = [&](const std::string& name, size_t bytes, int ageSeconds) {
+    fs::last_write_time(dir.Write("temp/" + name, std::string(bytes, 'x')), now - std::chrono::seconds(ageSeconds));
+  };
+  write("image_2.gif", 40, 400);  // the oldest, but the listed article below uses it
+  write("image_1.gif", 40, 300);
+  write("image_3.gif", 40, 200);
+  write("temp.xml", 1000, 500);  // not a picture: neither counted nor deleted
+  fw::TItem listed;
+  listed.id = "listed";
+  listed.imageUrl = "http://pictures.test/a.gif";
+  listed.imageNumber = 2;
+  state.articles.push_back(listed);
+  AddArticle(server.Url("/img/b.gif"));
+  AddArticle(server.Url("/img/c.gif"));
+
+  // 120 bytes of pictures; each download needs room for 20 within 100.
+  fw::TPicturePass pass;
+  pass.maxTempBytes = 100;
+  pass.maxPictureBytes = 20;
+  fw::TPictureCycle cycle;
+  Pass(cycle, pass);
+  EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")),
+            (std::vector<std::string>{"image_2.gif", "image_4.gif", "image_5.gif", "temp.xml"}));
+  // The new pictures took numbers after every file found.
+  EXPECT_EQ(state.articles[1].imageNumber, 4);
+  EXPECT_EQ(state.articles[2].imageNumber, 5);
+
+  // Only listed pictures left, and no room: nothing is deleted and nothing fetched.
+  AddArticle(server.Url("/img/d.gif"));
+  pass.maxTempBytes = 60;
+  Pass(cycle, pass);
+  EXPECT_EQ(state.articles[3].imageNumber, 0);
+  EXPECT_EQ(RequestsFor("/img/d.gif"), 0u);
+  EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")).size(), 4u);
+}
+
+TEST_F(ArticleImages, AFailingOrTricklingPictureIsTriedOncePerCycle) {
+  AddArticle(server.Url("/broken/a.gif"));
+  AddArticle(server.Url("/trickle/b.gif"));
+  fw::TPicturePass pass;
+  pass.pictureTimeoutMs = 300;
+  for (int cycleNumber = 1; cycleNumber <= 2; ++cycleNumber) {
+    SCOPED_TRACE("cycle " + std::to_string(cycleNumber));
+    fw::TPictureCycle cycle;
+    for (int passNumber = 0; passNumber < 3; ++passNumber) Pass(cycle, pass);
+    EXPECT_EQ(RequestsFor("/broken/"), static_cast<size_t>(cycleNumber));
+    EXPECT_EQ(RequestsFor("/trickle/"), static_cast<size_t>(cycleNumber));
+    for (const fw::TItem& a : state.articles) {
+      EXPECT_EQ(a.imageNumber, 0) << a.imageUrl;
+      EXPECT_EQ(a.imageFailures, cycleNumber) << a.imageUrl;
+    }
+  }
+}
+
+TEST(PictureFiles, TheRunDeletesOnlyPicturesItAddedAndDoesNotKeep) {
+  fwtest::TTempDir dir;
+  for (const char* name : {"image_1.jpg", "image_2.png", "notes.txt", "image_x.jpg"}) dir.Write(name, "old");
+  const std::vector<std::string> before = fw::ListPlainFiles(dir.Path());
+  for (const char* name : {"image_3.jpg", "image_4.Gif", "image_5.PNG", "temp.xml", "image_6.jpeg"}) {
+    dir.Write(name, "new");
+  }
+  EXPECT_EQ(fw::DeleteNewPictures(dir.Path(), before, {"image_5.PNG"}), 2);
+  EXPECT_EQ(fw::ListPlainFiles(dir.Path()),
+            (std::vector<std::string>{"image_1.jpg", "image_2.png", "image_5.PNG", "image_6.jpeg", "image_x.jpg",
+                                      "notes.txt", "temp.xml"}));
 }

@@ -3,17 +3,20 @@
 // the home folder, nothing the document names is read, and the next pass works.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 #include "core/text.h"
+#include "helpers/gzip.h"
 #include "helpers/run_command.h"
 #include "helpers/temp_dir.h"
 #include "helpers/test_server.h"
@@ -160,7 +163,8 @@ void AddHostileRoutes(httplib::Server& routes) {
   });
   routes.Get("/control.xml", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(
-        "<rss><channel><item><title>Bell\x07 and \x1b]0;title\x07 \x1b[2J cleared</title>"
+        "<rss><channel><item><title>Bell\x07 and \x1b]0;title\x07 \x1b[2J cleared \xc2\x9d" "0;c1\xc2\x9c "
+        "\xc2\x90q\xc2\x9c</title>"
         "<link>http://control.test/\x1b[31m1</link><description>\x1b[5mblink</description></item>"
         "</channel></rss>",
         "application/rss+xml");
@@ -286,10 +290,11 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
     if (kPeakBoundKiB > 0) {
       EXPECT_LT(run.peakKiB, kPeakBoundKiB) << "peak resident set in KiB";
     }
-    // Nothing a feed sends drives the terminal: no escape or bell reaches standard output or the log.
-    for (const char control : {'\x1b', '\x07'}) {
-      EXPECT_EQ(run.out.find(control), std::string::npos) << "control character " << int(control) << " in output";
-      EXPECT_EQ(run.err.find(control), std::string::npos) << "control character " << int(control) << " in log";
+    // Nothing a feed sends drives the terminal: no escape, bell or C1 control (here the operating system
+    // command and device control string, as UTF-8) reaches standard output or the log.
+    for (const std::string control : {"\x1b", "\x07", "\xc2\x9d", "\xc2\x90"}) {
+      EXPECT_EQ(run.out.find(control), std::string::npos) << "control character in output: " << run.out;
+      EXPECT_EQ(run.err.find(control), std::string::npos) << "control character in log";
     }
     // The list of links shown recently stays small whatever the links are like.
     const std::string shown = dir.File("home/data/shownfeedurls.dat");
@@ -339,5 +344,102 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"HugeLinks", "/longlinks.xml", true, ""},
                     TCase{"TerminalControlCharacters", "/control.xml", true, ""}),
     [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
+
+
+// The picture files of a folder (image_*) with their contents.
+std::map<std::string, std::string> PictureFiles(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.rfind("image_", 0) == 0) files[name] = fwtest::TTempDir::ReadFile(entry.path());
+  }
+  return files;
+}
+
+// A feed of many articles whose pictures travel as a few KB of gzip each and would unpack to 4 MiB, sent
+// compressed whether asked or not, and kept articles with pictures of their own. A run fetches at most a
+// cycle's share of pictures, stores each as it was sent, and leaves temp/ as it found it but for the pictures
+// of the articles it printed; a second run that prints nothing leaves it exactly as the first left it.
+TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyWhatTheRunPrinted) {
+  constexpr int kArticles = 120;
+  constexpr int kKept = 5;
+  constexpr size_t kPicturesPerCycle = 100;
+  const std::string picture = fwtest::Gzip("\xFF\xD8\xFF" + std::string(4 << 20, '\0'));
+  std::atomic<int> askedForCompression{0};
+  fwtest::TTestServer server;
+  server.Routes().Get("/pictures.xml", [&server](const httplib::Request&, httplib::Response& res) {
+    std::string feed = "<rss><channel>";
+    for (int i = 0; i < kArticles; ++i) {
+      const std::string n = std::to_string(i);
+      feed += "<item><title>Picture " + n + "</title><link>http://flood.test/" + n + "</link><enclosure url=\"" +
+              server.Url("/gz/" + n + ".jpg") + "\"/></item>";
+    }
+    res.set_content(feed + "</channel></rss>", "application/rss+xml");
+  });
+  server.Routes().Get(R"(/gz/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!req.get_header_value("Accept-Encoding").empty()) ++askedForCompression;
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(picture, "image/jpeg");
+  });
+  server.Routes().Get(R"(/kept/.*)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("KEPT", "image/jpeg");
+  });
+  server.Start();
+
+  fwtest::TTempDir dir;
+  dir.Write("home/data/commonwords.dat", "THE\r\nFOR\r\n");
+  dir.Write("home/feedwarden.conf", "[main]\ndownloadTimeoutSeconds=5\n[rss]\nfeedCount=1\nfeed.0.url=" +
+                                        server.Url("/pictures.xml") + "\nfeed.0.showAllArticles=1\n");
+  // Kept articles rank first, so their pictures are among the first fetched; the run does not print them.
+  for (int i = 0; i < kKept; ++i) {
+    const std::string n = std::to_string(i);
+    dir.Write("home/articles/kept" + n, "http://kept.test/" + n + "\r\nKept " + n + "\r\nKept\r\ntext\r\n" +
+                                            server.Url("/kept/" + n + ".jpg") + "\r\n150\r\n5\r\n2026-01-02 03:04:05\r\n");
+  }
+  // Left by an earlier run: they stay as they are.
+  dir.Write("home/temp/image_1.jpg", "an earlier run's picture");
+  dir.Write("home/temp/image_7.png", "another");
+  const std::string temp = dir.File("home/temp");
+  const std::map<std::string, std::string> found = PictureFiles(temp);
+
+  const auto requests = [&server](const std::string& prefix) {
+    const auto all = server.Requests();
+    return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const std::string& r) {
+      return r.rfind("GET " + prefix, 0) == 0;
+    }));
+  };
+  const TRun first = RunScan(dir, "");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(CountLines(first.out, "\thttp://flood.test/"), size_t{kArticles});
+  const size_t flood = requests("/gz/");
+  EXPECT_EQ(requests("/kept/"), size_t{kKept});
+  EXPECT_GE(flood, 30u);
+  EXPECT_LE(flood + kKept, kPicturesPerCycle);
+  EXPECT_EQ(askedForCompression, 0);
+  std::printf("[ PictureFlood ] %zu flood pictures and %d kept articles' pictures fetched, %zu bytes each as sent\n",
+              flood, kKept, picture.size());
+
+  // What was there stays; every picture added is a printed article's, as it was sent; the kept articles'
+  // pictures are gone.
+  const std::map<std::string, std::string> afterFirst = PictureFiles(temp);
+  size_t added = 0;
+  for (const auto& [name, content] : afterFirst) {
+    if (found.count(name) != 0) {
+      EXPECT_EQ(content, found.at(name)) << name;
+    } else {
+      EXPECT_EQ(content, picture) << name;
+      ++added;
+    }
+  }
+  for (const auto& [name, content] : found) EXPECT_EQ(afterFirst.count(name), 1u) << name;
+  EXPECT_EQ(added, flood);
+
+  // Nothing new to print: the kept articles' pictures are fetched again and removed again.
+  const TRun second = RunScan(dir, "");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(requests("/kept/"), size_t{2 * kKept});
+  EXPECT_EQ(PictureFiles(temp), afterFirst);
+}
 
 }  // namespace
