@@ -18,7 +18,7 @@ void CutDescription(std::string& description) {
 bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view articleLink) {
   const std::string key = ShownLinkKey(articleLink);
   const std::string_view link = key;
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   const TMsTime now = MsTimeNow();
   TCompMap& shown = state.shownUrls;
   // Links are added as they are admitted, so the times grow with the positions and every expired entry lies
@@ -96,7 +96,7 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
     return;
   }
   {
-    std::lock_guard lock(state.dataLock);
+    TLock lock(state.dataLock);
     const TMsTime now = MsTimeNow();
     for (const TItem& a : newArticles) state.shownUrls.Add(ShownLinkKey(a.link), now);
     state.shownUrlsChanged = true;
@@ -119,7 +119,7 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
       state.Log(ErrorKindName(e) + " raised " + e.what() + " - disabling speech");
       // Off for the rest of the run; the configuration file keeps its settings.
       settings.speakTitles = settings.speakArticles = false;
-      std::lock_guard lock(state.configLock);
+      TLock lock(state.configLock);
       state.settings.speakTitles = state.settings.speakArticles = false;
     }
   }

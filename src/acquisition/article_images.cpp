@@ -89,7 +89,7 @@ class TTempPictures {
 // The picture names the listed articles use.
 std::set<std::string> ListedPictures(TAppState& state) {
   std::set<std::string> names;
-  std::lock_guard lock(state.articleListLock);
+  TLock lock(state.articleListLock);
   for (const TItem& a : state.articles) {
     if (a.imageNumber > 0) names.insert(PictureFileName(a.imageNumber, a.imageUrl));
   }
@@ -135,7 +135,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
   // Only this thread appends to or reorders the list, so positions hold between the locked sections.
   size_t count;
   {
-    std::lock_guard lock(state.articleListLock);
+    TLock lock(state.articleListLock);
     count = state.articles.size();
   }
   std::optional<TTempPictures> temp;  // read when the first download is due
@@ -145,7 +145,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     std::string id;
     std::string url;
     {
-      std::lock_guard lock(state.articleListLock);
+      TLock lock(state.articleListLock);
       const TItem& a = state.articles[i];
       if (a.imageNumber != 0 || !IsImageUrl(a.imageUrl)) continue;
       if (settings.downloadImages && cycle.tried.count(a.id) != 0) continue;
@@ -196,7 +196,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     } else {
       number = state.nextImageNumber;
     }
-    std::lock_guard lock(state.articleListLock);
+    TLock lock(state.articleListLock);
     TItem& a = state.articles[i];
     if (a.id != id) continue;
     if (result.empty()) {

@@ -67,7 +67,7 @@ void TMainThread::RunCycle() {
   if (terminated()) return;
   TSettings settings;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     settings = state_.settings;
   }
   FetchArticleImages(state_, settings, pictures, CyclePicturePass(settings), terminated);
@@ -92,7 +92,7 @@ void TMainThread::RunFollowUp(bool saveDataNow, TPictureCycle& pictures) {
   const auto terminated = [this] { return terminate_.load(); };
   TSettings settings;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     settings = state_.settings;
   }
   FetchArticleImages(state_, settings, pictures, CyclePicturePass(settings), terminated);
@@ -136,7 +136,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
 
   size_t count;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     count = state_.feeds.size();
   }
   if (count == 0) {
@@ -147,7 +147,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
   // Only this thread adds to the list; the keys follow each hand-over.
   TArticleKeys knownArticles;
   {
-    std::lock_guard lock(state_.articleListLock);
+    TLock lock(state_.articleListLock);
     knownArticles.Rebuild(state_.articles);
   }
   for (size_t i = 0;; ++i) {
@@ -156,7 +156,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     context.knownArticles = &knownArticles;
     context.pictures = &pictures;
     {
-      std::lock_guard lock(state_.configLock);
+      TLock lock(state_.configLock);
       count = state_.feeds.size();
       if (i >= count) break;
       context.feed = state_.feeds[i];
@@ -191,7 +191,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
         const TFeed& feed;
         size_t index;
         ~TWriteBack() {
-          std::lock_guard lock(state.configLock);
+          TLock lock(state.configLock);
           if (index < state.feeds.size() && state.feeds[index].url == feed.url) {
             state.feeds[index].lastRefresh = feed.lastRefresh;
           }
@@ -228,7 +228,7 @@ void TMainThread::Pause() {
 void TMainThread::ApplyLearnedDataRequestsNow() {
   bool applied;
   {
-    std::lock_guard lock(state_.dataLock);
+    TLock lock(state_.dataLock);
     applied = ApplyLearnedDataRequests(state_);
   }
   if (applied) state_.frontend->RebuildArticleGrid();

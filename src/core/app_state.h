@@ -17,6 +17,7 @@
 #include "core/learned_transfer.h"
 #include "core/records.h"
 #include "core/short_int_map.h"
+#include "core/thread_safety.h"
 #include "core/word_link_index.h"
 
 namespace fw {
@@ -103,11 +104,11 @@ struct TFolders {
 // Changes to the learned data that the windows ask for and the thread that learns carries out (it reads the
 // learned data without a lock while it scores, so nobody else may change it).
 struct TLearnedDataRequests {
-  std::mutex lock;  // guards the two members below; held only to move them in or out
-  std::vector<std::string> forgetWords;
-  std::shared_ptr<TLearnedData> replacement;  // an import waiting to replace what is learned
-  std::string replacementSource;              // where it was read from, for the log
-  bool rescore = false;                       // the active model or its threshold changed
+  TMutex lock;  // guards the members below; held only to move them in or out
+  std::vector<std::string> forgetWords FW_GUARDED_BY(lock);
+  std::shared_ptr<TLearnedData> replacement FW_GUARDED_BY(lock);  // an import waiting to replace what is learned
+  std::string replacementSource FW_GUARDED_BY(lock);              // where it was read from, for the log
+  bool rescore FW_GUARDED_BY(lock) = false;                       // the active model or its threshold changed
 };
 
 // Owned by the main window (or the headless front end) for the whole run. Which lock guards what:
@@ -126,7 +127,7 @@ class TAppState {
   TFolders folders;
 
   Items articles;
-  PItems visibleArticles;
+  PItems visibleArticles FW_GUARDED_BY(articleListLock);
   std::vector<TFeed> feeds;
   std::vector<TKeywordSet> keywordSets;
 
@@ -134,7 +135,7 @@ class TAppState {
   TWordLinks wordLinks;
   // Finds links by pair and by first word; rebuilt or synced by whoever changes wordLinks (under dataLock).
   TWordLinkIndex wordLinkIndex;
-  TCompMap shownUrls;
+  TCompMap shownUrls FW_GUARDED_BY(dataLock);
   TCommonWords commonWords;
   // The calibrated scorer's learned articles; guarded like wordWeights.
   TCalibratedModel calibratedModel;
@@ -161,11 +162,11 @@ class TAppState {
   std::atomic<TMsTime> lastDataSave{0};
   std::atomic<TMsTime> lastConfigEdit{0};
 
-  std::recursive_mutex dataLock;
-  std::recursive_mutex articleListLock;
+  TRecursiveMutex dataLock;
+  TRecursiveMutex articleListLock;
   // Guards feeds, keywordSets and the settings while the configuration window edits them and the scan thread
   // copies them. Never held while waiting for the main thread.
-  std::recursive_mutex configLock;
+  TRecursiveMutex configLock;
 
   // Kept-article files that failed to load this run; the shutdown clean-up leaves them alone.
   std::vector<std::string> unreadableArticleFiles;

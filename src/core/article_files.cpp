@@ -93,13 +93,13 @@ void ArticleFromText(std::string_view text, TItem& a) {
 }
 
 void SaveArticles(TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   // The window may re-rate or un-keep an article at any moment: each article is read and marked saved under
   // articleListLock, and marked only when its rating is still the one written. Only this thread (or the
   // shutdown, once the scan has ended) changes the list itself, so positions hold between the locked parts.
   size_t count;
   {
-    std::lock_guard listLock(state.articleListLock);
+    TLock listLock(state.articleListLock);
     count = state.articles.size();
   }
   try {
@@ -109,7 +109,7 @@ void SaveArticles(TAppState& state) {
       std::string text;
       int32_t rating;
       {
-        std::lock_guard listLock(state.articleListLock);
+        TLock listLock(state.articleListLock);
         const TItem& a = state.articles[i];
         if (!a.kept || a.saved) continue;
         id = a.id;
@@ -119,7 +119,7 @@ void SaveArticles(TAppState& state) {
       }
       state.Log("Saving article: " + title);
       WriteFileAtomically(JoinPath(state.folders.articlesDir, id), text);
-      std::lock_guard listLock(state.articleListLock);
+      TLock listLock(state.articleListLock);
       TItem& a = state.articles[i];
       if (a.id == id && a.rating == rating) a.saved = true;
     }

@@ -58,13 +58,13 @@ bool TArticleKeys::Contains(const TItem& article) const {
   return titles_.count(article.title) > 0 || links_.count(article.link) > 0;
 }
 
-void AppendArticles(Items& articles, const Items& batch, std::recursive_mutex& articleListLock) {
-  std::lock_guard lock(articleListLock);
+void AppendArticles(Items& articles, const Items& batch, TRecursiveMutex& articleListLock) {
+  TLock lock(articleListLock);
   articles.insert(articles.end(), batch.begin(), batch.end());
 }
 
-void SortArticlesByRelevance(Items& articles, std::recursive_mutex& articleListLock) {
-  std::lock_guard lock(articleListLock);
+void SortArticlesByRelevance(Items& articles, TRecursiveMutex& articleListLock) {
+  TLock lock(articleListLock);
   std::stable_sort(articles.begin(), articles.end(),
                    [](const TItem& a, const TItem& b) { return a.relevance > b.relevance; });
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/records.h"
+#include "core/thread_safety.h"
 
 namespace fw {
 
@@ -46,9 +47,9 @@ class TArticleKeys {
 };
 
 // Appends a batch to articles in order, holding the lock for the whole batch.
-void AppendArticles(Items& articles, const Items& batch, std::recursive_mutex& articleListLock);
+void AppendArticles(Items& articles, const Items& batch, TRecursiveMutex& articleListLock);
 
 // Puts articles in descending relevance order; equal relevance keeps the list's order. Holds the lock.
-void SortArticlesByRelevance(Items& articles, std::recursive_mutex& articleListLock);
+void SortArticlesByRelevance(Items& articles, TRecursiveMutex& articleListLock);
 
 }  // namespace fw

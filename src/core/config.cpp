@@ -142,7 +142,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   const int32_t setCount = BoundedCount(state, profile, kMain, "keywordSetCount");
 
   {
-    std::lock_guard lock(state.configLock);
+    TLock lock(state.configLock);
     state.keywordSets.assign(static_cast<size_t>(setCount), TKeywordSet{});
     for (size_t n = 0; n < state.keywordSets.size(); ++n) {
       ui.ShowProgress("Loading keyword sets...", Percent(n, state.keywordSets.size()));
@@ -227,12 +227,12 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
 }
 
 void SaveConfiguration(TAppState& state, TConfigView& view) {
-  std::lock_guard dataLock(state.dataLock);
+  TLock dataLock(state.dataLock);
   TFrontend& ui = *state.frontend;
   TSaveScope scope(state, view, "Saving config...");
   TIniProfile& profile = scope.profile;
   {
-    std::lock_guard lock(state.configLock);
+    TLock lock(state.configLock);
     const TSettings& s = state.settings;
     for (size_t n = 0; n < state.feeds.size(); ++n) {
       ui.ShowProgress("Saving feeds...", Percent(n, state.feeds.size()));
@@ -264,7 +264,7 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
 }
 
 void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
-  std::lock_guard dataLock(state.dataLock);
+  TLock dataLock(state.dataLock);
   TFrontend& ui = *state.frontend;
   TSaveScope scope(state, view, "Saving updated config...");
   TIniProfile& profile = scope.profile;
@@ -277,7 +277,7 @@ void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
     fileIndex.emplace(profile.ReadString(kRss, FeedKey(static_cast<size_t>(n), "url"), ""), static_cast<size_t>(n));
   }
   {
-    std::lock_guard lock(state.configLock);
+    TLock lock(state.configLock);
     for (size_t n = 0; n < state.feeds.size(); ++n) {
       ui.ShowProgress("Saving feeds...", Percent(n, state.feeds.size()));
       const TFeed& feed = state.feeds[n];

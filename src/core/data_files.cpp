@@ -183,10 +183,11 @@ int32_t ParseLinkNumber(std::string_view text) {
 }  // namespace
 
 void LoadShownUrls(TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   const TLoaded loaded = LoadWithRecovery(
-      state, kShownUrlsFile, [&](const std::string& path) { state.shownUrls.LoadFromFile(path); },
-      [&] { state.shownUrls.Clear(); });
+      state, kShownUrlsFile,
+      [&](const std::string& path) FW_REQUIRES(state.dataLock) { state.shownUrls.LoadFromFile(path); },
+      [&]() FW_REQUIRES(state.dataLock) { state.shownUrls.Clear(); });
   if (loaded == TLoaded::FromBackupUnsaved) state.shownUrlsChanged = true;
 }
 
@@ -219,7 +220,7 @@ void LoadCommonWords(TAppState& state) {
 }
 
 void LoadWordWeights(TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   const TLoaded loaded = LoadWithRecovery(
       state, kWordWeightsFile, [&](const std::string& path) { state.wordWeights.LoadFromFile(path); },
       [&] { state.wordWeights.Clear(); });
@@ -236,7 +237,7 @@ void LoadWordWeights(TAppState& state) {
 }
 
 void LoadWordLinks(TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   state.wordLinks.clear();
   if (state.wordWeights.Count() == 0) return;
   const std::string legacy = DataPath(state, kLegacyMatrixFile);
@@ -275,7 +276,7 @@ void LoadWordLinks(TAppState& state) {
 }
 
 void LoadCalibratedModel(TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   const TLoaded loaded = LoadWithRecovery(
       state, kCalibratedFile,
       [&](const std::string& path) {
@@ -288,7 +289,7 @@ void LoadCalibratedModel(TAppState& state) {
 }
 
 void SaveLearnedData(TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   SaveLearned(state, true);
 }
 
@@ -396,7 +397,7 @@ void SaveData(TAppState& state) {
       }
     }
   } restore{ui, quiet};
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   state.Log("Saving data...");
   if (state.shownUrlsChanged) {
     BackUp(state, kShownUrlsFile);
@@ -411,7 +412,7 @@ void SaveData(TAppState& state) {
 
 void ClearShownArticles(TAppState& state) {
   {
-    std::lock_guard lock(state.dataLock);
+    TLock lock(state.dataLock);
     state.shownUrls.Clear();
     state.shownUrlsChanged = true;
   }

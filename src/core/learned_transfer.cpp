@@ -152,7 +152,7 @@ TLearnedData ParseLearnedData(std::string_view text) {
 void ExportLearnedData(TAppState& state, const std::string& path) {
   std::string text;
   {
-    std::lock_guard lock(state.dataLock);
+    TLock lock(state.dataLock);
     text = LearnedDataToText(state);
   }
   WriteFileAtomically(path, text, 0600);
@@ -165,7 +165,7 @@ TLearnedData ReadLearnedDataFile(const std::string& path) {
 }
 
 std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   CreateDirectories(state.folders.backupDir);
   // Two imports within a second must not overwrite the first one's backup.
   const std::string name = BackupName();

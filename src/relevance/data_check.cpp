@@ -18,7 +18,7 @@ bool StillAWord(const std::string& word, const TAppState& state) {
 }  // namespace
 
 void CheckData(TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   TShortIntMap& weights = state.wordWeights;
   const int32_t count = weights.Count();
   // newPosition[p]: where the word at p ends up, or -1 when it goes. Judged from the last word to the first,

@@ -11,7 +11,7 @@
 namespace fw {
 
 TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   std::vector<std::string> words = ExtractWords(text, state);
   TRelevanceFigures figures;
   figures.simple = SimpleRelevance(state, words);

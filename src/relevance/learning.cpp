@@ -29,7 +29,7 @@ struct TPendingRating {
 };
 
 bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending) {
-  std::lock_guard lock(state.articleListLock);
+  TLock lock(state.articleListLock);
   if (!article.ratingChanged) return false;
   pending.rating = article.rating;
   pending.previousRating = article.previousRating;
@@ -45,7 +45,7 @@ bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending
 // evidence of "not liked". Fills pending with its rating, key and text.
 bool TakeUnlearned(TAppState& state, const TItem& article, const TCalibratedModel& model,
                    TPendingRating& pending) {
-  std::lock_guard lock(state.articleListLock);
+  TLock lock(state.articleListLock);
   if (article.ratingChanged || (article.rating == 0 && !article.opened)) return false;
   pending.key = ArticleKey(article);
   if (model.LabelOf(pending.key)) return false;
@@ -61,7 +61,7 @@ TTasteLabel TasteOf(int32_t rating) {
 }  // namespace
 
 void RecordRating(TAppState& state, TItem& article, int32_t rating) {
-  std::lock_guard lock(state.articleListLock);
+  TLock lock(state.articleListLock);
   if (!article.ratingChanged) article.previousRating = article.rating;
   article.rating = std::clamp(rating, kLowestRating, kHighestRating);
   article.ratingChanged = true;
@@ -69,11 +69,11 @@ void RecordRating(TAppState& state, TItem& article, int32_t rating) {
 }
 
 bool ApplyPendingRatings(TAppState& state) {
-  std::lock_guard dataLock(state.dataLock);
+  TLock dataLock(state.dataLock);
   bool resorted = ApplyLearnedDataRequests(state);
   TSettings settings;
   {
-    std::lock_guard lock(state.configLock);
+    TLock lock(state.configLock);
     settings = state.settings;
   }
   const bool calibrated = settings.relevanceModel == TRelevanceModel::Calibrated;
@@ -108,7 +108,7 @@ bool ApplyPendingRatings(TAppState& state) {
       continue;
     }
     const int32_t relevance = OverallRelevance(state, pending.text);
-    std::lock_guard listLock(state.articleListLock);
+    TLock listLock(state.articleListLock);
     article.relevance = relevance;
     article.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
   }
@@ -120,7 +120,7 @@ bool ApplyPendingRatings(TAppState& state) {
   // model); then the refit moves every figure of the calibrated model, so the whole list follows it.
   for (TItem* article : rerated) {
     TModelScore score = ScoreText(state, settings, LearningText(*article));
-    std::lock_guard listLock(state.articleListLock);
+    TLock listLock(state.articleListLock);
     article->relevance = score.relevance;
     article->reason = std::move(score.reason);
   }
@@ -133,13 +133,13 @@ bool ApplyPendingRatings(TAppState& state) {
 
 void LearnFromText(TAppState& state, int32_t rating, std::string_view text) {
   if (rating == 0) return;
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   LearnWords(state, rating, ExtractWords(text, state));
 }
 
 void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words) {
   if (rating == 0) return;
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   state.Log("Updating relevance", true);
   const int32_t bound = WeightBound(state);
   TShortIntMap& weights = state.wordWeights;
@@ -156,7 +156,7 @@ void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words
 }
 
 void ReinforceWordLinks(TAppState& state, std::vector<std::string>& words, int32_t rating) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   state.Log("Updating rel table", true);
   SortUnique(words);
   const size_t n = words.size();

@@ -24,7 +24,7 @@ bool ScoredByModel(const std::string& reason) {
 }
 
 TSettings SettingsCopy(TAppState& state) {
-  std::lock_guard lock(state.configLock);
+  TLock lock(state.configLock);
   return state.settings;
 }
 
@@ -126,7 +126,7 @@ int32_t RescoreArticles(TAppState& state) {
     if (!ScoredByModel(article.reason)) continue;
     TModelScore score = ScoreText(state, settings, LearningText(article));
     if (score.relevance == article.relevance && score.reason == article.reason) continue;
-    std::lock_guard lock(state.articleListLock);
+    TLock lock(state.articleListLock);
     article.relevance = score.relevance;
     article.reason = std::move(score.reason);
     ++changed;
@@ -137,7 +137,7 @@ int32_t RescoreArticles(TAppState& state) {
 
 TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit) {
   const TSettings settings = SettingsCopy(state);
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   TExplanation out;
   out.model = settings.relevanceModel;
   const std::string text = LearningText(article);
@@ -169,7 +169,7 @@ TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit
 }
 
 bool ForgetWord(TAppState& state, std::string_view word) {
-  std::lock_guard lock(state.dataLock);
+  TLock lock(state.dataLock);
   const std::string upper = UpperCase(word);
   bool known = false;
   const int32_t pos = state.wordWeights.IndexOf(upper);
@@ -192,7 +192,7 @@ bool ForgetWord(TAppState& state, std::string_view word) {
 void RequestForgetWord(TAppState& state, std::string word) {
   TLearnedDataRequests& requests = state.learnedDataRequests;
   {
-    std::lock_guard lock(requests.lock);
+    TLock lock(requests.lock);
     requests.forgetWords.push_back(UpperCase(word));
   }
   state.learnRequested = true;
@@ -201,7 +201,7 @@ void RequestForgetWord(TAppState& state, std::string word) {
 void RequestReplaceLearnedData(TAppState& state, TLearnedData data, std::string source) {
   TLearnedDataRequests& requests = state.learnedDataRequests;
   {
-    std::lock_guard lock(requests.lock);
+    TLock lock(requests.lock);
     requests.replacement = std::make_shared<TLearnedData>(std::move(data));
     requests.replacementSource = std::move(source);
   }
@@ -211,7 +211,7 @@ void RequestReplaceLearnedData(TAppState& state, TLearnedData data, std::string 
 void RequestRescore(TAppState& state) {
   TLearnedDataRequests& requests = state.learnedDataRequests;
   {
-    std::lock_guard lock(requests.lock);
+    TLock lock(requests.lock);
     requests.rescore = true;
   }
   state.learnRequested = true;
@@ -225,7 +225,7 @@ bool ApplyLearnedDataRequests(TAppState& state) {
   bool rescore = false;
   {
     TLearnedDataRequests& requests = state.learnedDataRequests;
-    std::lock_guard lock(requests.lock);
+    TLock lock(requests.lock);
     forget.swap(requests.forgetWords);
     replacement.swap(requests.replacement);
     source.swap(requests.replacementSource);

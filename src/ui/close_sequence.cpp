@@ -28,8 +28,8 @@ void ForgetUnreadLinks(TAppState& state) {
   TFrontend& ui = *state.frontend;
   ui.ShowProgress("Resetting unread articles, please wait...", 0);
   {
-    std::lock_guard data(state.dataLock);
-    std::lock_guard list(state.articleListLock);
+    TLock data(state.dataLock);
+    TLock list(state.articleListLock);
     for (const TItem& a : state.articles) {
       if (a.read) continue;
       const int32_t pos = state.shownUrls.IndexOf(ShownLinkKey(a.link));

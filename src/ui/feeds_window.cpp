@@ -335,7 +335,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   connect(cbCommonIntervals_, &QComboBox::activated, this, &TfrmFeeds::cbCommonIntervalsSelect);
   connect(cbShowImages_, &QCheckBox::toggled, this, [this](bool on) {
     {
-      std::lock_guard lock(state_.configLock);
+      TLock lock(state_.configLock);
       state_.settings.showImages = on;
     }
     if (links_.applyShowImages) links_.applyShowImages();
@@ -343,21 +343,21 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   });
   connect(cbContinuousScan_, &QCheckBox::toggled, this, [this](bool on) {
     {
-      std::lock_guard lock(state_.configLock);
+      TLock lock(state_.configLock);
       state_.settings.continuousScan = on;
     }
     MarkConfigChanged();
   });
   connect(cbResetUnreadArticlesOnExit_, &QCheckBox::toggled, this, [this](bool on) {
     {
-      std::lock_guard lock(state_.configLock);
+      TLock lock(state_.configLock);
       state_.settings.resetUnreadArticlesOnExit = on;
     }
     MarkConfigChanged();
   });
   connect(tbShowRelevance_, &QSlider::valueChanged, this, [this](int position) {
     {
-      std::lock_guard lock(state_.configLock);
+      TLock lock(state_.configLock);
       state_.settings.ActiveThreshold() = position;
     }
     MarkConfigChanged();
@@ -428,7 +428,7 @@ void TfrmFeeds::cbRelevanceModelChange(int index) {
   const auto model = static_cast<TRelevanceModel>(index);
   int threshold = 0;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     state_.settings.relevanceModel = model;
     threshold = state_.settings.ActiveThreshold();
   }
@@ -460,7 +460,7 @@ void TfrmFeeds::lbFeedsClick(int row) {
   cbCommonIntervals_->hide();
   TFeed feed;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     if (row >= static_cast<int>(state_.feeds.size())) return;
     feed = state_.feeds[static_cast<size_t>(row)];
   }
@@ -492,7 +492,7 @@ void TfrmFeeds::StoreFeedControls() {
   for (int i = 0; i < lbFeedKeywordSets_->count(); ++i) names.append(lbFeedKeywordSets_->item(i)->text());
   const std::optional<int32_t> typed = TypedInteger(txtRefreshInterval_->text());
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     if (row >= static_cast<int>(state_.feeds.size())) return;
     TFeed& feed = state_.feeds[static_cast<size_t>(row)];
     feed.active = cbActive_->isChecked();
@@ -531,7 +531,7 @@ void TfrmFeeds::RefillFeedList(const std::string& selectUrl) {
   {
     const QSignalBlocker quiet(lbFeeds_);
     lbFeeds_->clear();
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     for (const TFeed& feed : state_.feeds) lbFeeds_->addItem(FromCp1252(feed.url));
     select = FeedIndexOf(state_.feeds, selectUrl);
     lbFeeds_->setCurrentRow(-1);
@@ -552,7 +552,7 @@ void TfrmFeeds::btnAddFeedClick() {
   const std::optional<int32_t> typed = TypedInteger(txtRefreshInterval_->text());
   TAddFeedOutcome outcome;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     outcome =
         AddFeed(state_.feeds, ToCp1252(txtAddFeedURL_->text()), typed.value_or(kDefaultRefreshInterval));
   }
@@ -584,7 +584,7 @@ void TfrmFeeds::btnDeleteClick() {
   }
   if (!dialogs_.AskYesNo(this, "Delete feed?")) return;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     if (row < static_cast<int>(state_.feeds.size())) state_.feeds.erase(state_.feeds.begin() + row);
   }
   {
@@ -597,7 +597,7 @@ void TfrmFeeds::btnDeleteClick() {
 
 void TfrmFeeds::SetAllFeedsActive(bool active) {
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     for (TFeed& feed : state_.feeds) feed.active = active;
   }
   cbActive_->setChecked(active);
@@ -608,7 +608,7 @@ void TfrmFeeds::btnScanNowClick() {
   const int row = lbFeeds_->currentRow();
   if (row < 0) return;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     if (row < static_cast<int>(state_.feeds.size())) state_.feeds[static_cast<size_t>(row)].lastRefresh = 0;
   }
   state_.rescanRequested = true;
@@ -616,7 +616,7 @@ void TfrmFeeds::btnScanNowClick() {
 
 void TfrmFeeds::btnScanAllNowClick() {
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     for (TFeed& feed : state_.feeds) feed.lastRefresh = 0;
   }
   state_.rescanRequested = true;
@@ -661,7 +661,7 @@ void TfrmFeeds::btnImportOPMLClick() {
   }
   int count = 0;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     for (const std::string& url : addresses) {
       if (FeedIndexOf(state_.feeds, url) != -1) continue;  // also a repeat within the file
       TFeed feed;
@@ -682,14 +682,14 @@ void TfrmFeeds::btnImportOPMLClick() {
 void TfrmFeeds::btnSamplesClick() {
   QStringList yours;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     for (const TFeed& feed : state_.feeds) yours.append(FromCp1252(feed.url));
   }
   TfrmSampleFeeds picker(dialogs_, yours, this);
   if (dialogs_.RunModal(picker) != QDialog::Accepted) return;
   const QStringList picked = picker.YourFeeds();
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     for (const QString& url : picked) {
       const std::string address = ToCp1252(url);
       if (FeedIndexOf(state_.feeds, address) != -1) continue;
@@ -714,7 +714,7 @@ void TfrmFeeds::FillFeedKeywordSetLists(const TFeed& feed) {
   lbAvailableKeywordSets_->clear();
   QStringList feedSets;
   for (const std::string& name : feed.keywordSets) feedSets.append(FromCp1252(name));
-  std::lock_guard lock(state_.configLock);
+  TLock lock(state_.configLock);
   for (const TKeywordSet& set : state_.keywordSets) {
     const QString name = FromCp1252(set.name);
     (feedSets.contains(name, Qt::CaseInsensitive) ? lbFeedKeywordSets_ : lbAvailableKeywordSets_)
@@ -769,7 +769,7 @@ void TfrmFeeds::btnRemoveAllKeywordSetsFromFeedClick() {
 void TfrmFeeds::btnManageKeywordSetsClick() {
   std::vector<TKeywordSet> copy;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     copy = state_.keywordSets;
   }
   if (state_.settings.firstTime) {
@@ -781,7 +781,7 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
   TFeed shown;
   const int row = lbFeeds_->currentRow();
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     state_.keywordSets = editor.WorkingSets();
     DropMissingKeywordSets(state_.feeds, state_.keywordSets);
     if (row >= 0 && row < static_cast<int>(state_.feeds.size()))
@@ -800,7 +800,7 @@ void TfrmFeeds::btnCheckRelClick() {
 
 void TfrmFeeds::btnUnitTestsClick() {
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     // Every thread's Log reads it at any moment.
     std::atomic_ref<bool>(state_.settings.verboseOutput).store(true, std::memory_order_relaxed);
   }

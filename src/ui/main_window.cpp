@@ -362,7 +362,7 @@ TItem* TfrmMain::ArticleOfRow(int row) {
 void TfrmMain::RebuildArticleGrid() {
   int current = -1;
   {
-    std::lock_guard lock(state_.articleListLock);
+    TLock lock(state_.articleListLock);
     state_.gridRebuilding = true;
     Items& articles = state_.articles;
     if (articles.empty()) {
@@ -413,7 +413,7 @@ void TfrmMain::SelectRow(int row) {
 void TfrmMain::sgArticlesSelectCell(int row) {
   if (row < 0 || state_.gridRebuilding) return;
   {
-    std::lock_guard lock(state_.articleListLock);
+    TLock lock(state_.articleListLock);
     if (state_.articles.empty()) return;
   }
   model_->SetRead(row, true);
@@ -423,7 +423,7 @@ void TfrmMain::sgArticlesSelectCell(int row) {
 void TfrmMain::ShowArticle(int row, bool chosenByReader) {
   std::optional<TItem> shown;
   {
-    std::lock_guard lock(state_.articleListLock);
+    TLock lock(state_.articleListLock);
     shown = ShowArticleLocked(row, chosenByReader);
   }
   // Explaining reads the learned data under dataLock, which comes before articleListLock in the lock order,
@@ -490,7 +490,7 @@ void TfrmMain::ShowExplanation(const TItem& article) {
     context.notLikedCount = state_.calibratedModel.DislikedCount() + state_.calibratedModel.NeutralCount();
   }
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     const TSettings& s = state_.settings;
     context.threshold =
         explanation.model == TRelevanceModel::Calibrated ? s.calibratedShowRelevance : s.showRelevance;
@@ -502,7 +502,7 @@ void TfrmMain::ShowExplanation(const TItem& article) {
 void TfrmMain::RefreshExplanation() {
   std::optional<TItem> shown;
   {
-    std::lock_guard lock(state_.articleListLock);
+    TLock lock(state_.articleListLock);
     if (TItem* a = ArticleOfRow(CurrentRow())) shown = *a;
   }
   if (shown) ShowExplanation(*shown);
@@ -594,7 +594,7 @@ void TfrmMain::btnSearchClick() {
 
 void TfrmMain::cbKeepThisArticleClick(bool kept) {
   if (showingArticle_) return;
-  std::lock_guard lock(state_.articleListLock);
+  TLock lock(state_.articleListLock);
   if (state_.articles.empty()) return;
   if (TItem* a = ArticleOfRow(CurrentRow())) a->kept = kept;
 }
@@ -602,7 +602,7 @@ void TfrmMain::cbKeepThisArticleClick(bool kept) {
 void TfrmMain::RatingButtonClick(int rating) {
   if (showingArticle_) return;
   const int row = CurrentRow();
-  std::lock_guard lock(state_.articleListLock);
+  TLock lock(state_.articleListLock);
   TItem* a = ArticleOfRow(row);
   if (a == nullptr) return;
   RecordArticleRating(state_, *a, rating);
@@ -621,7 +621,7 @@ void TfrmMain::btnShowRelevanceClick() {
 
 void TfrmMain::MarkVisibleArticles(bool read) {
   {
-    std::lock_guard lock(state_.articleListLock);
+    TLock lock(state_.articleListLock);
     for (int row = 0; row < model_->rowCount(); ++row) {
       if (TItem* a = ArticleOfRow(row)) a->read = read;
     }
@@ -631,7 +631,7 @@ void TfrmMain::MarkVisibleArticles(bool read) {
 
 void TfrmMain::KeepVisibleArticles(bool keep) {
   {
-    std::lock_guard lock(state_.articleListLock);
+    TLock lock(state_.articleListLock);
     for (int row = 0; row < model_->rowCount(); ++row) {
       TItem* a = ArticleOfRow(row);
       if (a == nullptr) continue;
@@ -654,7 +654,7 @@ void TfrmMain::Reset1Click() {
 void TfrmMain::Resetfeedlastscantimes1Click() {
   if (!dialogs_.AskYesNo(this, "Reset the time that feeds were last marked as scanned?")) return;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     for (TFeed& feed : state_.feeds) feed.lastRefresh = 0;
   }
   state_.rescanRequested = true;
@@ -740,7 +740,7 @@ void TfrmMain::changeEvent(QEvent* event) {
 void TfrmMain::AlertNewArticles() {
   int mechanism = 0;
   {
-    std::lock_guard lock(state_.configLock);
+    TLock lock(state_.configLock);
     mechanism = state_.settings.alertMechanism;
   }
   alerts_->AlertNewArticles(mechanism);

@@ -86,12 +86,12 @@ class TfrmMain : public QMainWindow {
   QWidget* BuildLeftPanel();
   TArticleFilter CurrentFilter() const;
   // The article of a grid row, or null when it is gone. The caller holds articleListLock.
-  TItem* ArticleOfRow(int row);
+  TItem* ArticleOfRow(int row) FW_REQUIRES(state_.articleListLock);
   void SelectRow(int row);
   void ApplyColumnWidths();
   void ShowArticleImage(const std::string& path, int width, int height);
   // ShowArticle's part under articleListLock; a copy of the shown article, or none.
-  std::optional<TItem> ShowArticleLocked(int row, bool chosenByReader);
+  std::optional<TItem> ShowArticleLocked(int row, bool chosenByReader) FW_REQUIRES(state_.articleListLock);
   // The line on why the article has its figure; the article is a copy, so no list lock is held.
   void ShowExplanation(const TItem& article);
   // The explanation of the current row again.

@@ -105,10 +105,10 @@ void TfrmNewsTicker::TickerLoop() {
       std::string text;
       {
         // Only the reading is locked: the lock is never held while waiting for the main thread.
-        std::lock_guard lock(state_.articleListLock);
+        TLock lock(state_.articleListLock);
         text = BuildTickerText(state_.articles, mode_, nextArticle_, windowChars_);
       }
-      std::lock_guard lock(textLock_);
+      TLock lock(textLock_);
       (forLabel1 ? label1Text_ : label2Text_) = std::move(text);
     }
     // The step's own work is taken off the pause, to hold the pace of one pixel per step.
@@ -132,7 +132,7 @@ void TfrmNewsTicker::TickerStep() {
   std::string text1;
   std::string text2;
   {
-    std::lock_guard lock(textLock_);
+    TLock lock(textLock_);
     text1 = label1Text_;
     text2 = label2Text_;
   }

@@ -62,9 +62,9 @@ class TfrmNewsTicker : public QWidget {
   std::atomic<int> windowWidth_{0};
   std::atomic<int> windowChars_{1};
   // The next captions, written by the ticker thread and taken by the main thread, each replaced whole.
-  std::mutex textLock_;
-  std::string label1Text_;
-  std::string label2Text_;
+  TMutex textLock_;
+  std::string label1Text_ FW_GUARDED_BY(textLock_);
+  std::string label2Text_ FW_GUARDED_BY(textLock_);
 
   // Ticker thread only.
   TTickerMode mode_ = TTickerMode::AllUnread;  // flipped before the first text: new articles come first

@@ -18,7 +18,7 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
   TFrontend& ui = *state.frontend;
   state.startupComplete = false;
   {
-    std::lock_guard lock(state.articleListLock);
+    TLock lock(state.articleListLock);
     state.articles.clear();
   }
   state.lastConfigEdit = MsTimeNow();

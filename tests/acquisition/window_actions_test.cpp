@@ -75,7 +75,8 @@ class WindowActionDuringScanWork : public testing::TestWithParam<std::tuple<TWor
 }  // namespace
 
 TEST_P(WindowActionDuringScanWork, FinishesAndTheWorkToo) {
-  const auto [work, action] = GetParam();
+  const TWork work = std::get<0>(GetParam());
+  const TAction action = std::get<1>(GetParam());
   const std::string during = work == TWork::LearningPass ? "Setting relevance for article: " : "Saving article: ";
   std::atomic<bool> pressed{false};
   std::atomic<bool> started{false};
@@ -84,7 +85,7 @@ TEST_P(WindowActionDuringScanWork, FinishesAndTheWorkToo) {
   // thread goes on only once the main thread is inside the action (and so waiting for the lock).
   frontend.onLog = [&](const std::string& text) {
     if (text.rfind(during, 0) != 0 || pressed.exchange(true)) return;
-    frontend.Post([&, action = action] {
+    frontend.Post([&] {
       started = true;
       Press(action);
       done = true;

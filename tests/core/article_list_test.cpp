@@ -57,7 +57,7 @@ TEST(ArticleList, AppendPutsTheBatchAtTheEndInOrderAndFindFindsTheFirst) {
   fw::Items batch(3);
   for (int i = 0; i < 3; ++i) batch[i].id = "new" + std::to_string(i);
   batch[2].id = "old1";
-  std::recursive_mutex lock;
+  fw::TRecursiveMutex lock;
   fw::AppendArticles(articles, batch, lock);
   ASSERT_EQ(articles.size(), 8u);
   EXPECT_EQ(articles[5].id, "new0");

@@ -51,7 +51,7 @@ fw::TItem MarsBudgetArticle(const std::string& reason = "Article found, relevanc
 // Holds a lock on a thread of its own, as the thread that learns does, until it goes.
 class TLockHolder {
  public:
-  explicit TLockHolder(std::recursive_mutex& lock)
+  explicit TLockHolder(fw::TRecursiveMutex& lock)
       : thread_([&lock, &held = held_, released = released_.get_future()] {
           std::lock_guard guard(lock);
           held.set_value();

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr const char* kWorld = "https://feeds.bbci.co.uk/news/world/rss.xml";
-
 using fwtest::Child;
 using fwtest::Items;
 
