@@ -198,6 +198,30 @@ void AddHostileRoutes(httplib::Server& routes) {
         "</channel></rss>",
         "application/rss+xml");
   });
+  // A feed the program must never show: it travels only with an answer that is an error.
+  routes.Get("/moved.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 301;  // and no Location
+    res.set_content("<rss><channel><item><title>Moved</title><link>http://must-not-show.test/1</link></item>"
+                    "</channel></rss>",
+                    "application/rss+xml");
+  });
+  // Small on the wire, large in the parser: one tag with three million attributes of the same name, and a
+  // 1 MiB declared default value that six million tags would each receive.
+  const auto gzipped = [&routes](const char* path, std::shared_ptr<const std::string> body) {
+    routes.Get(path, [body](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(*body, "application/rss+xml");
+    });
+  };
+  gzipped("/same-names.xml",
+          std::make_shared<const std::string>(fwtest::Gzip(
+              "<rss><channel><item><title" + Repeat(" t=\"\"", 3000000) +
+              ">Same names</title><link>http://names.test/1</link></item></channel></rss>")));
+  gzipped("/defaults.xml",
+          std::make_shared<const std::string>(fwtest::Gzip(
+              "<!DOCTYPE rss [<!ATTLIST e a CDATA \"" + std::string(1 << 20, 'd') +
+              "\">]><rss><channel><item><title>Defaults</title><link>http://defaults.test/1</link>" +
+              Repeat("<e/>", 6000000) + "</item></channel></rss>")));
   routes.Get(R"(/.*\.jpg)", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("\xFF\xD8\xFF", "image/jpeg");
   });
@@ -264,7 +288,10 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
   std::string lastGood;
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE("pass " + std::to_string(pass));
+    const auto started = std::chrono::steady_clock::now();
     const TRun run = RunScan(dir, certs->caFile);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(run.status, 0) << run.err;
     // The pass went on to the next feed and admitted its article, a new one each pass.
     const size_t good = run.out.find("\thttp://good.test/");
@@ -279,7 +306,8 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
         std::printf("[ %s pass %d ] %s\n", c.name, pass, line.c_str());
       }
     }
-    std::printf("[ %s pass %d ] peak %ld KiB\n", c.name, pass, run.peakKiB);
+    std::printf("[ %s pass %d ] peak %ld KiB, %lld ms\n", c.name, pass, run.peakKiB, static_cast<long long>(ms));
+    EXPECT_EQ(run.out.find("must-not-show.test"), std::string::npos) << run.out;
     EXPECT_EQ(CountLines(run.err, "Finished scanning feed " + server->Url("/good.xml")), 1u) << run.err;
     if (*c.logLine != '\0') {
       EXPECT_EQ(CountLines(run.err, std::string(c.logLine)), 1u) << run.err;
@@ -342,7 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"ExternalEntity", "/xxe.xml", true, ""},
                     TCase{"PictureAddressClimbsUp", "/escape.xml", true, ""},
                     TCase{"HugeLinks", "/longlinks.xml", true, ""},
-                    TCase{"TerminalControlCharacters", "/control.xml", true, ""}),
+                    TCase{"TerminalControlCharacters", "/control.xml", true, ""},
+                    TCase{"MovedWithoutLocation", "/moved.xml", true, "Error downloading"},
+                    TCase{"ThreeMillionSameNameAttributes", "/same-names.xml", true, ""},
+                    TCase{"DefaultValueIntoSixMillionTags", "/defaults.xml", true, ""}),
     [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
 

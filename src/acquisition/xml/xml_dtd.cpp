@@ -112,16 +112,18 @@ const char* DeclarationEnd(const char* p, const char* end) {
   return end;
 }
 
+}  // namespace
+
 template <class TNode>
-void AddOrReplace(TNvpListOf<TNode>& list, TNode node) {
+TNode* TXmlParser::Declare(TNvpListOf<TNode>& list, TNode node) {
   if (TNode* existing = list.Lookup(node.name)) {
     *existing = std::move(node);
-  } else {
-    list.Add(std::move(node));
+    return existing;
   }
+  if (declarations_ >= kMaxDeclarations) return nullptr;
+  ++declarations_;
+  return &list.Add(std::move(node));
 }
-
-}  // namespace
 
 void TXmlParser::ScanDoctype(const char* p) {
   kind_ = TPartKind::DtdDeclaration;
@@ -260,7 +262,8 @@ void TXmlParser::ReadElementDeclaration(std::string_view body) {
   if (!elem) {
     TElemDef fresh;
     fresh.name = name;
-    elem = &elements_.Add(std::move(fresh));
+    elem = Declare(elements_, std::move(fresh));
+    if (!elem) return;
   }
   // The attribute definitions stay: an attribute list may be declared before its element.
   elem->definition = std::move(definition);
@@ -279,7 +282,8 @@ void TXmlParser::ReadAttributeListDeclaration(std::string_view body) {
     TElemDef fresh;
     fresh.name = elemName;
     fresh.definition = "ANY";
-    elem = &elements_.Add(std::move(fresh));
+    elem = Declare(elements_, std::move(fresh));
+    if (!elem) return;
   }
   // A quoted default has parameter entities and character references replaced.
   const auto declaredValue = [this](std::string_view literal) {
@@ -327,12 +331,15 @@ void TXmlParser::ReadAttributeListDeclaration(std::string_view body) {
       def.defaultType = TAttrDefaultType::Default;
     }
     // A later definition of the same attribute replaces the earlier, and with it whether it supplies a value.
-    if (def.defaultType == TAttrDefaultType::Default || def.defaultType == TAttrDefaultType::Fixed) {
-      elem->withValue.insert(def.name);
+    const bool suppliesValue =
+        def.defaultType == TAttrDefaultType::Default || def.defaultType == TAttrDefaultType::Fixed;
+    TAttrDef* kept = Declare<TAttrDef>(*elem, std::move(def));
+    if (!kept) continue;
+    if (suppliesValue) {
+      elem->withValue.insert(kept->name);
     } else {
-      elem->withValue.erase(def.name);
+      elem->withValue.erase(kept->name);
     }
-    AddOrReplace(*elem, std::move(def));
   }
 }
 
@@ -374,7 +381,7 @@ void TXmlParser::ReadEntityDeclaration(std::string_view body) {
       def.notation = c.Word();
     }
   }
-  AddOrReplace(parameter ? parameterEntities_ : generalEntities_, std::move(def));
+  Declare(parameter ? parameterEntities_ : generalEntities_, std::move(def));
 }
 
 void TXmlParser::ReadNotationDeclaration(std::string_view body) {
@@ -389,7 +396,7 @@ void TXmlParser::ReadNotationDeclaration(std::string_view body) {
   const TExternalID id = ReadExternalId(c.s.substr(c.i));
   def.value = id.systemId;
   def.publicId = id.publicId;
-  AddOrReplace(notations_, std::move(def));
+  Declare(notations_, std::move(def));
 }
 
 // Replaces every %name; of a declared parameter entity by its text, itself expanded the same way. With

@@ -66,6 +66,7 @@ void TXmlParser::Reset() {
   generalEntities_ = TEntityList();
   parameterEntities_ = TEntityList();
   notations_ = TNotationList();
+  declarations_ = 0;
   expansionBudget_ = kMinExpansionBudget;
   Restart();
   currentEncoding_.clear();
@@ -315,6 +316,16 @@ void TXmlParser::ScanTag(const char* p) {
   for (int i = 0; i < attrs_.Count() && !Stopped(); ++i) ProcessAttributeValue(attrs_.At(i));
 }
 
+namespace {
+
+// The attribute just read into the list's spare node joins the tag, unless the tag is full: then the spare
+// node is simply read into again by the next attribute.
+void KeepAttribute(TAttrList& list) {
+  if (list.Count() < TXmlParser::kMaxAttributesPerTag) list.InsertSpare();
+}
+
+}  // namespace
+
 const char* TXmlParser::ScanAttributes(const char* p, const char* end, TAttrList& list) {
   list.Clear();
   for (;;) {
@@ -331,20 +342,20 @@ const char* TXmlParser::ScanAttributes(const char* p, const char* end, TAttrList
     // the markup after it.
     while (*p != '=' && *p != '>' && *p != '\0' && !(p[0] == '/' && p[1] == '>')) ++p;
     if (*p != '=') {
-      list.InsertSpare();
+      KeepAttribute(list);
       return p;
     }
     ++p;
     while (*p != '"' && *p != '\'' && *p != '>' && *p != '\0' && !(p[0] == '/' && p[1] == '>')) ++p;
     if (*p != '"' && *p != '\'') {
-      list.InsertSpare();
+      KeepAttribute(list);
       return p;
     }
     const char quote = *p++;
     const char* close = FindByte(p, end, quote);
     const char* valueEnd = close ? close : end;
     attr.value.assign(p, static_cast<size_t>(valueEnd - p));
-    list.InsertSpare();
+    KeepAttribute(list);
     if (!close) return end;
     p = valueEnd + 1;
   }
@@ -373,7 +384,7 @@ void TXmlParser::ApplyAttributeDefaults(const TElemDef& elem) {
     if (attrs_.Lookup(name)) continue;
     const TAttrDef* def = elem.Lookup(name);
     if (!def) continue;
-    if (!Spend(def->value.size(), 0)) break;
+    if (attrs_.Count() >= kMaxAttributesPerTag || !Spend(def->value.size(), 0)) break;
     TAttr& added = attrs_.Spare();
     added.name = def->name;
     added.value = def->value;

@@ -40,6 +40,13 @@ class TXmlParser {
   // The replacement text expanded during one pass, together with the declared attribute values copied into
   // tags, is at most the larger of this and ten times the document. Each expansion or copy also costs one.
   static constexpr size_t kMinExpansionBudget = size_t{8} << 20;
+  // A tag keeps at most this many attributes, written or declared; the rest are read over. No real tag
+  // comes near it, and it keeps a small document from making the parser hold a hundred bytes for each byte
+  // sent (three million attributes in one tag are 15 MB of text).
+  static constexpr int kMaxAttributesPerTag = 4096;
+  // The document type declaration keeps at most this many declarations of new names (entities, notations,
+  // elements and their attributes, together); later ones are read over. A redeclaration still replaces.
+  static constexpr int kMaxDeclarations = 65536;
 
   TXmlParser();
   virtual ~TXmlParser();
@@ -134,6 +141,10 @@ class TXmlParser {
 
   // Document type declaration (xml_dtd.cpp).
   void ScanDoctype(const char* p);
+  // Adds a declaration, or replaces the one of the same name; a new name beyond kMaxDeclarations is dropped.
+  // Returns the declaration now kept under that name, or null.
+  template <class TNode>
+  TNode* Declare(TNvpListOf<TNode>& list, TNode node);
   const char* ReadDeclarations(const char* p, bool externalSubset);
   const char* ExpandParameterReference(const char* p);
   const char* ReadMarkupDeclaration(const char* p);
@@ -182,6 +193,7 @@ class TXmlParser {
   TEntityStack entities_;
   size_t expansionBudget_ = 0;
   size_t expanded_ = 0;
+  int declarations_ = 0;  // declarations of new names kept so far (kMaxDeclarations)
   const std::atomic<bool>* stop_ = nullptr;
   bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
   std::string scratch_;

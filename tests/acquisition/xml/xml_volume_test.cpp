@@ -50,32 +50,52 @@ TEST(XmlVolume, RepeatedAttributeNamesKeepTheirOrderAndTheLastOneIsFound) {
 
   // The same rule for tags far larger than any real one, the names repeating irregularly through the tag.
   const char* const names[] = {"b", "a", "c", "ab", "a"};
-  for (const size_t count : {size_t{7}, size_t{300}, size_t{100000}}) {
+  for (const size_t count : {size_t{7}, size_t{300}, size_t{fw::TXmlParser::kMaxAttributesPerTag}}) {
     std::vector<TWritten> written;
     for (size_t i = 0; i < count; ++i) written.push_back({names[(i * 3 + i / 7) % 5], std::to_string(i)});
     const Lines parts = DumpDocument(Tag(written));
     ASSERT_EQ(parts.size(), 1u) << count;
     EXPECT_TRUE(parts[0] == "Empty Tag|t||" + Reported(written)) << count;
   }
+}
 
-  // One name many times over: every copy is kept, and a lookup finds the last.
+// A tag or a document type declaration far beyond any real one keeps what fits and reads over the rest,
+// so that a small document cannot make the parser hold gigabytes; what follows is read as usual.
+TEST(XmlVolume, AHugeTagOrDeclarationListKeepsWhatFitsAndReadsOverTheRest) {
+  constexpr int kTag = fw::TXmlParser::kMaxAttributesPerTag;
   const int count = 200000;
   std::string doc = "<t";
   for (int i = 0; i < count; ++i) doc += " a=\"" + std::to_string(i) + "\"";
-  doc += " z=\"end\">";
+  doc += " z=\"end >\"><next/>";
   fw::TXmlParser parser;
   parser.OpenString(doc);
   parser.Restart();
   ASSERT_TRUE(parser.Next());
   const fw::TAttrList& attrs = parser.PartAttributes();
-  ASSERT_EQ(attrs.Count(), count + 1);
-  EXPECT_EQ(attrs.ValueOf("a"), std::to_string(count - 1));
+  ASSERT_EQ(attrs.Count(), kTag);
+  EXPECT_EQ(attrs.ValueOf("a"), std::to_string(kTag - 1));  // the last one kept
   int misplaced = 0;
-  for (int i = 0; i < count; ++i) {
-    misplaced += attrs.NameAt(i) != "a" || attrs.ValueAt(i) != std::to_string(count - 1 - i);
-  }
+  for (int i = 0; i < kTag; ++i) misplaced += attrs.NameAt(i) != "a" || attrs.ValueAt(i) != std::to_string(kTag - 1 - i);
   EXPECT_EQ(misplaced, 0);
-  EXPECT_EQ(attrs.NameAt(count), "z");
+  ASSERT_TRUE(parser.Next());
+  EXPECT_EQ(parser.PartName(), "next");
+
+  constexpr int kDeclarations = fw::TXmlParser::kMaxDeclarations;
+  std::string dtd = "<!DOCTYPE r [";
+  for (int i = 0; i < kDeclarations + 1000; ++i) dtd += "<!ENTITY e" + std::to_string(i) + " \"v\">";
+  dtd += "<!ENTITY e1 \"again\"><!ATTLIST r a CDATA \"dropped\">]><r>&e1;&e" + std::to_string(kDeclarations) +
+         ";</r>";
+  parser.OpenString(dtd);
+  parser.Restart();
+  ASSERT_TRUE(parser.Next());
+  EXPECT_EQ(parser.GeneralEntities().Count(), kDeclarations);
+  EXPECT_EQ(parser.Elements().Lookup("r"), nullptr);
+  ASSERT_TRUE(parser.Next());
+  EXPECT_EQ(parser.PartName(), "r");
+  EXPECT_EQ(parser.PartAttributes().Count(), 0);
+  ASSERT_TRUE(parser.Next());
+  // A redeclaration still counts; the dropped name reads as an undeclared one.
+  EXPECT_EQ(parser.PartContent(), "againe" + std::to_string(kDeclarations));
 }
 
 TEST(XmlVolume, ManyDeclarationsAndRedeclarations) {
