@@ -19,6 +19,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program's icons are SVG, drawn by Qt's SVG image plugin.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 # Speech needs an engine (the program switches speech off cleanly without one); HTTPS needs the CA list.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-flite-plugin, ca-certificates, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-flite-plugin, qt6-image-formats-plugins, ca-certificates, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "desktop-file-utils")
 include(CPack)

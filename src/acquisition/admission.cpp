@@ -15,22 +15,30 @@ void CutDescription(std::string& description) {
   description += kDescriptionCutMarker;
 }
 
-bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view articleLink) {
-  const std::string key = ShownLinkKey(articleLink);
-  const std::string_view link = key;
+bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& article) {
+  const std::string key = ShownArticleKey(article);
+  if (key.empty()) return false;
+  // An article with a guid also matches its link alone: the key of an article of that link without a guid.
+  const std::string linkKey =
+      article.guid.empty() || article.link.empty() ? std::string() : ShownLinkKey(article.link);
   TLock lock(state.dataLock);
   const TMsTime now = MsTimeNow();
   TCompMap& shown = state.shownUrls;
   // Links are added as they are admitted, so the times grow with the positions and every expired entry lies
-  // before any live one: a live entry with this very link means "shown", and the walk from the newest entry
-  // would have met it before any expired one. The index finds it without comparing every link.
-  const int32_t hit = shown.IndexOf(link);
-  if (hit >= 0 && shown.KeyAt(hit) == link && now - shown.ValueAt(hit) <= settings.repeatInterval) return true;
-  // Otherwise walk from the newest entry, comparing links only where the index is unsure (another letter
-  // case, or an older copy of the link), and dropping every expired entry on the way.
+  // before any live one: a live entry with this very key means "shown", and the walk from the newest entry
+  // would have met it before any expired one. The index finds it without comparing every key.
+  const int32_t hit = shown.IndexOf(key);
+  if (hit >= 0 && shown.KeyAt(hit) == key && now - shown.ValueAt(hit) <= settings.repeatInterval) return true;
+  const int32_t linkHit = linkKey.empty() ? -1 : shown.IndexOf(linkKey);
+  if (linkHit >= 0 && shown.KeyAt(linkHit) == linkKey &&
+      now - shown.ValueAt(linkHit) <= settings.repeatInterval) {
+    return true;
+  }
+  // Otherwise walk from the newest entry, comparing keys only where the index is unsure (another letter
+  // case, or an older copy of the key), and dropping every expired entry on the way.
   for (int32_t i = shown.Count() - 1; i >= 0; --i) {
     if (now - shown.ValueAt(i) <= settings.repeatInterval) {
-      if (hit >= 0 && shown.KeyAt(i) == link) return true;
+      if ((hit >= 0 && shown.KeyAt(i) == key) || (linkHit >= 0 && shown.KeyAt(i) == linkKey)) return true;
     } else {
       shown.Delete(i);
       state.shownUrlsChanged = true;
@@ -40,7 +48,7 @@ bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view
 }
 
 void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles) {
-  if (ShownRecently(state, context.settings, item.link)) {
+  if (ShownRecently(state, context.settings, item)) {
     state.Log("URL " + item.link + " has been shown recently, ignoring it", true);
     return;
   }
@@ -98,7 +106,10 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
   {
     TLock lock(state.dataLock);
     const TMsTime now = MsTimeNow();
-    for (const TItem& a : newArticles) state.shownUrls.Add(ShownLinkKey(a.link), now);
+    for (const TItem& a : newArticles) {
+      const std::string key = ShownArticleKey(a);
+      if (!key.empty()) state.shownUrls.Add(key, now);
+    }
     state.shownUrlsChanged = true;
   }
   AppendArticles(state.articles, newArticles, state.articleListLock);

@@ -33,12 +33,15 @@ struct TScanContext {
   std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
-// True when link was admitted within repeatInterval; prunes the expired entries it passes (newest first),
-// under dataLock so that a reset of the list cannot interleave.
-bool ShownRecently(TAppState& state, const TSettings& settings, std::string_view link);
+// True when the article was admitted within repeatInterval: its key (ShownArticleKey) is in the list of shown
+// links, or for an article with a guid, its link alone is (kept so for an article of that link without a
+// guid, or before guids were kept). An article with neither link nor guid never counts as shown. Prunes the
+// expired entries it passes (newest first), under dataLock so that a reset of the list cannot interleave.
+bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& article);
 
-// Drops an article shown recently or duplicating one already known; otherwise admits it for a show-all feed,
-// on a keyword match, or when its learned relevance reaches the threshold, appending it to newArticles.
+// Drops an article shown recently or duplicating one already known (IsDuplicate); otherwise admits it for a
+// show-all feed, on a keyword match, or when its learned relevance reaches the threshold, appending it to
+// newArticles.
 void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles);
 
 // Records the admitted articles as shown, appends them to the article list, sorts it, has the grid rebuilt,

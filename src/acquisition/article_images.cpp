@@ -17,6 +17,7 @@ constexpr std::string_view kPicturePrefix = "image_";
 
 // The number of a picture file's name, or 0 when it has none that fits an int32_t.
 int32_t PictureNumber(std::string_view name) {
+  if (name.rfind(kPicturePrefix, 0) != 0) return 0;
   int64_t n = 0;
   for (size_t i = kPicturePrefix.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
     n = n * 10 + (name[i] - '0');
@@ -51,15 +52,15 @@ class TTempPictures {
     bytes_ += static_cast<int64_t>(size);
   }
 
-  // Makes room for need more bytes within limit by deleting, oldest first, the pictures whose names
+  // Makes room for need more bytes within limit by deleting, oldest first, the pictures whose numbers
   // listed() does not give. False when that is not enough.
-  bool MakeRoom(int64_t need, int64_t limit, const std::function<std::set<std::string>()>& listed,
+  bool MakeRoom(int64_t need, int64_t limit, const std::function<std::set<int32_t>()>& listed,
                 TAppState& state) {
     if (bytes_ + need <= limit) return true;
-    const std::set<std::string> inUse = listed();
+    const std::set<int32_t> inUse = listed();
     std::sort(files_.begin(), files_.end(), [](const TFile& a, const TFile& b) { return a.written < b.written; });
     for (auto it = files_.begin(); it != files_.end() && bytes_ + need > limit;) {
-      if (inUse.count(it->name) != 0) {
+      if (inUse.count(PictureNumber(it->name)) != 0) {
         ++it;
         continue;
       }
@@ -86,14 +87,22 @@ class TTempPictures {
   int64_t bytes_ = 0;
 };
 
-// The picture names the listed articles use.
-std::set<std::string> ListedPictures(TAppState& state) {
-  std::set<std::string> names;
+// The picture numbers the listed articles use.
+std::set<int32_t> ListedPictures(TAppState& state) {
+  std::set<int32_t> numbers;
   TLock lock(state.articleListLock);
   for (const TItem& a : state.articles) {
-    if (a.imageNumber > 0) names.insert(PictureFileName(a.imageNumber, a.imageUrl));
+    if (a.imageNumber > 0) numbers.insert(a.imageNumber);
   }
-  return names;
+  return numbers;
+}
+
+// Worth a download: an address that names a picture, or an http(s) address whose path does not tell what it
+// is (a picture service's "/photo/123" or "/img?id=5"), which the response's type decides. One with another
+// extension (an enclosure's .mp3) is never fetched.
+bool MayBePicture(std::string_view url) {
+  if (IsImageUrl(url)) return true;
+  return (StartsText("http://", url) || StartsText("https://", url)) && UrlPathExtension(url).empty();
 }
 
 }  // namespace
@@ -115,8 +124,15 @@ TPicturePass CyclePicturePass(const TSettings& settings) {
   return pass;
 }
 
-std::string PictureFileName(int32_t number, std::string_view imageUrl) {
-  return std::string(kPicturePrefix) + std::to_string(number) + UrlExtension(imageUrl);
+std::string PictureFileName(int32_t number, std::string_view imageUrl, std::string_view contentType) {
+  std::string ext;
+  if (IsImageUrl(imageUrl)) {
+    ext = LowerCase(UrlPathExtension(imageUrl));
+    if (ext == ".jpeg") ext = ".jpg";
+  } else {
+    ext = PictureTypeExtension(contentType);
+  }
+  return std::string(kPicturePrefix) + std::to_string(number) + ext;
 }
 
 bool IsPictureFileName(std::string_view name) {
@@ -126,7 +142,17 @@ bool IsPictureFileName(std::string_view name) {
   while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
   if (i == digits) return false;
   const std::string ext = UpperCase(name.substr(i));
-  return ext == ".JPG" || ext == ".PNG" || ext == ".GIF";
+  return ext.empty() || ext == ".JPG" || ext == ".JPEG" || ext == ".PNG" || ext == ".GIF" || ext == ".WEBP";
+}
+
+std::string PicturePath(const std::string& tempDir, int32_t number, std::string_view imageUrl) {
+  if (number <= 0) return "";
+  const std::string named = JoinPath(tempDir, PictureFileName(number, imageUrl));
+  if (FileExists(named)) return named;
+  for (const std::string& name : ListPlainFiles(tempDir)) {
+    if (IsPictureFileName(name) && PictureNumber(name) == number) return JoinPath(tempDir, name);
+  }
+  return "";
 }
 
 void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCycle& cycle,
@@ -147,7 +173,10 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     {
       TLock lock(state.articleListLock);
       const TItem& a = state.articles[i];
-      if (a.imageNumber != 0 || !IsImageUrl(a.imageUrl)) continue;
+      if (a.imageNumber != 0 ||
+          !(settings.downloadImages ? MayBePicture(a.imageUrl) : IsImageUrl(a.imageUrl))) {
+        continue;
+      }
       if (settings.downloadImages && cycle.tried.count(a.id) != 0) continue;
       id = a.id;
       url = a.imageUrl;
@@ -186,12 +215,29 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
       --cycle.remaining;
       cycle.tried.insert(id);
       number = state.nextImageNumber;
-      const std::string name = PictureFileName(number, url);
+      // An address that does not tell the kind of picture is fetched under the bare number and named after
+      // the type the server sends.
+      const bool typed = !IsImageUrl(url);
+      std::string name = PictureFileName(number, url);
+      std::string contentType;
       TDownloadOptions options;
       options.maxBytes = pass.maxPictureBytes;
       options.decompress = false;
       options.totalTimeoutMs = timeoutMs;
+      options.pictureTypeOnly = typed;
+      options.contentType = &contentType;
       result = DownloadFile(state, settings, url, name, 0, false, options);
+      if (result.empty() && typed) {
+        const std::string from = JoinPath(state.folders.tempDir, name);
+        name = PictureFileName(number, url, contentType);
+        std::error_code ec;
+        fs::rename(from, JoinPath(state.folders.tempDir, name), ec);
+        if (ec) {
+          result = "Cannot rename \"" + from + "\" to " + name + ". " + ec.message();
+          state.Log("Error downloading " + url + ": " + result);
+          DeleteFile(from);
+        }
+      }
       if (result.empty()) temp->Add(name);
     } else {
       number = state.nextImageNumber;
@@ -210,9 +256,14 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
 
 int DeleteNewPictures(const std::string& tempDir, const std::vector<std::string>& foundBefore,
                       const std::set<std::string>& keep) {
+  // A picture is known by its number: the name kept may lack the extension the download gave its file.
+  std::set<int32_t> keptNumbers;
+  for (const std::string& name : keep) {
+    if (const int32_t number = PictureNumber(name); number > 0) keptNumbers.insert(number);
+  }
   int deleted = 0;
   for (const std::string& name : ListPlainFiles(tempDir)) {
-    if (!IsPictureFileName(name) || keep.count(name) != 0 ||
+    if (!IsPictureFileName(name) || keptNumbers.count(PictureNumber(name)) != 0 ||
         std::binary_search(foundBefore.begin(), foundBefore.end(), name)) {
       continue;
     }

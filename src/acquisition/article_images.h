@@ -56,14 +56,24 @@ TPicturePass FeedPicturePass(std::optional<std::chrono::steady_clock::time_point
 // The cycle's own pass after the scan: whatever the cycle has left, within one feed's time budget from now.
 TPicturePass CyclePicturePass(const TSettings& settings);
 
-// The name of picture number n for a picture address: image_<n><ext>, ext as the address has it.
-std::string PictureFileName(int32_t number, std::string_view imageUrl);
-// Whether a file name in temp/ is one PictureFileName gives (image_<digits>, then nothing or ".<ext>").
+// The name of picture number n: image_<n><ext>. ext comes from the address when its path names a kind of
+// picture (IsImageUrl; ".jpg" for .jpg and .jpeg, otherwise the extension, in lower case), else from the
+// response's media type (PictureTypeExtension), else there is none. A file is known by its number: an
+// address that does not tell the kind gives a name whose extension only the download learns, so look a
+// picture up with PicturePath.
+std::string PictureFileName(int32_t number, std::string_view imageUrl, std::string_view contentType = {});
+// Whether a file name in temp/ is one PictureFileName gives: image_<digits>, then nothing or .jpg, .jpeg,
+// .png, .gif or .webp in any letter case.
 bool IsPictureFileName(std::string_view name);
+// The path of the file in tempDir that holds picture number n (of the article whose picture address is
+// imageUrl), whatever its extension; empty when there is none.
+std::string PicturePath(const std::string& tempDir, int32_t number, std::string_view imageUrl);
 
 // In article-list order, for each article with an image URL and no picture yet (only when showImages is
 // on): download it as image_<n><ext> into the temp folder and give the article that number; with
-// downloadImages off, number it without downloading. A failed attempt counts; the fifth failure drops the
+// downloadImages off, number it without downloading. An address names a picture (IsImageUrl), or is an
+// http(s) address whose path has no extension at all: such a download must come back with a picture type,
+// which gives the file its extension. A failed attempt counts; the fifth failure drops the
 // image URL. A picture is tried at most once per cycle, within the pass's and the cycle's bounds; an article
 // left out keeps its place for a later pass or cycle. Before a download, when temp/ lacks room, the pictures
 // no listed article uses are deleted, oldest first; when that is not enough, no more pictures are fetched
@@ -74,7 +84,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
                         const TPicturePass& pass, const std::function<bool()>& terminated);
 
 // Deletes the picture files of tempDir that are neither in foundBefore (names as ListPlainFiles gives them,
-// sorted) nor in keep: what a run downloaded and no longer needs. Returns how many it deleted.
+// sorted) nor of a picture number that a name in keep has (whatever the extensions): what a run downloaded
+// and no longer needs. Returns how many it deleted.
 int DeleteNewPictures(const std::string& tempDir, const std::vector<std::string>& foundBefore,
                       const std::set<std::string>& keep);
 

@@ -2,6 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "acquisition/download.h"
 #include "acquisition/xml/xml_parser.h"
 #include "core/article_list.h"
 #include "core/text.h"
@@ -9,174 +16,521 @@
 namespace fw {
 namespace {
 
-enum class TField { None, Title, Link, Description, Content, Summary };
+// The most elements kept open at once. A deeper one is read as if it were empty (text inside a field still
+// counts): no real feed comes near, and a document of a million unclosed tags costs no memory.
+constexpr size_t kMaxOpenElements = 1024;
+// An article begins with at least this much room below the bound: the innermost elements outside it give
+// way (a document that left a thousand tags unclosed before it).
+constexpr size_t kArticleRoom = 64;
+// The most namespace prefixes declared at once; later declarations are ignored.
+constexpr size_t kMaxDeclaredPrefixes = 1024;
+// A longer xml:base is ignored.
+constexpr size_t kMaxBaseLength = 8192;
 
-TField FieldOf(const std::string& name, bool atom) {
-  if (SameText(name, "title")) return TField::Title;
-  if (SameText(name, "link")) return TField::Link;
-  if (atom) {
-    if (SameText(name, "content")) return TField::Content;
-    if (SameText(name, "summary")) return TField::Summary;
-  } else if (SameText(name, "description")) {
-    return TField::Description;
+// The namespaces the reader knows.
+enum class TNs { Unknown, Rss, Atom, Content, Media };
+
+TNs NamespaceOf(std::string_view uri) {
+  static constexpr std::pair<std::string_view, TNs> kKnown[] = {
+      {"http://purl.org/rss/1.0", TNs::Rss},
+      {"http://my.netscape.com/rdf/simple/0.9", TNs::Rss},
+      {"http://backend.userland.com/rss2", TNs::Rss},
+      {"http://www.w3.org/2005/Atom", TNs::Atom},
+      {"http://purl.org/atom/ns#", TNs::Atom},
+      {"http://purl.org/rss/1.0/modules/content", TNs::Content},
+      {"http://search.yahoo.com/mrss", TNs::Media},
+  };
+  // Written with or without the final slash, in any letter case.
+  if (!uri.empty() && uri.back() == '/') uri.remove_suffix(1);
+  for (const auto& [known, ns] : kKnown) {
+    if (SameText(uri, known)) return ns;
   }
+  return TNs::Unknown;
+}
+
+// An element's name: prefix (empty when none), local part, and the namespace a declared prefix stands for.
+struct TName {
+  std::string_view prefix;
+  std::string_view local;
+  TNs ns = TNs::Unknown;
+
+  bool Rss(std::string_view name) const {
+    return (prefix.empty() || ns == TNs::Rss) && SameText(local, name);
+  }
+  bool Atom(std::string_view name) const {
+    return (prefix.empty() || ns == TNs::Atom) && SameText(local, name);
+  }
+  bool Media(std::string_view name) const {
+    return (ns == TNs::Media || SameText(prefix, "media")) && SameText(local, name);
+  }
+  bool ContentEncoded() const {
+    return (ns == TNs::Content || SameText(prefix, "content")) && SameText(local, "encoded");
+  }
+};
+
+// An address as written, with the base it is resolved against.
+struct TRef {
+  std::string address;
+  std::string base;
+};
+
+// Whether an address begins with a scheme ("http:", "mailto:"): it is absolute then.
+bool HasScheme(std::string_view url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(url[0])) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    const char c = url[i];
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+std::string Resolved(const TRef& ref) {
+  if (ref.address.empty() || HasScheme(ref.address)) return ref.address;
+  return ResolveUrl(ref.base, ref.address);
+}
+
+bool IsHttpAddress(std::string_view text) {
+  return StartsText("http://", text) || StartsText("https://", text);
+}
+
+enum class TField { None, Title, Link, Description, Encoded, Guid, Content, Summary, AtomLinkText };
+
+TField FieldOf(const TName& name, bool atom) {
+  if (atom) {
+    if (name.Atom("title")) return TField::Title;
+    if (name.Atom("link")) return TField::Link;
+    if (name.Atom("content")) return TField::Content;
+    if (name.Atom("summary")) return TField::Summary;
+    if (name.Atom("id")) return TField::Guid;
+    return TField::None;
+  }
+  if (name.Rss("title")) return TField::Title;
+  if (name.Rss("link")) return TField::Link;
+  if (name.Rss("description")) return TField::Description;
+  if (name.Rss("guid")) return TField::Guid;
+  if (name.ContentEncoded()) return TField::Encoded;
   return TField::None;
 }
 
-// An attribute by its exact name, or empty.
-std::string Attribute(const TXmlParser& parser, std::string_view name) {
-  return parser.PartAttributes().ValueOf(name);
-}
+// What an open element is to the reader.
+enum class TRole { Other, Article, Field, MediaGroup };
 
-// A whole decimal number from an attribute; 0 when absent or not a number.
-int32_t SizeAttribute(const TXmlParser& parser, std::string_view name) {
-  int32_t value = 0;
-  return TryStrToInt(Attribute(parser, name), value) && value > 0 ? value : 0;
-}
+// What an article gathers besides the item's own fields until its end.
+struct TArticle {
+  bool atom = false;
+  size_t level = 0;  // its place among the open elements
+  TRef link;
+  bool haveLink = false;
+  bool alternateLink = false;  // Atom: the link is an alternate one
+  std::string content;         // Atom
+  std::string summary;         // Atom
+  std::string encoded;         // RSS content:encoded
+  std::string guid;
+  bool guidIsPermaLink = true;
+  TRef picture;                  // from media:thumbnail or enclosure
+  bool pictureNotImage = false;  // an enclosure of a type that is not a picture
+  int32_t pictureWidth = 0;
+  int32_t pictureHeight = 0;
+  // The first picture media:content: rank 2 directly in the article, 1 in a media:group, 0 none yet.
+  int mediaRank = 0;
+  TRef media;
+  int32_t mediaWidth = 0;
+  int32_t mediaHeight = 0;
+};
 
-class TArticleReader {
+class TFeedReader {
  public:
-  TArticleReader(TXmlParser& parser, const std::string& feedUrl, bool atom)
-      : parser_(parser), feedUrl_(feedUrl), atom_(atom) {}
+  TFeedReader(TXmlParser& parser, const std::string& feedUrl, std::atomic<int32_t>& idCounter,
+              const std::function<void(TItem&, bool)>& admit)
+      : parser_(parser), idCounter_(idCounter), admit_(admit) {
+    bases_.push_back({feedUrl, 0, feedUrl, true});
+  }
 
-  // Reads from just after the article's start tag to its end tag (or the end of the document).
-  void Read(TItem& item) {
-    int depth = 0;  // of the current element below the article
+  void Run() {
+    parser_.Restart();
     while (parser_.Next()) {
       switch (parser_.PartKind()) {
         case TPartKind::StartTag:
-          ++depth;
-          OnTag(item, depth, true);
+          OnTag(false);
           break;
         case TPartKind::EmptyTag:
-          OnTag(item, depth + 1, false);
-          if (field_ != TField::None) pendingSpace_ = true;
+          OnTag(true);
           break;
         case TPartKind::EndTag:
-          if (depth == 0) {
-            Finish(item);
-            return;
-          }
-          if (depth == fieldDepth_) {
-            Store(item);
-          } else if (field_ != TField::None) {
-            pendingSpace_ = true;
-          }
-          --depth;
+          OnEndTag();
           break;
         case TPartKind::Text:
         case TPartKind::Cdata:
-          if (field_ != TField::None) {
-            if (pendingSpace_ && !text_.empty()) text_ += ' ';
-            pendingSpace_ = false;
-            text_ += parser_.PartContent();
-          }
+          OnText();
           break;
         default:
           break;
       }
     }
-    // The document ended inside the article: what was read still counts.
-    if (field_ != TField::None) Store(item);
-    Finish(item);
+    // Whatever is still open ends with the document: what an unfinished article read still counts.
+    PopTo(0);
   }
 
  private:
-  void OnTag(TItem& item, int depth, bool start) {
-    const std::string& name = parser_.PartName();
-    if (field_ != TField::None) {
-      // A child element of a field (inline XHTML): its text joins the field's, apart by a blank.
-      if (start) pendingSpace_ = true;
-      return;
+  struct TOpen {
+    std::string name;  // lower case, for matching end tags
+    TRole role = TRole::Other;
+    size_t prefixMark = 0;  // declared_ before its own declarations
+    size_t base = 0;        // the base in scope inside it (bases_)
+    bool ownBase = false;
+  };
+  struct TBase {
+    std::string written;
+    size_t outer = 0;
+    std::string resolved;
+    bool done = false;
+  };
+
+  bool InField() const { return field_ != TField::None; }
+
+  // An attribute of the current tag by its name in any letter case, or empty.
+  std::string_view Attribute(std::string_view name) const {
+    const TAttrList& attrs = parser_.PartAttributes();
+    if (const TAttr* exact = attrs.Lookup(name)) return exact->value;
+    for (int i = 0; i < attrs.Count(); ++i) {
+      if (SameText(attrs.NameAt(i), name)) return attrs.ValueAt(i);
     }
-    if (SameText(name, "media:thumbnail")) {
-      item.imageUrl = Resolve(Attribute(parser_, "url"));
-      item.imageHeight = SizeAttribute(parser_, "height");
-      item.imageWidth = SizeAttribute(parser_, "width");
-      return;
-    }
-    if (SameText(name, "enclosure")) {
-      item.imageUrl = Resolve(Attribute(parser_, "url"));
-      item.imageHeight = 50;
-      item.imageWidth = 100;
-      return;
-    }
-    if (depth != 1) return;
-    const TField field = FieldOf(name, atom_);
-    if (field == TField::Link && atom_) {
-      ReadAtomLink();
-      if (start) BeginField(TField::None, depth);
-      return;
-    }
-    if (field == TField::None) return;
-    if (start) {
-      BeginField(field, depth);
-    } else {
-      text_.clear();
-      field_ = field;
-      Store(item);
-    }
+    return {};
   }
 
-  void BeginField(TField field, int depth) {
+  // A whole decimal number from an attribute; 0 when absent or not a number.
+  int32_t SizeAttribute(std::string_view name) const {
+    int32_t value = 0;
+    return TryStrToInt(Attribute(name), value) && value > 0 ? value : 0;
+  }
+
+  // The prefixes the current tag declares (xmlns:p="...").
+  void Declare() {
+    const TAttrList& attrs = parser_.PartAttributes();
+    for (int i = 0; i < attrs.Count() && declared_.size() < kMaxDeclaredPrefixes; ++i) {
+      const std::string& name = attrs.NameAt(i);
+      if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
+      std::string prefix = name.substr(6);
+      prefixes_[prefix].push_back(NamespaceOf(attrs.ValueAt(i)));
+      declared_.push_back(std::move(prefix));
+    }
+  }
+  void Undeclare(size_t mark) {
+    while (declared_.size() > mark) {
+      const auto it = prefixes_.find(declared_.back());
+      it->second.pop_back();
+      if (it->second.empty()) prefixes_.erase(it);
+      declared_.pop_back();
+    }
+  }
+  TName NameOf(std::string_view written) const {
+    TName name;
+    const size_t colon = written.find(':');
+    if (colon == std::string_view::npos) {
+      name.local = written;
+      return name;
+    }
+    name.prefix = written.substr(0, colon);
+    name.local = written.substr(colon + 1);
+    if (const auto it = prefixes_.find(std::string(name.prefix)); it != prefixes_.end())
+      name.ns = it->second.back();
+    return name;
+  }
+  static bool IsArticle(const TName& name) { return name.Rss("item") || name.Atom("entry"); }
+
+  // The base address in scope at bases_[i], resolved on first use.
+  const std::string& BaseAt(size_t i) {
+    if (!bases_[i].done) {
+      const std::string outer = BaseAt(bases_[i].outer);
+      TBase& base = bases_[i];
+      base.resolved = base.written.empty()      ? outer
+                      : HasScheme(base.written) ? base.written
+                                                : ResolveUrl(outer, base.written);
+      base.done = true;
+    }
+    return bases_[i].resolved;
+  }
+  // The base in scope inside the current tag: a new one (pushed on bases_) when it has an xml:base, else
+  // outer.
+  size_t TagBase(size_t outer) {
+    const TAttr* base = parser_.PartAttributes().Lookup("xml:base");
+    if (base == nullptr || base->value.size() > kMaxBaseLength) return outer;
+    bases_.push_back({base->value, outer, {}, false});
+    return bases_.size() - 1;
+  }
+  // The current tag's address attribute with the base in scope for it.
+  TRef RefOf(std::string_view attribute) { return {std::string(Attribute(attribute)), BaseAt(tagBase_)}; }
+
+  // Opens the current tag as an element; withBase: its xml:base counts.
+  void Push(TRole role, size_t prefixMark, bool withBase) {
+    TOpen open;
+    open.name = LowerCase(parser_.PartName());
+    open.role = role;
+    open.prefixMark = prefixMark;
+    const size_t outer = open_.empty() ? 0 : open_.back().base;
+    open.base = withBase ? TagBase(outer) : outer;
+    open.ownBase = open.base != outer;
+    ++openNames_[open.name];
+    open_.push_back(std::move(open));
+  }
+
+  void PopOne() {
+    const TRole role = open_.back().role;
+    if (role == TRole::Field) StoreField();
+    TOpen& open = open_.back();
+    Undeclare(open.prefixMark);
+    if (open.ownBase) bases_.pop_back();
+    if (const auto it = openNames_.find(open.name); it != openNames_.end() && --it->second == 0) {
+      openNames_.erase(it);
+    }
+    open_.pop_back();
+    if (role == TRole::Article) FinishArticle();
+  }
+  void PopTo(size_t count) {
+    while (open_.size() > count) PopOne();
+  }
+
+  void OnTag(bool empty) {
+    const std::string& written = parser_.PartName();
+    const bool inField = InField();
+    if (inField && (empty || !IsArticle(NameOf(written)))) {
+      // A child element of a field (inline XHTML): its text joins the field's, apart by a blank. It is kept
+      // open so that its end tag closes it and not the field.
+      pendingSpace_ = true;
+      if (!empty && open_.size() < kMaxOpenElements) Push(TRole::Other, declared_.size(), false);
+      return;
+    }
+    size_t mark = declared_.size();
+    Declare();
+    const TName name = NameOf(written);
+    if (inField || (!empty && IsArticle(name))) {
+      const bool atom = !name.Rss("item");
+      // Articles never nest: one left unclosed ends here.
+      constexpr size_t kRoomy = kMaxOpenElements - kArticleRoom;
+      if (article_ || open_.size() > kRoomy) {
+        Undeclare(mark);
+        PopTo(std::min(article_ ? article_->level : open_.size(), kRoomy));
+        mark = declared_.size();
+        Declare();
+      }
+      Push(TRole::Article, mark, true);
+      BeginArticle(atom);
+      return;
+    }
+    const bool keep = !empty && open_.size() < kMaxOpenElements;
+    if (!article_) {
+      // Outside the articles only the namespaces and bases in scope matter.
+      if (keep) {
+        Push(TRole::Other, mark, true);
+      } else {
+        Undeclare(mark);
+      }
+      return;
+    }
+    const bool direct = open_.size() == article_->level + 1;
+    const bool inGroup = open_.back().role == TRole::MediaGroup;
+    if (keep) {
+      Push(TRole::Other, mark, true);
+      tagBase_ = open_.back().base;
+      open_.back().role = OnArticleElement(name, direct, inGroup, false);
+      return;
+    }
+    // An empty element (or one past the depth bound) is read and closed at once.
+    const size_t bases = bases_.size();
+    tagBase_ = TagBase(open_.back().base);
+    if (OnArticleElement(name, direct, inGroup, true) == TRole::Field) StoreField();
+    bases_.resize(bases);
+    Undeclare(mark);
+  }
+
+  void OnEndTag() {
+    size_t level = open_.size() - 1;
+    // Most end tags close the innermost element, as written.
+    if (open_.empty() || open_.back().name != parser_.PartName()) {
+      const std::string name = LowerCase(parser_.PartName());
+      if (openNames_.count(name) == 0) {
+        // A stray end tag: ignored, apart from separating the words around it.
+        if (InField()) pendingSpace_ = true;
+        return;
+      }
+      while (open_[level].name != name) --level;
+    }
+    // An element inside a field ends: its words stay apart from those after it.
+    if (InField() && level > fieldLevel_) pendingSpace_ = true;
+    PopTo(level);
+  }
+
+  void OnText() {
+    if (!InField()) return;
+    if (pendingSpace_ && !text_.empty()) text_ += ' ';
+    pendingSpace_ = false;
+    text_ += parser_.PartContent();
+  }
+
+  void BeginArticle(bool atom) {
+    ResetArticle(item_, idCounter_);
+    article_.emplace();
+    article_->atom = atom;
+    article_->level = open_.size() - 1;
+  }
+
+  // An element inside an article and outside its fields, just opened: its role.
+  TRole OnArticleElement(const TName& name, bool direct, bool inGroup, bool empty) {
+    TArticle& a = *article_;
+    if (name.Media("thumbnail") || name.Rss("enclosure")) {
+      TRef url = RefOf("url");
+      if (url.address.empty()) return TRole::Other;
+      a.picture = std::move(url);
+      if (name.Rss("enclosure")) {
+        const std::string_view type = Attribute("type");
+        a.pictureNotImage = !type.empty() && !StartsText("image/", type);
+        a.pictureHeight = 50;
+        a.pictureWidth = 100;
+      } else {
+        a.pictureNotImage = false;
+        a.pictureHeight = SizeAttribute("height");
+        a.pictureWidth = SizeAttribute("width");
+      }
+      return TRole::Other;
+    }
+    if (name.Media("content")) {
+      const int rank = inGroup ? 1 : 2;
+      if (rank <= a.mediaRank) return TRole::Other;
+      TRef url = RefOf("url");
+      const bool picture = SameText(Attribute("medium"), "image") ||
+                           StartsText("image/", Attribute("type")) || IsImageUrl(url.address);
+      if (url.address.empty() || !picture) return TRole::Other;
+      a.mediaRank = rank;
+      a.media = std::move(url);
+      a.mediaHeight = SizeAttribute("height");
+      a.mediaWidth = SizeAttribute("width");
+      return TRole::Other;
+    }
+    if (name.Media("group")) return TRole::MediaGroup;
+    if (!direct) return TRole::Other;
+    TField field = FieldOf(name, a.atom);
+    if (field == TField::None) return TRole::Other;
+    if (field == TField::Link && a.atom) {
+      const TRef href = RefOf("href");
+      if (!href.address.empty()) {
+        ApplyAtomLink(Attribute("rel"), href);
+        return TRole::Other;
+      }
+      if (empty) return TRole::Other;
+      // No href: the address may be written as the link's text.
+      atomLinkRel_ = Attribute("rel");
+      field = TField::AtomLinkText;
+    }
+    if (field == TField::Guid && !a.atom) a.guidIsPermaLink = !SameText(Attribute("isPermaLink"), "false");
     field_ = field;
-    fieldDepth_ = field == TField::None ? -1 : depth;
+    fieldLevel_ = open_.size() - 1;
+    fieldBase_ = tagBase_;
     text_.clear();
     pendingSpace_ = false;
+    return TRole::Field;
   }
 
-  void Store(TItem& item) {
-    switch (field_) {
-      case TField::Title: item.title = text_; break;
-      case TField::Link: item.link = text_; break;
-      case TField::Description:
-      case TField::Content: item.description = text_; hasContent_ = true; break;
-      case TField::Summary: summary_ = text_; break;
-      case TField::None: break;
-    }
-    field_ = TField::None;
-    fieldDepth_ = -1;
-    text_.clear();
-    pendingSpace_ = false;
-  }
-
-  void ReadAtomLink() {
-    const std::string rel = Attribute(parser_, "rel");
-    const std::string href = Attribute(parser_, "href");
+  void ApplyAtomLink(std::string_view rel, TRef href) {
+    TArticle& a = *article_;
     const bool alternate = rel.empty() || SameText(rel, "alternate");
     if (alternate) {
-      if (!alternateLink_) link_ = href;
-      alternateLink_ = true;
-    } else if (!alternateLink_) {
-      link_ = href;
+      if (!a.alternateLink) a.link = std::move(href);
+      a.alternateLink = true;
+    } else if (!a.alternateLink) {
+      a.link = std::move(href);
     }
-    haveLink_ = true;
+    a.haveLink = true;
   }
 
-  void Finish(TItem& item) {
-    if (atom_) {
-      if (haveLink_) item.link = link_;
-      if (!hasContent_) item.description = summary_;
+  // The field ends; called while its element (and so its base) is still open.
+  void StoreField() {
+    TArticle& a = *article_;
+    switch (field_) {
+      case TField::Title:
+        item_.title = text_;
+        break;
+      case TField::Link:
+        a.link = {text_, BaseAt(fieldBase_)};
+        a.haveLink = true;
+        break;
+      case TField::Description:
+        item_.description = text_;
+        break;
+      case TField::Encoded:
+        a.encoded = text_;
+        break;
+      case TField::Guid:
+        a.guid = text_;
+        break;
+      case TField::Content:
+        a.content = text_;
+        break;
+      case TField::Summary:
+        a.summary = text_;
+        break;
+      case TField::AtomLinkText:
+        if (!text_.empty()) ApplyAtomLink(atomLinkRel_, {text_, BaseAt(fieldBase_)});
+        break;
+      case TField::None:
+        break;
     }
+    field_ = TField::None;
+    text_.clear();
+    pendingSpace_ = false;
   }
 
-  std::string Resolve(const std::string& url) {
-    if (url.empty() || StartsText("http", url)) return url;
-    return ResolveUrl(feedUrl_, url);
+  void FinishArticle() {
+    TArticle a = std::move(*article_);
+    article_.reset();
+    TItem& item = item_;
+    item.guid = a.guid;
+    if (a.atom) {
+      item.description = !a.content.empty() ? a.content : a.summary;
+    } else {
+      if (item.description.empty()) item.description = a.encoded;
+      if (a.link.address.empty() && a.guidIsPermaLink && IsHttpAddress(a.guid)) a.link = {a.guid, {}};
+    }
+    if (a.haveLink || !a.atom) item.link = Resolved(a.link);
+    if ((a.picture.address.empty() || a.pictureNotImage) && a.mediaRank > 0) {
+      a.picture = std::move(a.media);
+      a.pictureWidth = a.mediaWidth;
+      a.pictureHeight = a.mediaHeight;
+    }
+    item.imageUrl = Resolved(a.picture);
+    item.imageWidth = a.pictureWidth;
+    item.imageHeight = a.pictureHeight;
+    // Nothing a feed sends may drive the terminal or the log: control characters go here, once, before the
+    // texts are shown, logged, printed, stored or compared.
+    item.title = WithoutControlCharacters(item.title, true);
+    item.description = WithoutControlCharacters(item.description, true);
+    item.link = WithoutControlCharacters(item.link, false);
+    item.guid = WithoutControlCharacters(item.guid, false);
+    item.imageUrl = WithoutControlCharacters(item.imageUrl, false);
+    admit_(item, a.atom);
   }
 
   TXmlParser& parser_;
-  const std::string& feedUrl_;
-  const bool atom_;
+  std::atomic<int32_t>& idCounter_;
+  const std::function<void(TItem&, bool)>& admit_;
+
+  std::vector<TOpen> open_;
+  std::unordered_map<std::string, int> openNames_;              // how many open elements have each name
+  std::unordered_map<std::string, std::vector<TNs>> prefixes_;  // innermost declaration last
+  std::vector<std::string> declared_;                           // prefixes in declaration order
+  std::vector<TBase> bases_;                                    // [0]: the feed's address
+
+  std::optional<TArticle> article_;
+  TItem item_;
+  size_t tagBase_ = 0;  // the base in scope for the current tag's attributes
   TField field_ = TField::None;
-  int fieldDepth_ = -1;
+  size_t fieldLevel_ = 0;  // of the field's element among the open ones
+  size_t fieldBase_ = 0;   // the base in scope inside it
   std::string text_;
   bool pendingSpace_ = false;
-  bool hasContent_ = false;
-  std::string summary_;
-  std::string link_;
-  bool haveLink_ = false;
-  bool alternateLink_ = false;
+  std::string atomLinkRel_;
 };
 
 }  // namespace
@@ -185,10 +539,17 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
   CURLU* url = curl_url();
   if (url == nullptr) return reference;
   std::string result = reference;
-  if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(url, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK) {
+  if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK) {
     char* text = nullptr;
-    if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+    if (reference.empty() || reference[0] == '#') {
+      // The base itself, with the reference's fragment if any (the URL parser does not take these).
+      if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+        const std::string_view whole(text);
+        result = std::string(whole.substr(0, std::min(whole.find('#'), whole.size()))) + reference;
+        curl_free(text);
+      }
+    } else if (curl_url_set(url, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK &&
+               curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
       result = text;
       curl_free(text);
     }
@@ -199,22 +560,7 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
 
 void ExtractArticles(TXmlParser& parser, const std::string& feedUrl, std::atomic<int32_t>& idCounter,
                      const std::function<void(TItem&, bool atomEntry)>& admit) {
-  parser.Restart();
-  TItem item;
-  while (parser.Next()) {
-    if (parser.PartKind() != TPartKind::StartTag) continue;
-    const bool rss = SameText(parser.PartName(), "item");
-    if (!rss && !SameText(parser.PartName(), "entry")) continue;
-    ResetArticle(item, idCounter);
-    TArticleReader(parser, feedUrl, !rss).Read(item);
-    // Nothing a feed sends may drive the terminal or the log: control characters go here, once, before the
-    // texts are shown, logged, printed, stored or compared.
-    item.title = WithoutControlCharacters(item.title, true);
-    item.description = WithoutControlCharacters(item.description, true);
-    item.link = WithoutControlCharacters(item.link, false);
-    item.imageUrl = WithoutControlCharacters(item.imageUrl, false);
-    admit(item, !rss);
-  }
+  TFeedReader(parser, feedUrl, idCounter, admit).Run();
 }
 
 }  // namespace fw

@@ -5,8 +5,9 @@
 
 namespace fw {
 
-// Downloads the feed to temp.xml (unless downloadFeeds is off), sets context.feed.lastRefresh, extracts
-// every article and admits it into newArticles. A document not modified since the last scan is not parsed.
+// Downloads the feed to temp.xml (unless downloadFeeds is off), sets context.feed.lastRefresh (and
+// lastDownload), extracts every article and admits it into newArticles. A document not modified since the
+// last successful download is not parsed.
 void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles);
 
 }  // namespace fw

@@ -184,8 +184,8 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     newArticles.clear();
     context.deadline = std::chrono::steady_clock::now() + FeedTimeBudget(context.settings);
     {
-      // lastRefresh goes back to the same feed whether the scan succeeds or fails; the window may have added
-      // or removed feeds meanwhile.
+      // lastRefresh and lastDownload go back to the same feed whether the scan succeeds or fails; the window
+      // may have added or removed feeds meanwhile.
       struct TWriteBack {
         TAppState& state;
         const TFeed& feed;
@@ -194,6 +194,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
           TLock lock(state.configLock);
           if (index < state.feeds.size() && state.feeds[index].url == feed.url) {
             state.feeds[index].lastRefresh = feed.lastRefresh;
+            state.feeds[index].lastDownload = feed.lastDownload;
           }
         }
       } writeBack{state_, context.feed, i};

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/article_list.h"
+#include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/text.h"
@@ -49,6 +50,8 @@ std::string ArticleToText(const TItem& a) {
   line(std::to_string(a.relevance));
   line(std::to_string(a.rating));
   line(FormatTimestamp(a.timestamp));
+  // The feed's own identifier, when it has one, tells articles that share a link apart after a restart.
+  if (!a.guid.empty()) line(OneLine(a.guid));
   return out;
 }
 
@@ -79,7 +82,7 @@ void ArticleFromText(std::string_view text, TItem& a) {
   for (std::string& l : lines) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
   }
-  lines.resize(std::max<size_t>(lines.size(), 8));
+  lines.resize(std::max<size_t>(lines.size(), 9));
   a.link = lines[0];
   a.title = lines[1];
   a.reason = lines[2];
@@ -87,6 +90,7 @@ void ArticleFromText(std::string_view text, TItem& a) {
   a.imageUrl = lines[4];
   a.relevance = ParseWholeNumber(lines[5]);
   a.rating = ParseWholeNumber(lines[6]);
+  a.guid = lines[8];
   if (!lines[7].empty() && !ParseArticleTimestamp(lines[7], a.timestamp)) {
     throw EConvertError("'" + lines[7] + "' is not a valid date and time");
   }
@@ -140,7 +144,7 @@ void LoadKeptArticles(TAppState& state) {
         throw EInOutError("Cannot open file \"" + name + "\"");
       }
       a.id = name;
-      ArticleFromText(text, a);
+      ArticleFromText(TextFromFile(std::move(text)), a);
       a.read = a.kept = a.saved = true;
       loaded.push_back(std::move(a));
     } catch (const EError& e) {

@@ -1,4 +1,5 @@
-// Kept articles on disk: one eight-line file per article in the articles folder, named by its id.
+// Kept articles on disk: one file of eight lines (nine with a guid) per article in the articles folder, named
+// by its id. Written in UTF-8; a file of an earlier version, in Windows-1252, reads back converted.
 #pragma once
 
 #include <string>
@@ -9,8 +10,9 @@
 namespace fw {
 
 // The eight lines of an article file: link, title, reason, description (CR and LF written as "{CR}" and
-// "{LF}"), picture address, relevance, rating, timestamp ("YYYY-MM-DD hh:mm:ss"). A line break inside the
-// other text fields is written as a blank so that the eight lines always read back.
+// "{LF}"), picture address, relevance, rating, timestamp ("YYYY-MM-DD hh:mm:ss"), and a ninth, the feed's
+// guid, when the article has one. A line break inside the other text fields is written as a blank so that
+// the lines always read back.
 std::string ArticleToText(const TItem& article);
 // Fills the stored fields of article from a file's text; EConvertError when relevance, rating or timestamp
 // are not readable. An empty or missing timestamp line leaves the timestamp as it was.

@@ -34,9 +34,32 @@ std::string ShownLinkKey(std::string_view link) {
   return std::string(link.substr(0, kMaxShownLinkLength - 17)) + tail;
 }
 
+std::string ShownArticleKey(const TItem& article) {
+  if (article.guid.empty()) return article.link.empty() ? std::string() : ShownLinkKey(article.link);
+  return ShownLinkKey(article.link + '\t' + article.guid);
+}
+
+namespace {
+
+// A link with a guid, as one key that no other pair gives.
+std::string LinkGuidKey(const TItem& article) {
+  return std::to_string(article.link.size()) + ':' + article.link + article.guid;
+}
+
+bool Untitled(const TItem& article) { return article.title.empty() && article.link.empty(); }
+
+bool SameArticle(const TItem& a, const TItem& b) {
+  if (!a.title.empty() && a.title == b.title) return true;
+  if (!a.link.empty()) return a.link == b.link && (a.guid.empty() || b.guid.empty() || a.guid == b.guid);
+  return Untitled(a) && Untitled(b) &&
+         (a.description == b.description || (!a.guid.empty() && a.guid == b.guid));
+}
+
+}  // namespace
+
 bool IsDuplicate(const TItem& article, const Items& list) {
   for (const TItem& other : list) {
-    if (other.title == article.title || other.link == article.link) return true;
+    if (SameArticle(article, other)) return true;
   }
   return false;
 }
@@ -44,18 +67,42 @@ bool IsDuplicate(const TItem& article, const Items& list) {
 void TArticleKeys::Rebuild(const Items& articles) {
   titles_.clear();
   links_.clear();
+  guidedLinks_.clear();
+  linkGuids_.clear();
+  untitledDescriptions_.clear();
+  untitledGuids_.clear();
   titles_.reserve(articles.size());
   links_.reserve(articles.size());
   for (const TItem& a : articles) Add(a);
 }
 
 void TArticleKeys::Add(const TItem& article) {
-  titles_.insert(article.title);
-  links_.insert(article.link);
+  if (!article.title.empty()) titles_.insert(article.title);
+  if (Untitled(article)) {
+    untitledDescriptions_.insert(HashBytes(article.description));
+    if (!article.guid.empty()) untitledGuids_.insert(article.guid);
+    return;
+  }
+  if (article.link.empty()) return;
+  if (article.guid.empty()) {
+    links_.insert(article.link);
+  } else {
+    guidedLinks_.insert(article.link);
+    linkGuids_.insert(LinkGuidKey(article));
+  }
 }
 
 bool TArticleKeys::Contains(const TItem& article) const {
-  return titles_.count(article.title) > 0 || links_.count(article.link) > 0;
+  if (!article.title.empty() && titles_.count(article.title) > 0) return true;
+  if (Untitled(article)) {
+    return untitledDescriptions_.count(HashBytes(article.description)) > 0 ||
+           (!article.guid.empty() && untitledGuids_.count(article.guid) > 0);
+  }
+  if (article.link.empty()) return false;
+  // An article of this link without a guid cannot be told apart from this one.
+  if (links_.count(article.link) > 0) return true;
+  return article.guid.empty() ? guidedLinks_.count(article.link) > 0
+                              : linkGuids_.count(LinkGuidKey(article)) > 0;
 }
 
 void AppendArticles(Items& articles, const Items& batch, TRecursiveMutex& articleListLock) {

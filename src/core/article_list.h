@@ -29,11 +29,18 @@ inline constexpr size_t kMaxShownLinkLength = 2048;
 // The form in which a link is kept and compared in the list of shown links: the link itself, or for a long
 // one its first kMaxShownLinkLength - 17 characters, "#" and the hash of the whole link in 16 hex digits.
 std::string ShownLinkKey(std::string_view link);
+// The form in which an article is kept in the list of shown links: ShownLinkKey of its link, or for an
+// article with a guid, of its link, a tab and its guid (a tab never stands in a feed's link or guid), so that
+// articles sharing one link (a podcast's home page) are told apart. Empty for an article with neither link
+// nor guid, which is never kept as shown.
+std::string ShownArticleKey(const TItem& article);
 
-// True when an article of the list has the same title or the same link (exact comparison).
+// True when an article of the list is the same article (exact comparisons): the same title, or the same
+// link unless both articles have guids and these differ. An empty title or link never matches. An article
+// with neither title nor link is the same as another such article with the same description or guid.
 bool IsDuplicate(const TItem& article, const Items& list);
 
-// The titles and links of a list of articles, for duplicate checks without a walk over the list.
+// The titles, links and guids of a list of articles, for duplicate checks without a walk over the list.
 class TArticleKeys {
  public:
   void Rebuild(const Items& articles);
@@ -43,7 +50,12 @@ class TArticleKeys {
 
  private:
   std::unordered_set<std::string> titles_;
-  std::unordered_set<std::string> links_;
+  std::unordered_set<std::string> links_;        // of the articles without a guid
+  std::unordered_set<std::string> guidedLinks_;  // of the articles with one
+  std::unordered_set<std::string> linkGuids_;    // their links with their guids
+  // Of the articles with neither title nor link: their descriptions (by hash) and guids.
+  std::unordered_set<uint64_t> untitledDescriptions_;
+  std::unordered_set<std::string> untitledGuids_;
 };
 
 // Appends a batch to articles in order, holding the lock for the whole batch.

@@ -53,6 +53,11 @@ class TReader {
 };
 
 std::string FeedKey(size_t n, const char* field) { return "feed." + std::to_string(n) + "." + field; }
+
+// When the feed was last downloaded in full, when this run knows it.
+void WriteLastDownload(TIniProfile& profile, const std::string& key, const TFeed& feed) {
+  if (feed.lastDownload) profile.WriteString(kRss, key, FormatGeneralFloat(static_cast<double>(*feed.lastDownload)));
+}
 std::string SetKey(size_t n, const char* field) { return "keywordSet." + std::to_string(n) + "." + field; }
 const char* FlagValue(bool on) { return on ? "true" : "false"; }
 
@@ -165,6 +170,9 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
       }
       feed.refreshInterval = r.Integer(kRss, FeedKey(n, "refreshInterval"), 300);
       feed.lastRefresh = RoundToInt64(r.Decimal(kRss, FeedKey(n, "lastRefresh"), 0));
+      // Written since failed downloads stopped counting for the Last-Modified check; older files lack it.
+      const double lastDownload = r.Decimal(kRss, FeedKey(n, "lastDownload"), -1);
+      if (lastDownload >= 0) feed.lastDownload = RoundToInt64(lastDownload);
       view.AddFeedToList(feed.url);
     }
   }
@@ -243,6 +251,7 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
       profile.WriteString(kRss, FeedKey(n, "keywordSets"), EncodeConfigList(feed.keywordSets));
       profile.WriteString(kRss, FeedKey(n, "refreshInterval"), std::to_string(feed.refreshInterval));
       profile.WriteString(kRss, FeedKey(n, "lastRefresh"), FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
+      WriteLastDownload(profile, FeedKey(n, "lastDownload"), feed);
     }
     profile.WriteString(kRss, "feedCount", std::to_string(state.feeds.size()));
     profile.WriteString(kMain, "appVersion", kAppVersionText);
@@ -287,6 +296,7 @@ void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
       if (inFile == fileIndex.end()) continue;
       profile.WriteString(kRss, FeedKey(inFile->second, "lastRefresh"),
                           FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
+      WriteLastDownload(profile, FeedKey(inFile->second, "lastDownload"), feed);
     }
   }
   profile.WriteString(kMain, "appVersion", kAppVersionText);

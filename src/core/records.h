@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct TItem {
   std::string title;        // feed extraction
   std::string description;  // item body as received, HTML or text; cut by admission
   std::string link;         // the article's web address
+  std::string guid;         // the feed's own identifier of the article (RSS guid, Atom id); empty when none
   std::string imageUrl;     // picture address; empty when none
   int32_t imageNumber = 0;  // n of the downloaded picture file image_<n><ext>; 0 = not downloaded
   int32_t imageFailures = 0;
@@ -48,6 +50,9 @@ struct TFeed {
   std::vector<std::string> keywordSets;  // names of the keyword sets that apply to this feed
   int32_t refreshInterval = 300;         // seconds between scans
   TMsTime lastRefresh = 0;               // when a scan of this feed last began; 0 = never
+  // When its last successful download began: 0 = none. Unset when this run does not know (the Last-Modified
+  // check then goes by lastRefresh).
+  std::optional<TMsTime> lastDownload;
 };
 
 struct TKeywordSet {

@@ -32,7 +32,7 @@ void ForgetUnreadLinks(TAppState& state) {
     TLock list(state.articleListLock);
     for (const TItem& a : state.articles) {
       if (a.read) continue;
-      const int32_t pos = state.shownUrls.IndexOf(ShownLinkKey(a.link));
+      const int32_t pos = state.shownUrls.IndexOf(ShownArticleKey(a));
       if (pos >= 0) {
         state.shownUrls.Delete(pos);
         state.shownUrlsChanged = true;

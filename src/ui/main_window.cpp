@@ -32,6 +32,7 @@
 #include "core/html_to_text.h"
 #include "core/learned_transfer.h"
 #include "core/text.h"
+#include "acquisition/article_images.h"
 #include "acquisition/download.h"
 #include "relevance/relevance_model.h"
 #include "ui/about_box.h"
@@ -137,7 +138,7 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   explanationRetry_->setInterval(kExplanationRetryMs);
   connect(explanationRetry_, &QTimer::timeout, this, &TfrmMain::RefreshExplanation);
   connect(view_->ArticleLink(), &TLinkLabel::LinkClicked, this,
-          [this](const QString& url) { state_.frontend->OpenUrl(ToCp1252(url)); });
+          [this](const QString& url) { state_.frontend->OpenUrl(FromQString(url)); });
   // The hints are long; they stay up for 30 seconds.
   for (QWidget* widget : findChildren<QWidget*>()) {
     if (!widget->toolTip().isEmpty()) widget->setToolTipDuration(30000);
@@ -333,7 +334,7 @@ TArticleFilter TfrmMain::CurrentFilter() const {
   filter.keptUnkept = Choice(cbShowKeptUnkept_);
   filter.newOld = Choice(cbShowNewOld_);
   filter.ratedUnrated = Choice(cbRatedUnrated_);
-  filter.text = ToCp1252(txtSearch_->text());
+  filter.text = FromQString(txtSearch_->text());
   return filter;
 }
 
@@ -448,14 +449,18 @@ std::optional<TItem> TfrmMain::ShowArticleLocked(int row, bool chosenByReader) {
   // Only an article the reader chose teaches the calibrated model "not liked" when left unrated.
   if (chosenByReader) a->opened = true;
   model_->SetRead(row, true);
-  view_->SetContents(FromCp1252(HtmlToText(a->description, true)));
-  view_->ArticleLink()->setText(FromCp1252(a->link));
+  view_->SetContents(ToQString(HtmlToText(a->description, true)));
+  view_->ArticleLink()->setText(ToQString(a->link));
   view_->ArticleLink()->adjustSize();
-  view_->ArticleLink()->SetUrl(FromCp1252(a->link));
+  view_->ArticleLink()->SetUrl(ToQString(a->link));
   if (state_.settings.showImages && a->imageNumber > 0) {
-    const std::string path = state_.folders.tempDir + "/image_" + std::to_string(a->imageNumber) +
-                             UpperCase(UrlExtension(a->imageUrl));
-    ShowArticleImage(path, a->imageWidth, a->imageHeight);
+    const std::string path = PicturePath(state_.folders.tempDir, a->imageNumber, a->imageUrl);
+    if (path.empty()) {
+      state_.Log("Image file does not exist: " + state_.folders.tempDir + "/image_" + std::to_string(a->imageNumber) +
+                 UpperCase(UrlExtension(a->imageUrl)));
+    } else {
+      ShowArticleImage(path, a->imageWidth, a->imageHeight);
+    }
   } else {
     view_->HidePicture(kTopHeaderHeight);
   }
@@ -513,8 +518,8 @@ void TfrmMain::ForgetWordClick(const QString& word) {
   if (!dialogs_.AskYesNo(this, question)) return;
   // The scan thread owns the learned data while it runs; it applies the request in its next pass and then
   // rebuilds the list, which shows the explanation afresh.
-  RequestForgetWord(state_, ToCp1252(word));
-  state_.Log("The word " + ToCp1252(word) + " will be forgotten in a few seconds");
+  RequestForgetWord(state_, FromQString(word));
+  state_.Log("The word " + FromQString(word) + " will be forgotten in a few seconds");
 }
 
 void TfrmMain::ExportLearnedData1Click() {
@@ -524,10 +529,10 @@ void TfrmMain::ExportLearnedData1Click() {
   try {
     ExportLearnedData(state_, PathOf(path));
   } catch (const EError& e) {
-    dialogs_.ShowMessage(this, "Cannot export the learned data to " + path + ": " + FromCp1252(e.what()));
+    dialogs_.ShowMessage(this, "Cannot export the learned data to " + path + ": " + ToQString(e.what()));
     return;
   }
-  state_.Log("Learned data exported to " + ToCp1252(path));
+  state_.Log("Learned data exported to " + FromQString(path));
 }
 
 void TfrmMain::ImportLearnedData1Click() {
@@ -537,33 +542,29 @@ void TfrmMain::ImportLearnedData1Click() {
   try {
     data = ReadLearnedDataFile(PathOf(path));
   } catch (const EError& e) {
-    dialogs_.ShowMessage(this, "Cannot import " + path + ": " + FromCp1252(e.what()));
+    dialogs_.ShowMessage(this, "Cannot import " + path + ": " + ToQString(e.what()));
     return;
   }
   if (!dialogs_.AskYesNo(this, "Replace everything Feedwarden has learned with the contents of " + path +
                                    "? The current learned data is kept as a backup first.")) {
     return;
   }
-  RequestReplaceLearnedData(state_, std::move(data), ToCp1252(path));
+  RequestReplaceLearnedData(state_, std::move(data), FromQString(path));
   dialogs_.ShowMessage(this, "Feedwarden will use the imported learned data within a few seconds.");
 }
 
 void TfrmMain::ShowArticleImage(const std::string& path, int width, int height) {
-  const QString file = FindPictureFile(FromCp1252(path));
+  const QString file = FindPictureFile(ToQString(path));
   if (file.isEmpty()) {
     state_.Log("Image file does not exist: " + path);
     return;
   }
-  const std::string ext = UpperCase(UrlExtension(path));
-  const char* format = ext == ".JPG" ? "jpeg" : ext == ".PNG" ? "png" : ext == ".GIF" ? "gif" : nullptr;
-  if (format == nullptr) {
-    state_.Log("EError raised Unknown picture type " + ext + " displaying " + path);
-    return;
-  }
-  QImageReader reader(file, format);
+  // The kind of picture comes from its bytes: an address need not tell it, and some tell it wrongly.
+  QImageReader reader(file);
+  reader.setDecideFormatFromContent(true);
   const QImage picture = reader.read();
   if (picture.isNull()) {
-    state_.Log("EInvalidGraphic raised " + ToCp1252(reader.errorString()) + " displaying " + path);
+    state_.Log("EInvalidGraphic raised " + FromQString(reader.errorString()) + " displaying " + path);
     return;
   }
   view_->ShowPicture(picture, width, height);
@@ -613,10 +614,10 @@ void TfrmMain::btnShowRelevanceClick() {
   const int row = CurrentRow();
   if (row < 0) return;
   state_.frontend->SetWaitCursor(true);
-  const std::string title = ToCp1252(model_->data(model_->index(row, TArticleGridModel::Title), Qt::DisplayRole).toString());
-  const std::string message = ArticleRelevanceMessage(state_, title, ToCp1252(view_->Contents()));
+  const std::string title = FromQString(model_->data(model_->index(row, TArticleGridModel::Title), Qt::DisplayRole).toString());
+  const std::string message = ArticleRelevanceMessage(state_, title, FromQString(view_->Contents()));
   state_.frontend->SetWaitCursor(false);
-  dialogs_.ShowMessage(this, FromCp1252(message));
+  dialogs_.ShowMessage(this, ToQString(message));
 }
 
 void TfrmMain::MarkVisibleArticles(bool read) {

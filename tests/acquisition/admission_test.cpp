@@ -83,13 +83,91 @@ TEST_F(Admission, AShownLinkIsIgnoredUntilItExpiresAndThenCountsAsADuplicate) {
   EXPECT_TRUE(state.shownUrlsChanged);
 }
 
-TEST_F(Admission, DuplicatesByTitleOrLinkAndUntitledPairs) {
+// Which pairs are the same article, asked of the list walk and of the kept keys alike.
+TEST(Duplicates, AreTheSameTitleOrLinkNeverAnEmptyOneAndGuidsTellLinksApart) {
+  const auto item = [](std::string title, std::string link, std::string guid = "", std::string text = "") {
+    fw::TItem a;
+    a.title = std::move(title);
+    a.link = std::move(link);
+    a.guid = std::move(guid);
+    a.description = std::move(text);
+    return a;
+  };
+  const struct {
+    const char* name;
+    fw::TItem listed;
+    fw::TItem candidate;
+    bool duplicate;
+  } cases[] = {
+      {"same title", item("Same", "http://a/1"), item("Same", "http://a/2"), true},
+      {"same link", item("One", "http://a/1"), item("Two", "http://a/1"), true},
+      {"exact comparison", item("Title", "http://a/1"), item("title", "HTTP://A/1"), false},
+      {"no titles", item("", "http://a/1"), item("", "http://a/2"), false},
+      {"no links", item("One", ""), item("Two", ""), false},
+      {"no title, same link", item("", "http://a/1"), item("", "http://a/1"), true},
+      {"same link, other guid", item("Ep 1", "http://pod/", "g1"), item("Ep 2", "http://pod/", "g2"), false},
+      {"same link, same guid", item("Ep 1", "http://pod/", "g1"), item("Ep 1 again", "http://pod/", "g1"),
+       true},
+      {"same link, guid only here", item("A", "http://a/1"), item("B", "http://a/1", "g"), true},
+      {"same link, guid only there", item("A", "http://a/1", "g"), item("B", "http://a/1"), true},
+      {"same guid, other links", item("A", "http://a/1", "g"), item("B", "http://a/2", "g"), false},
+      {"neither title nor link, same text", item("", "", "", "Up"), item("", "", "", "Up"), true},
+      {"neither title nor link, other text", item("", "", "", "Up"), item("", "", "", "Down"), false},
+      {"neither title nor link, same guid", item("", "", "g", "Up"), item("", "", "g", "Down"), true},
+      {"neither title nor link, other guid", item("", "", "g1", "Up"), item("", "", "g2", "Down"), false},
+      {"a title against no title", item("Up", ""), item("", "", "", "Up"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fw::IsDuplicate(c.candidate, {c.listed}), c.duplicate);
+    fw::TArticleKeys keys;
+    keys.Rebuild({c.listed});
+    EXPECT_EQ(keys.Contains(c.candidate), c.duplicate);
+  }
+}
+
+// Feeds whose items lack titles or links show every item, not one a run.
+TEST_F(Admission, ArticlesWithoutTitlesOrLinksAreNotDuplicatesOfEachOther) {
   context.feed.showAllArticles = true;
-  EXPECT_TRUE(Admit(Article("Same", "http://a/1")));
-  EXPECT_FALSE(Admit(Article("Same", "http://a/2")));
-  EXPECT_TRUE(Admit(Article("", "http://a/3")));
-  EXPECT_FALSE(Admit(Article("", "http://a/4")));
-  EXPECT_EQ(newArticles.size(), 2u);
+  EXPECT_TRUE(Admit(Article("", "http://a/1")));
+  EXPECT_TRUE(Admit(Article("", "http://a/2")));
+  EXPECT_TRUE(Admit(Article("Linkless one", "")));
+  EXPECT_TRUE(Admit(Article("Linkless two", "")));
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  // An article without a link (or guid) is never kept as shown: only the two links are.
+  EXPECT_EQ(state.shownUrls.Count(), 2);
+  newArticles.clear();
+  EXPECT_TRUE(Admit(Article("Linkless three", "")));
+  EXPECT_FALSE(Admit(Article("Linkless one", "")));  // still listed
+  EXPECT_FALSE(Admit(Article("", "http://a/2")));    // shown recently
+}
+
+// Podcasts link every episode to their home page: the guids tell the episodes apart, in the list of shown
+// links too, while an entry an earlier version kept under the bare link still counts.
+TEST_F(Admission, EpisodesSharingALinkAreToldApartByTheirGuids) {
+  context.feed.showAllArticles = true;
+  const auto episode = [this](const std::string& title, const std::string& guid) {
+    fw::TItem a = Article(title, "http://pod.test/");
+    a.guid = guid;
+    return a;
+  };
+  ASSERT_TRUE(Admit(episode("Episode 1", "ep1")));
+  ASSERT_TRUE(Admit(episode("Episode 2", "ep2")));
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  newArticles.clear();
+  ASSERT_EQ(state.shownUrls.Count(), 2);
+  EXPECT_EQ(state.shownUrls.KeyAt(0), "http://pod.test/\tep1");
+  EXPECT_FALSE(Admit(episode("Episode 1 renamed", "ep1")));
+  EXPECT_TRUE(Logged("URL http://pod.test/ has been shown recently, ignoring it"));
+  EXPECT_TRUE(Admit(episode("Episode 3", "ep3")));
+
+  // An article without a guid keeps the bare link as its key, which an article with a guid also respects.
+  state.shownUrls.Add("http://old.test/1", fw::MsTimeNow());
+  fw::TItem old = Article("Old", "http://old.test/1");
+  EXPECT_TRUE(fw::ShownRecently(state, context.settings, old));
+  old.guid = "g";
+  EXPECT_TRUE(fw::ShownRecently(state, context.settings, old));
+  EXPECT_FALSE(fw::ShownRecently(state, context.settings, Article("New", "http://old.test/2")));
 }
 
 TEST_F(Admission, OverlongDescriptionsAreCut) {
@@ -173,11 +251,12 @@ TEST_F(Admission, ShownLinksAreComparedExactlyAndAnExpiredCopyDoesNotCount) {
   state.shownUrls.Add("HTTP://A/2", now);
   state.shownUrls.Add("http://a/1", now);
   context.settings.repeatInterval = 3600000;
-  EXPECT_TRUE(fw::ShownRecently(state, context.settings, "http://a/1"));
-  EXPECT_FALSE(fw::ShownRecently(state, context.settings, "http://a/2"));  // the letter case differs
+  EXPECT_TRUE(fw::ShownRecently(state, context.settings, Article("", "http://a/1")));
+  EXPECT_FALSE(
+      fw::ShownRecently(state, context.settings, Article("", "http://a/2")));  // the letter case differs
   // The miss walked the whole list and dropped the expired entry.
   EXPECT_EQ(state.shownUrls.Count(), 2);
-  EXPECT_TRUE(fw::ShownRecently(state, context.settings, "http://a/1"));
+  EXPECT_TRUE(fw::ShownRecently(state, context.settings, Article("", "http://a/1")));
 }
 
 // A feed of huge links must not make the list of shown links, and its file, grow by megabytes a cycle.

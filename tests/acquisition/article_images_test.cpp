@@ -32,6 +32,12 @@ class ArticleImages : public testing::Test {
       res.set_content("GIF89a", "image/gif");
     });
     server.Routes().Get(R"(/broken/.*)", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    // Addresses that do not tell what they are: the type sent does (/typed/png, /typed/page, ...).
+    server.Routes().Get(R"(/typed/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
+      const std::string kind = req.matches[1];
+      res.set_content(kind == "page" ? "<html></html>" : "picture",
+                      kind == "page" ? "text/html" : "image/" + kind);
+    });
     // Compressed whether or not the client asked for it.
     server.Routes().Get(R"(/gzip/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       {
@@ -89,19 +95,51 @@ class ArticleImages : public testing::Test {
 
 }  // namespace
 
-TEST_F(ArticleImages, PicturesAreNumberedInListOrderWithTheirOwnExtension) {
+TEST_F(ArticleImages, PicturesAreNumberedInListOrderWithTheirAddressesExtension) {
   AddArticle(server.Url("/img/a.Jpg"));
-  AddArticle(server.Url("/img/b.jpg?w=80"));  // not an image address
+  AddArticle(server.Url("/img/b.jpg?w=80#top"));
   AddArticle(server.Url("/img/c.png"));
+  AddArticle(server.Url("/img/d.JPEG"));
+  AddArticle(server.Url("/img/e.webp"));
+  AddArticle(server.Url("/img/f.mp3"));  // no picture: never fetched
+  Pass();
+  const std::vector<std::string> names = {"image_1.jpg", "image_2.jpg", "image_3.png", "image_4.jpg",
+                                          "image_5.webp"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(state.articles[i].imageNumber, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(fw::PictureFileName(state.articles[i].imageNumber, state.articles[i].imageUrl), names[i]);
+    EXPECT_EQ(dir.Read("temp/" + names[i]), "GIF89a") << names[i];
+  }
+  EXPECT_EQ(state.articles[5].imageNumber, 0);
+  EXPECT_EQ(RequestsFor("/img/f.mp3"), 0u);
+  EXPECT_EQ(state.nextImageNumber, 6);
+  Pass();  // nothing left to fetch
+  EXPECT_EQ(state.nextImageNumber, 6);
+}
+
+// An address whose path has no extension is fetched, and kept when the server sends a picture type, which
+// names the file; the desktop and the run find it by its number.
+TEST_F(ArticleImages, AnAddressWithoutExtensionIsAPictureWhenItsTypeSaysSo) {
+  AddArticle(server.Url("/typed/webp"));
+  AddArticle(server.Url("/typed/page"));
+  AddArticle(server.Url("/typed/png?id=3"));
   Pass();
   EXPECT_EQ(state.articles[0].imageNumber, 1);
   EXPECT_EQ(state.articles[1].imageNumber, 0);
+  EXPECT_EQ(state.articles[1].imageFailures, 1);
   EXPECT_EQ(state.articles[2].imageNumber, 2);
-  EXPECT_EQ(dir.Read("temp/image_1.Jpg"), "GIF89a");
-  EXPECT_TRUE(fw::FileExists(dir.File("temp/image_2.png")));
-  EXPECT_EQ(state.nextImageNumber, 3);
-  Pass();  // nothing left to fetch
-  EXPECT_EQ(state.nextImageNumber, 3);
+  EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")), (std::vector<std::string>{"image_1.webp", "image_2.png"}));
+  EXPECT_EQ(fw::PicturePath(dir.File("temp"), 1, state.articles[0].imageUrl), dir.File("temp/image_1.webp"));
+  EXPECT_EQ(fw::PicturePath(dir.File("temp"), 3, state.articles[0].imageUrl), "");
+  const auto logs = frontend.LogTexts();
+  EXPECT_NE(std::find(logs.begin(), logs.end(),
+                      "Error downloading " + server.Url("/typed/page") +
+                          ": not a picture (Content-Type text/html)"),
+            logs.end());
+  // The run keeps what it printed by the number PictureFileName gives, whatever the extension.
+  EXPECT_EQ(fw::DeleteNewPictures(dir.File("temp"), {}, {fw::PictureFileName(1, state.articles[0].imageUrl)}),
+            1);
+  EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")), std::vector<std::string>{"image_1.webp"});
 }
 
 TEST_F(ArticleImages, TheFifthFailureDropsTheImageAddress) {
@@ -236,11 +274,12 @@ TEST(PictureFiles, TheRunDeletesOnlyPicturesItAddedAndDoesNotKeep) {
   fwtest::TTempDir dir;
   for (const char* name : {"image_1.jpg", "image_2.png", "notes.txt", "image_x.jpg"}) dir.Write(name, "old");
   const std::vector<std::string> before = fw::ListPlainFiles(dir.Path());
-  for (const char* name : {"image_3.jpg", "image_4.Gif", "image_5.PNG", "temp.xml", "image_6.jpeg"}) {
+  for (const char* name : {"image_3.jpg", "image_4.Gif", "image_5.PNG", "temp.xml", "image_6.jpeg",
+                           "image_7.webp", "image_8", "image_9.svg"}) {
     dir.Write(name, "new");
   }
-  EXPECT_EQ(fw::DeleteNewPictures(dir.Path(), before, {"image_5.PNG"}), 2);
+  EXPECT_EQ(fw::DeleteNewPictures(dir.Path(), before, {"image_5.PNG", "image_7"}), 4);
   EXPECT_EQ(fw::ListPlainFiles(dir.Path()),
-            (std::vector<std::string>{"image_1.jpg", "image_2.png", "image_5.PNG", "image_6.jpeg", "image_x.jpg",
-                                      "notes.txt", "temp.xml"}));
+            (std::vector<std::string>{"image_1.jpg", "image_2.png", "image_5.PNG", "image_7.webp",
+                                      "image_9.svg", "image_x.jpg", "notes.txt", "temp.xml"}));
 }

@@ -115,3 +115,26 @@ TEST_F(ArticleFiles, AnUnreadableFileIsReportedSkippedAndRemembered) {
                       "message: Error loading kept article 20 - EConvertError: 'high' is not a valid integer value"),
             events.end());
 }
+
+// Text is written in UTF-8; a file an earlier version wrote in Windows-1252 reads back converted, and the
+// feed's guid travels in a ninth line only when there is one.
+TEST_F(ArticleFiles, Utf8AndTheGuidReadBackAndAnOlderWindows1252FileIsConverted) {
+  fw::TItem& a = Keep("1796650000124", "Caf\xC3\xA9 \xE2\x80\x9C\xE4\xB8\xAD\xE6\x96\x87\xE2\x80\x9D");
+  a.guid = "tag:news.test,2026:42";
+  fw::SaveArticles(state);
+  dir.Write("articles/1796650000125",
+            "http://x/old\r\nCaf\xE9 \x93old\x94\r\nr\r\nd\xE9j\xE0\r\n\r\n1\r\n2\r\n2024-01-02 10:00:00\r\n");
+  state.articles.clear();
+  fw::LoadKeptArticles(state);
+  ASSERT_EQ(state.articles.size(), 2u);
+  for (const fw::TItem& b : state.articles) {
+    if (b.id == "1796650000124") {
+      EXPECT_EQ(b.title, "Caf\xC3\xA9 \xE2\x80\x9C\xE4\xB8\xAD\xE6\x96\x87\xE2\x80\x9D");
+      EXPECT_EQ(b.guid, "tag:news.test,2026:42");
+    } else {
+      EXPECT_EQ(b.title, "Caf\xC3\xA9 \xE2\x80\x9Cold\xE2\x80\x9D");
+      EXPECT_EQ(b.description, "d\xC3\xA9j\xC3\xA0");
+      EXPECT_EQ(b.guid, "");
+    }
+  }
+}

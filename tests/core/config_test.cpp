@@ -460,3 +460,23 @@ TEST_F(ConfigFixture, ADamagedCountMakesNoMoreEntriesThanTheFileHasLines) {
   Load("[rss]\nfeedCount=2\nfeed.0.url=http://a.test/\n");
   EXPECT_EQ(state.feeds.size(), 2u);
 }
+
+// The time of the last full download travels with the file, and a file that names feeds and keyword sets
+// in Windows-1252 (written by an earlier version) reads back as UTF-8.
+TEST_F(ConfigFixture, TheLastDownloadIsKeptAndAnOlderWindows1252FileReadsAsUtf8) {
+  Load("[main]\nkeywordSetCount=1\nkeywordSet.0.name=Caf\xE9\nkeywordSet.0.keywords=na\xEFve\r\n\n"
+       "[rss]\nfeedCount=2\nfeed.0.url=http://a.test/caf\xE9\nfeed.0.lastRefresh=100\nfeed.0.lastDownload=90\n"
+       "feed.1.url=http://b.test/\nfeed.1.lastRefresh=200\n");
+  ASSERT_EQ(state.feeds.size(), 2u);
+  EXPECT_EQ(state.feeds[0].url, "http://a.test/caf\xC3\xA9");
+  EXPECT_EQ(state.feeds[0].lastDownload, std::optional<fw::TMsTime>(90));
+  EXPECT_FALSE(state.feeds[1].lastDownload.has_value());
+  ASSERT_EQ(state.keywordSets.size(), 1u);
+  EXPECT_EQ(state.keywordSets[0].name, "Caf\xC3\xA9");
+  state.feeds[1].lastDownload = 150;
+  fw::SaveConfiguration(state, view);
+  const fw::TIniProfile saved = SavedProfile();
+  EXPECT_EQ(saved.ReadString("rss", "feed.0.lastDownload", ""), "90");
+  EXPECT_EQ(saved.ReadString("rss", "feed.1.lastDownload", ""), "150");
+  EXPECT_EQ(saved.ReadString("rss", "feed.0.url", ""), "http://a.test/caf\xC3\xA9");
+}
