@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "acquisition/curl_handle.h"
+#include "acquisition/xml/xml_decoding.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/text.h"
@@ -43,13 +45,26 @@ struct TResponse {
   std::string body;
   std::string statusLine;    // of the last response (after redirects)
   std::string lastModified;  // the header's value, if any
+  std::string contentType;   // the media type, lower case, without parameters
+  std::string charset;       // its charset parameter, if any
   int64_t maxBytes = 0;
   bool tooLarge = false;
+  bool pictureTypeOnly = false;  // a body of another type is not read
+  bool notPicture = false;       // and this one was not
 };
+
+// The media type of a Content-Type value: lower case, without parameters or surrounding blanks.
+std::string MediaType(std::string_view value) {
+  return LowerCase(Trim(value.substr(0, std::min(value.find(';'), value.size()))));
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<TResponse*>(user);
   const size_t n = size * count;
+  if (r->pictureTypeOnly && PictureTypeExtension(r->contentType).empty()) {
+    r->notPicture = true;
+    return 0;  // aborts the transfer
+  }
   if (static_cast<int64_t>(r->body.size() + n) > r->maxBytes) {
     r->tooLarge = true;
     return 0;  // aborts the transfer
@@ -67,8 +82,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     // A new response (the first, or one after a redirect) starts over.
     r->statusLine = std::string(line);
     r->lastModified.clear();
+    r->contentType.clear();
+    r->charset.clear();
   } else if (StartsText("Last-Modified:", line)) {
     r->lastModified = Trim(line.substr(14));
+  } else if (StartsText("Content-Type:", line)) {
+    r->contentType = MediaType(line.substr(13));
+    r->charset = CharsetOfContentType(line.substr(13));
   }
   return n;
 }
@@ -156,13 +176,18 @@ class TClient {
   // body is the server's note about the move, never the document asked for. The request ends after
   // totalTimeoutMs, by default ten read time-outs: a server sending one byte a second stays just above the
   // low-speed limit forever.
-  const TResponse& Perform(const std::string& url, bool head, long totalTimeoutMs = 0) {
+  // With pictureTypeOnly, a response that is not a picture fails before its body is read.
+  const TResponse& Perform(const std::string& url, bool head, long totalTimeoutMs = 0,
+                           bool pictureTypeOnly = false) {
     CURL* c = handle_.Get();
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalTimeoutMs > 0 ? totalTimeoutMs : readTimeoutMs_ * 10);
     response_.body.clear();
     response_.statusLine.clear();
     response_.lastModified.clear();
+    response_.contentType.clear();
     response_.tooLarge = false;
+    response_.pictureTypeOnly = pictureTypeOnly;
+    response_.notPicture = false;
     error_[0] = '\0';
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_NOBODY, head ? 1L : 0L);
@@ -172,6 +197,12 @@ class TClient {
       throw EError("the document is larger than " + std::to_string(response_.maxBytes >> 20) + " MiB");
     }
     if (rc == CURLE_ABORTED_BY_CALLBACK) throw EError("stopped, Feedwarden is closing");
+    const auto notPicture = [this] {
+      return EError("not a picture (Content-Type " +
+                    (response_.contentType.empty() ? std::string("not stated") : response_.contentType) +
+                    ")");
+    };
+    if (response_.notPicture) throw notPicture();
     if (rc != CURLE_OK) {
       std::string message = error_[0] != '\0' ? error_ : curl_easy_strerror(rc);
       while (!message.empty() && message.back() == '\n') message.pop_back();
@@ -185,6 +216,8 @@ class TClient {
       if (status >= 300 && status < 400) message += " without a Location to follow";
       throw EError(message);
     }
+    // An empty body never reached the check in OnBody.
+    if (pictureTypeOnly && PictureTypeExtension(response_.contentType).empty()) throw notPicture();
     return response_;
   }
 
@@ -278,13 +311,37 @@ std::string UrlExtension(std::string_view url) {
   return std::string(url.substr(dot));
 }
 
+std::string UrlPathExtension(std::string_view url) {
+  std::string_view path = url.substr(0, std::min(url.find_first_of("?#"), url.size()));
+  // The host is no part of the path: "http://a.jpg" has none.
+  if (const size_t scheme = path.find("://"); scheme != std::string_view::npos) {
+    const size_t slash = path.find('/', scheme + 3);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+  }
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return "";
+  const size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos && slash > dot) return "";
+  return std::string(path.substr(dot));
+}
+
 bool IsImageUrl(std::string_view url) {
-  const std::string ext = UpperCase(UrlExtension(url));
-  return ext == ".JPG" || ext == ".PNG" || ext == ".GIF";
+  const std::string ext = UpperCase(UrlPathExtension(url));
+  return ext == ".JPG" || ext == ".JPEG" || ext == ".PNG" || ext == ".GIF" || ext == ".WEBP";
+}
+
+std::string PictureTypeExtension(std::string_view contentType) {
+  const std::string type = MediaType(contentType);
+  if (type == "image/jpeg") return ".jpg";
+  if (type == "image/png") return ".png";
+  if (type == "image/gif") return ".gif";
+  if (type == "image/webp") return ".webp";
+  return "";
 }
 
 std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
-                         const std::string& fileName, TMsTime lastRefresh, bool checkModified, int64_t maxBytes) {
+                         const std::string& fileName, TMsTime lastRefresh, bool checkModified,
+                         int64_t maxBytes) {
   TDownloadOptions options;
   options.maxBytes = maxBytes;
   return DownloadFile(state, settings, url, fileName, lastRefresh, checkModified, options);
@@ -303,13 +360,15 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
     TClient client(settings.proxyInfo, options.maxBytes, settings.downloadTimeoutSeconds, &state.terminating,
                    options.decompress);
     // One deadline for the HEAD and the GET together.
-    const int64_t totalMs =
-        options.totalTimeoutMs > 0 ? options.totalTimeoutMs : kFeedDownloadTimeFactor * client.ReadTimeoutMs();
+    const int64_t totalMs = options.totalTimeoutMs > 0 ? options.totalTimeoutMs
+                                                       : kFeedDownloadTimeFactor * client.ReadTimeoutMs();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
     const auto timeLeftMs = [&] {
       const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) throw EError("no time left of the " + std::to_string(totalMs) + " ms the download may take");
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+              .count();
+      if (left <= 0)
+        throw EError("no time left of the " + std::to_string(totalMs) + " ms the download may take");
       return static_cast<long>(left);
     };
     if (checkModified) {
@@ -323,12 +382,15 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
       }
       if (answered && modified < lastRefresh) {
         state.Log(url + " last modified on " + FormatLocalDateTime(MsTimeToDateTime(modified)) +
-                  ", lastRefresh=" + FormatLocalDateTime(MsTimeToDateTime(lastRefresh)) + " so not downloading");
+                  ", lastRefresh=" + FormatLocalDateTime(MsTimeToDateTime(lastRefresh)) +
+                  " so not downloading");
         return kNotDownloading;
       }
     }
-    const TResponse& response = client.Perform(url, false, timeLeftMs());
+    const TResponse& response = client.Perform(url, false, timeLeftMs(), options.pictureTypeOnly);
     WriteBody(path, response.body);
+    if (options.contentType != nullptr) *options.contentType = response.contentType;
+    if (options.charset != nullptr) *options.charset = response.charset;
     state.Log("Downloaded " + url + " ok", true);
     if (settings.saveXml && fileName == "temp.xml") {
       KeepCopy(path, JoinPath(state.folders.tempDir, std::to_string(MsTimeNow()) + ".xml"));

@@ -22,10 +22,16 @@ inline constexpr long kFeedDownloadTimeFactor = 2;
 // meaning, so an encoded URL is not encoded twice.
 std::string EncodeUrl(std::string_view url);
 
-// The URL's extension (from its last '.', as for a file name) is .jpg, .png or .gif in any letter case.
+// The extension of the URL's path: from the last '.' of its last segment, without the query or fragment
+// that may follow; empty when the path has none. "http://a/b.JPG?w=80#top" gives ".JPG".
+std::string UrlPathExtension(std::string_view url);
+// The URL names a picture: its path's extension is .jpg, .jpeg, .png, .gif or .webp in any letter case.
 bool IsImageUrl(std::string_view url);
 // The extension of a URL as for a file name: from the last '.' after the last '/', or empty.
 std::string UrlExtension(std::string_view url);
+// The file extension of a picture's media type: ".jpg", ".png", ".gif" or ".webp" for image/jpeg,
+// image/png, image/gif and image/webp (any letter case, parameters after ';' ignored); empty for others.
+std::string PictureTypeExtension(std::string_view contentType);
 
 // How DownloadFile fetches; the defaults are a feed's.
 struct TDownloadOptions {
@@ -36,6 +42,13 @@ struct TDownloadOptions {
   bool decompress = true;
   // The whole call, HEAD and GET together, in ms; 0 means kFeedDownloadTimeFactor times the download time-out.
   int64_t totalTimeoutMs = 0;
+  // On, the download fails unless the response's Content-Type is a picture type (PictureTypeExtension); its
+  // body is not read then. For a picture address that does not tell the kind of picture.
+  bool pictureTypeOnly = false;
+  // When set, receives the media type of the response stored (lower case, without parameters).
+  std::string* contentType = nullptr;
+  // When set, receives the charset parameter of that Content-Type (empty when there is none).
+  std::string* charset = nullptr;
 };
 
 // Fetches url into tempDir/fileName. With checkModified, a HEAD request first asks for Last-Modified; a

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <mutex>
 
-#include "core/cp1252.h"
 #include "core/null_frontend.h"
 
 namespace fwcli {
@@ -14,7 +13,7 @@ class TConsoleFrontend : public fw::TNullFrontend {
  public:
   void AppendLog(const std::string& line) override {
     std::lock_guard lock(mutex_);
-    std::cerr << fw::Cp1252ToUtf8(line) << '\n';
+    std::cerr << line << '\n';
   }
   bool AskYesNo(const std::string& question) override {
     AppendLog(question + " (answered No)");

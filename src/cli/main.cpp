@@ -11,7 +11,6 @@
 #include "cli/console_frontend.h"
 #include "core/article_files.h"
 #include "core/config.h"
-#include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/home_folder.h"
@@ -52,8 +51,7 @@ constexpr const char* kHelp =
     "cycle's learned data or configuration cannot be saved, or the export or import fails, 2 when the\n"
     "desktop program runs or another program holds the home folder.\n";
 
-std::string Field(const std::string& cp1252) {
-  std::string text = fw::Cp1252ToUtf8(cp1252);
+std::string Field(std::string text) {
   for (char& c : text) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   }

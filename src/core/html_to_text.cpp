@@ -184,10 +184,6 @@ inline int HexValue(char c) {
 // Any number past the last code point stands for no character; stop counting there.
 constexpr char32_t kBeyondUnicode = 0x110000;
 
-char CharacterOfCodePoint(char32_t cp) {
-  const int byte = cp >= kBeyondUnicode ? -1 : UnicodeToCp1252(cp);
-  return byte < 0 ? kCp1252Substitute : static_cast<char>(byte);
-}
 
 // When out ends with a numeric reference ("&#" digits ";" or "&#x" hex digits ";"), replaces it by its
 // character and returns true. Only the ";" that ends out is looked at: a ";" that did not end a reference
@@ -222,7 +218,7 @@ bool DecodeTrailingReference(std::string& out) {
     }
   }
   out.resize(refStart);
-  out += CharacterOfCodePoint(cp);
+  AppendReferencedCharacter(out, cp);
   return true;
 }
 
@@ -255,7 +251,7 @@ constexpr TNamedReference kNamedReferences[] = {
     {"&lt;", "<"},       {"&gt;", ">"},       {"&nbsp;", " "},    {"&quot;", "\""},  {"&ldquo;", "\""},
     {"&rdquo;", "\""},   {"&lsquo;", "'"},    {"&rsquo;", "'"},   {"&raquo;", ">>"}, {"&laquo;", "<<"},
     {"&amp;", "&"},      {"&copy;", "(c)"},   {"&mdash;", "---"}, {"&ndash;", "--"}, {"&euro;", "EURO"},
-    {"&pound;", "\xA3"}, {"&hellip;", "..."}, {"&bull;", "* "},
+    {"&pound;", "\xC2\xA3"}, {"&hellip;", "..."}, {"&bull;", "* "},
 };
 constexpr size_t kAmpIndex = 10;
 

@@ -1,5 +1,6 @@
 #include "core/ini_profile.h"
 
+#include "core/cp1252.h"
 #include "core/file_util.h"
 #include "core/text.h"
 
@@ -37,7 +38,7 @@ bool TIniProfile::ParseKeyLine(std::string_view line, std::string_view& key, std
 void TIniProfile::Load(const std::string& path) {
   std::string content;
   ReadFileToString(path, content);
-  SetText(content);
+  SetText(TextFromFile(std::move(content)));
 }
 
 void TIniProfile::SetText(std::string_view text) {

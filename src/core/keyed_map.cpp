@@ -1,5 +1,6 @@
 #include "core/keyed_map.h"
 
+#include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 
@@ -130,7 +131,7 @@ void TKeyedMap<Value>::LoadFromFile(const std::string& path) {
   Clear();
   std::string content;
   if (!ReadFileToString(path, content)) return;
-  LoadFromText(content);
+  LoadFromText(TextFromFile(std::move(content)));
 }
 
 template <class Value>

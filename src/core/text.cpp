@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/cp1252.h"
-
 namespace fw {
 namespace {
 
@@ -22,14 +20,8 @@ struct TCaseTables {
       upper[low] = static_cast<char>(up);
       lower[up] = static_cast<char>(low);
     };
+    // ASCII letters only: the bytes of a UTF-8 sequence are never changed, so a text stays valid UTF-8.
     for (int c = 'A'; c <= 'Z'; ++c) pair(c, c + 32);
-    for (int c = 0xC0; c <= 0xDE; ++c) {
-      if (c != 0xD7) pair(c, c + 32);  // 0xD7 is the multiplication sign, 0xF7 the division sign
-    }
-    pair(0x8A, 0x9A);  // Š š
-    pair(0x8C, 0x9C);  // Œ œ
-    pair(0x8E, 0x9E);  // Ž ž
-    pair(0x9F, 0xFF);  // Ÿ ÿ
   }
 };
 
@@ -196,12 +188,17 @@ std::string ReplaceText(std::string_view text, std::string_view from, std::strin
 std::string WithoutControlCharacters(std::string_view text, bool keepLineBreaks) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
     const bool lineBreak = c == '\t' || c == '\r' || c == '\n';
     if ((u < 32 || u == 127) && !(keepLineBreaks && lineBreak)) continue;
-    // The five bytes of the code page that stand for C1 controls (0x9D is the terminal's OSC, 0x90 DCS).
-    if (u >= 0x80 && u < 0xA0 && Cp1252ToUnicode(u) < 0xA0) continue;
+    // C1 controls, U+0080 to U+009F (U+009D is the terminal's OSC, U+0090 DCS, U+009B CSI): C2 80 to C2 9F.
+    if (u == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+      ++i;
+      continue;
+    }
     out += c;
   }
   return out;

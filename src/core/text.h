@@ -1,4 +1,4 @@
-// Text helpers for the program's 8-bit Windows-1252 strings: letter case, trimming, replacing, numbers.
+// Text helpers for the program's UTF-8 strings: letter case, trimming, replacing, numbers.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace fw {
 
-// Upper and lower case of one Windows-1252 byte (ASCII letters, accented letters, Š/š, Œ/œ, Ž/ž, Ÿ/ÿ).
+// Upper and lower case of ASCII letters; every other byte stays as it is, so UTF-8 stays valid.
 char UpCase(char c);
 char LowCase(char c);
 std::string UpperCase(std::string_view text);
@@ -33,8 +33,8 @@ std::string Trim(std::string_view text);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to);
 
-// The text without control characters (codes 0 to 31 and 127, and the code page's bytes that stand for C1
-// controls: 0x81, 0x8D, 0x8F, 0x90, 0x9D), which a feed could use to drive a terminal or garble the log. keepLineBreaks keeps tab, CR and LF, which belong in article text; links and other
+// The text (UTF-8) without control characters (codes 0 to 31 and 127, and the C1 controls U+0080 to
+// U+009F), which a feed could use to drive a terminal or garble the log. keepLineBreaks keeps tab, CR and LF, which belong in article text; links and other
 // one-line values lose them too (a link with a raw line break means the link without it).
 std::string WithoutControlCharacters(std::string_view text, bool keepLineBreaks);
 

@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "core/cp1252.h"
 #include "core/html_to_text.h"
+#include "ui/qt_frontend.h"
 
 namespace fw {
 
@@ -14,7 +14,7 @@ TArticleRow TArticleRow::Of(const TItem& a) {
 }
 
 QString GridTitleText(const std::string& title) {
-  QString text = QString::fromStdString(Cp1252ToUtf8(HtmlToText(title, true)));
+  QString text = ToQString(HtmlToText(title, true));
   text.replace(QLatin1String("\r\n"), QLatin1String(" "));
   return text;
 }
@@ -69,7 +69,7 @@ QVariant TArticleGridModel::data(const QModelIndex& index, int role) const {
     case Title:
       return GridTitleText(r.title);
     case Reason:
-      return QString::fromStdString(Cp1252ToUtf8(r.reason));
+      return ToQString(r.reason);
     case YourRating:
       return QString::number(r.rating);
     case Read:

@@ -390,7 +390,7 @@ void TfrmFeeds::RegisterDropTarget(TDropTarget& target) {
 
 void TfrmFeeds::AddFeedToList(const std::string& url) {
   const QSignalBlocker quiet(lbFeeds_);
-  lbFeeds_->addItem(FromCp1252(url));
+  lbFeeds_->addItem(ToQString(url));
 }
 
 void TfrmFeeds::SelectFirstFeed() {
@@ -465,7 +465,7 @@ void TfrmFeeds::lbFeedsClick(int row) {
     feed = state_.feeds[static_cast<size_t>(row)];
   }
   fillingFeedControls_ = true;
-  txtAddFeedURL_->setText(FromCp1252(feed.url));
+  txtAddFeedURL_->setText(ToQString(feed.url));
   txtRefreshInterval_->setText(QString::number(feed.refreshInterval));
   FillFeedKeywordSetLists(feed);
   cbActive_->setChecked(feed.active);
@@ -473,7 +473,7 @@ void TfrmFeeds::lbFeedsClick(int row) {
   cbShowAllArticles_->setChecked(feed.showAllArticles);
   lblLastScanTime_->setText(feed.lastRefresh <= 0
                                 ? QString("Never")
-                                : FromCp1252(FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh))));
+                                : ToQString(FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh))));
   fillingFeedControls_ = false;
 }
 
@@ -498,7 +498,7 @@ void TfrmFeeds::StoreFeedControls() {
     feed.active = cbActive_->isChecked();
     feed.showAllArticles = cbShowAllArticles_->isChecked();
     feed.keywordSets.clear();
-    for (const QString& name : names) feed.keywordSets.push_back(ToCp1252(name));
+    for (const QString& name : names) feed.keywordSets.push_back(FromQString(name));
     feed.refreshInterval = (typed && *typed >= kMinRefreshInterval) ? *typed : kMinRefreshInterval;
   }
   btnScanNow_->setEnabled(cbActive_->isChecked());
@@ -532,7 +532,7 @@ void TfrmFeeds::RefillFeedList(const std::string& selectUrl) {
     const QSignalBlocker quiet(lbFeeds_);
     lbFeeds_->clear();
     TLock lock(state_.configLock);
-    for (const TFeed& feed : state_.feeds) lbFeeds_->addItem(FromCp1252(feed.url));
+    for (const TFeed& feed : state_.feeds) lbFeeds_->addItem(ToQString(feed.url));
     select = FeedIndexOf(state_.feeds, selectUrl);
     lbFeeds_->setCurrentRow(-1);
   }
@@ -548,16 +548,16 @@ bool TfrmFeeds::RequireSelectedFeed() {
 // ---- the buttons of the top panel
 
 void TfrmFeeds::btnAddFeedClick() {
-  txtAddFeedURL_->setText(FromCp1252(FeedSchemeToHttp(ToCp1252(txtAddFeedURL_->text()))));
+  txtAddFeedURL_->setText(ToQString(FeedSchemeToHttp(FromQString(txtAddFeedURL_->text()))));
   const std::optional<int32_t> typed = TypedInteger(txtRefreshInterval_->text());
   TAddFeedOutcome outcome;
   {
     TLock lock(state_.configLock);
     outcome =
-        AddFeed(state_.feeds, ToCp1252(txtAddFeedURL_->text()), typed.value_or(kDefaultRefreshInterval));
+        AddFeed(state_.feeds, FromQString(txtAddFeedURL_->text()), typed.value_or(kDefaultRefreshInterval));
   }
   if (!outcome.added) {
-    dialogs_.ShowMessage(this, FromCp1252(outcome.message));
+    dialogs_.ShowMessage(this, ToQString(outcome.message));
     if (outcome.message.starts_with("Feed URL")) txtAddFeedURL_->setFocus();
     return;
   }
@@ -572,7 +572,7 @@ void TfrmFeeds::AddFeedFromOutside(const QString& text) {
   raise();
   activateWindow();
   // The text is only ever taken as one address: the first line, without the blanks around it.
-  txtAddFeedURL_->setText(FromCp1252(HandedOverFeedText(ToCp1252(text))));
+  txtAddFeedURL_->setText(ToQString(HandedOverFeedText(FromQString(text))));
   btnAddFeedClick();
 }
 
@@ -628,7 +628,7 @@ void TfrmFeeds::btnOpenFeedInBrowserClick() {
     dialogs_.ShowMessage(this, "Please select a feed to open");
     return;
   }
-  state_.frontend->OpenUrl(ToCp1252(lbFeeds_->item(row)->text()));
+  state_.frontend->OpenUrl(FromQString(lbFeeds_->item(row)->text()));
 }
 
 void TfrmFeeds::btnHelpClick() {
@@ -641,7 +641,7 @@ void TfrmFeeds::btnSaveClick() {
     SaveConfiguration(state_, links_.view != nullptr ? *links_.view : none);
   } catch (const std::exception& e) {
     // The changes stay in the window, still marked unsaved, so nothing is lost and Save can be tried again.
-    dialogs_.ShowMessage(this, "The configuration could not be saved: " + FromCp1252(e.what()) +
+    dialogs_.ShowMessage(this, "The configuration could not be saved: " + ToQString(e.what()) +
                                    "\nYour changes are kept; try Save again.");
     return;
   }
@@ -673,7 +673,7 @@ void TfrmFeeds::btnImportOPMLClick() {
   }
   if (count > 0) {
     const QListWidgetItem* current = lbFeeds_->currentItem();
-    RefillFeedList(current != nullptr ? ToCp1252(current->text()) : std::string());
+    RefillFeedList(current != nullptr ? FromQString(current->text()) : std::string());
     MarkConfigChanged();
   }
   dialogs_.ShowMessage(this, QString::number(count) + " feed(s) added");
@@ -683,7 +683,7 @@ void TfrmFeeds::btnSamplesClick() {
   QStringList yours;
   {
     TLock lock(state_.configLock);
-    for (const TFeed& feed : state_.feeds) yours.append(FromCp1252(feed.url));
+    for (const TFeed& feed : state_.feeds) yours.append(ToQString(feed.url));
   }
   TfrmSampleFeeds picker(dialogs_, yours, this);
   if (dialogs_.RunModal(picker) != QDialog::Accepted) return;
@@ -691,19 +691,19 @@ void TfrmFeeds::btnSamplesClick() {
   {
     TLock lock(state_.configLock);
     for (const QString& url : picked) {
-      const std::string address = ToCp1252(url);
+      const std::string address = FromQString(url);
       if (FeedIndexOf(state_.feeds, address) != -1) continue;
       TFeed feed;
       feed.url = address;
       state_.feeds.push_back(std::move(feed));
     }
     std::erase_if(state_.feeds, [&picked](const TFeed& feed) {
-      return !picked.contains(FromCp1252(feed.url), Qt::CaseInsensitive);
+      return !picked.contains(ToQString(feed.url), Qt::CaseInsensitive);
     });
     SortFeedsByUrl(state_.feeds);
   }
   const QListWidgetItem* current = lbFeeds_->currentItem();
-  RefillFeedList(current != nullptr ? ToCp1252(current->text()) : std::string());
+  RefillFeedList(current != nullptr ? FromQString(current->text()) : std::string());
   MarkConfigChanged();
 }
 
@@ -713,10 +713,10 @@ void TfrmFeeds::FillFeedKeywordSetLists(const TFeed& feed) {
   lbFeedKeywordSets_->clear();
   lbAvailableKeywordSets_->clear();
   QStringList feedSets;
-  for (const std::string& name : feed.keywordSets) feedSets.append(FromCp1252(name));
+  for (const std::string& name : feed.keywordSets) feedSets.append(ToQString(name));
   TLock lock(state_.configLock);
   for (const TKeywordSet& set : state_.keywordSets) {
-    const QString name = FromCp1252(set.name);
+    const QString name = ToQString(set.name);
     (feedSets.contains(name, Qt::CaseInsensitive) ? lbFeedKeywordSets_ : lbAvailableKeywordSets_)
         ->addItem(name);
   }
@@ -795,7 +795,7 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
 
 void TfrmFeeds::btnCheckRelClick() {
   const QString words = dialogs_.AskText(this, windowTitle(), "Enter word(s) to check separated by spaces");
-  dialogs_.ShowMessage(this, FromCp1252(RelevanceFiguresMessage(RelevanceFigures(state_, ToCp1252(words)))));
+  dialogs_.ShowMessage(this, ToQString(RelevanceFiguresMessage(RelevanceFigures(state_, FromQString(words)))));
 }
 
 void TfrmFeeds::btnUnitTestsClick() {

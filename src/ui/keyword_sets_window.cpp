@@ -118,7 +118,7 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
   connect(cancel, &QPushButton::clicked, this, &TfrmKeywordSets::Button2Click);
   connect(lbKeywordSets_, &QListWidget::currentRowChanged, this, &TfrmKeywordSets::lbKeywordSetsClick);
 
-  for (const TKeywordSet& set : workingSets_) lbKeywordSets_->addItem(FromCp1252(set.name));
+  for (const TKeywordSet& set : workingSets_) lbKeywordSets_->addItem(ToQString(set.name));
   if (workingSets_.empty()) {
     txtKeywords_->setEnabled(false);
   } else {
@@ -129,7 +129,7 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
 void TfrmKeywordSets::ShowSet(int index) {
   shownSet_ = index;
   txtKeywords_->setPlainText(
-      FromCp1252(KeywordLinesText(workingSets_[static_cast<size_t>(index)].keywords, "\n")));
+      ToQString(KeywordLinesText(workingSets_[static_cast<size_t>(index)].keywords, "\n")));
   txtKeywords_->setEnabled(true);
 }
 
@@ -142,7 +142,7 @@ void TfrmKeywordSets::lbKeywordSetsClick(int row) {
 void TfrmKeywordSets::txtKeywordsExit() {
   if (shownSet_ < 0 || shownSet_ >= static_cast<int>(workingSets_.size())) return;
   workingSets_[static_cast<size_t>(shownSet_)].keywords =
-      KeywordLinesFromText(ToCp1252(txtKeywords_->toPlainText()));
+      KeywordLinesFromText(FromQString(txtKeywords_->toPlainText()));
 }
 
 bool TfrmKeywordSets::eventFilter(QObject* watched, QEvent* event) {
@@ -152,7 +152,7 @@ bool TfrmKeywordSets::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmKeywordSets::btnAddClick() {
   txtKeywordsExit();
-  const std::string name = ToCp1252(txtNewKeywordSet_->text());
+  const std::string name = FromQString(txtNewKeywordSet_->text());
   if (name.empty() || name == kNewSetPlaceholder) {
     dialogs_.ShowMessage(this, "Please enter the name of the new keyword set");
     txtNewKeywordSet_->setFocus();
@@ -165,7 +165,7 @@ void TfrmKeywordSets::btnAddClick() {
   }
   workingSets_.push_back(TKeywordSet{name, {}});
   shownSet_ = -1;
-  lbKeywordSets_->addItem(FromCp1252(name));
+  lbKeywordSets_->addItem(ToQString(name));
   lbKeywordSets_->setCurrentRow(lbKeywordSets_->count() - 1);
 }
 

@@ -122,7 +122,7 @@ void TfrmNewsTicker::TickerLoop() {
 }
 
 void TfrmNewsTicker::SetLabelText(QLabel* label, const std::string& text) {
-  const QString shown = FromCp1252(text);
+  const QString shown = ToQString(text);
   if (label->text() == shown) return;
   label->setText(shown);
   label->adjustSize();
@@ -140,8 +140,8 @@ void TfrmNewsTicker::TickerStep() {
   SetLabelText(label2_, text2);
   const QFontMetrics metrics(label1_->font());
   const TTickerLabels labels =
-      StepTickerLabels({label1_->x(), label2_->x()}, metrics.horizontalAdvance(FromCp1252(text1)),
-                       metrics.horizontalAdvance(FromCp1252(text2)), width());
+      StepTickerLabels({label1_->x(), label2_->x()}, metrics.horizontalAdvance(ToQString(text1)),
+                       metrics.horizontalAdvance(ToQString(text2)), width());
   label1_->move(labels.left1, label1_->y());
   label2_->move(labels.left2, label2_->y());
   Publish();

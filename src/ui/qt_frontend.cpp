@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "core/clock.h"
-#include "core/cp1252.h"
 #include "core/errors.h"
 #include "ui/dialogs.h"
 #include "ui/idle_time.h"
@@ -19,8 +18,8 @@
 
 namespace fw {
 
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString(), '?'); }
+QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string FromQString(const QString& text) { return text.toStdString(); }
 
 TQtFrontend::TQtFrontend(TDialogs& dialogs, TfrmSplashScreen& splash) : dialogs_(dialogs), splash_(splash) {}
 
@@ -47,9 +46,9 @@ void TQtFrontend::RunOnMainThread(const std::function<void()>& routine) {
 void TQtFrontend::AppendLog(const std::string& line) {
   auto show = [this, line] {
     if (window_ != nullptr) {
-      window_->AppendLog(FromCp1252(line));
+      window_->AppendLog(ToQString(line));
     } else {
-      std::cerr << Cp1252ToUtf8(line) << '\n';
+      std::cerr << line << '\n';
     }
   };
   if (QThread::currentThread() == thread()) {
@@ -75,7 +74,7 @@ void TQtFrontend::AlertNewArticles() {
 
 void TQtFrontend::SetTrayTip(const std::string& text) {
   RunOnMainThread([&] {
-    trayTip_ = FromCp1252(text.substr(0, 127));
+    trayTip_ = ToQString(text.substr(0, 127));
     if (window_ != nullptr) window_->Alerts().SetTip(trayTip_);
   });
 }
@@ -101,10 +100,10 @@ int64_t TQtFrontend::IdleTimeMs() {
   return idle;
 }
 
-void TQtFrontend::Speak(const std::string& text) { SpeakText(FromCp1252(text), speechEngine_); }
+void TQtFrontend::Speak(const std::string& text) { SpeakText(ToQString(text), speechEngine_); }
 
 void TQtFrontend::ShowProgress(const std::string& message, int percent) {
-  RunOnMainThread([&] { splash_.ShowProgress(FromCp1252(message), percent); });
+  RunOnMainThread([&] { splash_.ShowProgress(ToQString(message), percent); });
 }
 
 void TQtFrontend::HideProgress() {
@@ -114,7 +113,7 @@ void TQtFrontend::HideProgress() {
 void TQtFrontend::OpenUrl(const std::string& url) {
   RunOnMainThread([&] {
     // Addresses come from feeds: only web pages are opened, never a local file or another program's scheme.
-    const QUrl target(FromCp1252(url));
+    const QUrl target(ToQString(url));
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || (scheme != "http" && scheme != "https")) {
       AppendLog(FormatLocalDateTime(DateTimeNow()) + ": Not opening " + url + ": not a web address");
@@ -131,12 +130,12 @@ QWidget* TQtFrontend::DialogParent() const {
 
 bool TQtFrontend::AskYesNo(const std::string& question) {
   bool answer = false;
-  RunOnMainThread([&] { answer = dialogs_.AskYesNo(DialogParent(), FromCp1252(question)); });
+  RunOnMainThread([&] { answer = dialogs_.AskYesNo(DialogParent(), ToQString(question)); });
   return answer;
 }
 
 void TQtFrontend::ShowMessage(const std::string& text) {
-  RunOnMainThread([&] { dialogs_.ShowMessage(DialogParent(), FromCp1252(text)); });
+  RunOnMainThread([&] { dialogs_.ShowMessage(DialogParent(), ToQString(text)); });
 }
 
 }  // namespace fw

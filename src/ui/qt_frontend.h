@@ -58,8 +58,8 @@ class TQtFrontend : public QObject, public TFrontend {
   bool waitCursor_ = false;
 };
 
-// Windows-1252 text of the logic as a QString, and typed text back ('?' for what the code page lacks).
-QString FromCp1252(const std::string& text);
-std::string ToCp1252(const QString& text);
+// The logic's text (UTF-8) as a QString, and typed text back.
+QString ToQString(const std::string& text);
+std::string FromQString(const QString& text);
 
 }  // namespace fw

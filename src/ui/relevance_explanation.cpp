@@ -21,14 +21,14 @@ bool PlainWord(const QString& word) {
 }
 
 QString Escaped(const std::string& text) {
-  return FromCp1252(text).toHtmlEscaped();
+  return ToQString(text).toHtmlEscaped();
 }
 
 // "MARS 31%", or "MARS + ROVER 12%" for a pair, every word a forget link.
 QString EntryHtml(const TExplanationEntry& entry) {
   QStringList words;
   for (const std::string& word : entry.words) {
-    const QString w = FromCp1252(word);
+    const QString w = ToQString(word);
     words.append(PlainWord(w) ? QString("<a href=\"%1%2\">%2</a>").arg(kForgetLinkPrefix, w)
                               : w.toHtmlEscaped());
   }

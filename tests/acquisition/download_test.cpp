@@ -69,22 +69,40 @@ TEST(EncodeUrl, EncodesOnlyWhatCannotStandInAUrl) {
       {"http://a/%zz", "http://a/%25zz"},
       {"http://a/?q=a+b&x=~y,z@!*'()$[]", "http://a/?q=a+b&x=~y,z@!*'()$[]"},
       {"http://a/\"<>\\^`{|}", "http://a/%22%3C%3E%5C%5E%60%7B%7C%7D"},
-      {"http://a/caf\xE9\x7F\t", "http://a/caf%E9%7F%09"},
+      {"http://a/caf\xC3\xA9\x7F\t", "http://a/caf%C3%A9%7F%09"},
       {"http://a/p#frag", "http://a/p#frag"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(fw::EncodeUrl(in), out) << in;
 }
 
-TEST(IsImageUrl, LooksAtTheExtensionOnly) {
-  EXPECT_TRUE(fw::IsImageUrl("http://a/b.jpg"));
-  EXPECT_TRUE(fw::IsImageUrl("http://a/b.Jpg"));
-  EXPECT_TRUE(fw::IsImageUrl("http://a/b.PNG"));
-  EXPECT_TRUE(fw::IsImageUrl("http://a/b.gif"));
-  EXPECT_FALSE(fw::IsImageUrl("http://a/b.jpeg"));
-  EXPECT_FALSE(fw::IsImageUrl("http://a/b.jpg?w=80"));
-  EXPECT_FALSE(fw::IsImageUrl("http://a.jpg/b"));
-  EXPECT_FALSE(fw::IsImageUrl(""));
+TEST(IsImageUrl, LooksAtTheExtensionOfThePathOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://a/b.jpg", true},      {"http://a/b.Jpg", true},
+      {"http://a/b.PNG", true},      {"http://a/b.gif", true},
+      {"http://a/b.jpeg", true},     {"http://a/b.WebP", true},
+      {"http://a/b.jpg?w=80", true}, {"http://a/b.png#top", true},
+      {"/pics/b.jpeg?x=1#y", true},  {"http://a.jpg/b", false},
+      {"http://a.jpg", false},       {"http://a/img?src=b.jpg", false},
+      {"http://a/b.jpg/c", false},   {"http://a/b.mp3", false},
+      {"http://a/b.svg", false},     {"", false},
+  };
+  for (const auto& [url, picture] : cases) EXPECT_EQ(fw::IsImageUrl(url), picture) << url;
+  EXPECT_EQ(fw::UrlPathExtension("http://a/b/c.Jpg?w=1.5"), ".Jpg");
+  EXPECT_EQ(fw::UrlPathExtension("http://a/photo/1"), "");
   EXPECT_EQ(fw::UrlExtension("http://a/b/c.Jpg"), ".Jpg");
+}
+
+TEST(PictureTypeExtension, NamesTheFourPictureTypes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"image/jpeg", ".jpg"},
+      {"IMAGE/PNG", ".png"},
+      {" image/gif ; q=1", ".gif"},
+      {"image/webp", ".webp"},
+      {"image/svg+xml", ""},
+      {"text/html", ""},
+      {"", ""},
+  };
+  for (const auto& [type, ext] : cases) EXPECT_EQ(fw::PictureTypeExtension(type), ext) << type;
 }
 
 TEST_F(Download, LastModifiedDecidesWhetherTheFeedIsFetched) {

@@ -9,21 +9,8 @@
 
 #include "acquisition/feed_extraction.h"
 #include "acquisition/xml/xml_parser.h"
-#include "core/cp1252.h"
 #include "core/text.h"
 #include "helpers/corpus_tsv.h"
-
-namespace {
-
-bool FitsCp1252(const std::string& utf8) {
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    if (fw::UnicodeToCp1252(fw::DecodeUtf8(utf8, pos)) < 0) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 // The rows whose expected value is plainly the text or attribute our extraction reads: an entry's title or
 // its main link, found as is in the document. Prints the tally; most of them must match.
@@ -45,10 +32,6 @@ TEST(FeedCorpus, TitlesAndLinksMatchTheFeedParserExpectations) {
     if (field != "title" && field != "title_detail.value" && field != "link" && field != "links[0].href") continue;
     const std::string expected = fw::Trim(fwtest::UnescapeTsv(col[3]));
     ++checked;
-    if (!FitsCp1252(expected)) {
-      ++tally["expected text holds characters outside Windows-1252"];
-      continue;
-    }
     fw::TXmlParser parser;
     parser.OpenFile(dir + "/" + col[0]);
     std::atomic<int32_t> ids{0};
@@ -62,12 +45,12 @@ TEST(FeedCorpus, TitlesAndLinksMatchTheFeedParserExpectations) {
       continue;
     }
     const std::string& got = field.rfind("title", 0) == 0 ? items[entry].title : items[entry].link;
-    if (fw::Trim(fw::Cp1252ToUtf8(got)) == expected) {
+    if (fw::Trim(got) == expected) {
       ++met;
     } else {
       ++tally[std::string(field.rfind("title", 0) == 0 ? "title" : "link") + " differs"];
       if (std::getenv("FEEDWARDEN_CORPUS_VERBOSE")) {
-        std::cout << col[0] << ": expected [" << expected << "] got [" << fw::Cp1252ToUtf8(got) << "]\n";
+        std::cout << col[0] << ": expected [" << expected << "] got [" << got << "]\n";
       }
     }
   }

@@ -165,6 +165,41 @@ TEST_F(ScanCycle, AFeedWhoseDownloadFailedIsNotParsed) {
   EXPECT_EQ(state.articles.size(), 2u);
 }
 
+// A feed that was down once is fetched at the next scan although its document is older than that failed
+// attempt: only a download that succeeded makes an unchanged document not worth fetching again.
+TEST_F(ScanCycle, AFailedDownloadDoesNotCountForTheLastModifiedCheck) {
+  fwtest::TTestServer flaky;
+  std::atomic<int> gets{0};
+  flaky.Routes().Get("/flaky.xml", [&](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Last-Modified", "Sat, 01 Jan 2000 00:00:00 GMT");
+    if (req.method == "GET" && ++gets == 1) {
+      res.status = 503;
+      return;
+    }
+    res.set_content(kRss, "application/rss+xml");
+  });
+  flaky.Start();
+  fw::TFeed feed;
+  feed.url = flaky.Url("/flaky.xml");
+  feed.showAllArticles = true;
+  state.feeds.push_back(feed);
+  fw::TMainThread thread(state);
+  thread.ScanAllFeeds();
+  EXPECT_EQ(gets, 1);
+  EXPECT_TRUE(state.articles.empty());
+  EXPECT_GT(state.feeds[0].lastRefresh, 0);  // the attempt still counts for the refresh interval
+  thread.ScanAllFeeds();
+  EXPECT_EQ(gets, 2);
+  EXPECT_EQ(state.articles.size(), 2u);
+  thread.ScanAllFeeds();
+  EXPECT_EQ(gets, 2);
+  const auto logs = Logs();
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [&](const std::string& line) {
+    return line.find(feed.url + " last modified on ") == 0 &&
+           line.find("so not downloading") != std::string::npos;
+  }));
+}
+
 // Closing must not wait for what the scan is doing: a server that trickles one byte a second for a minute,
 // or a user who never goes idle. The bound of 20 s only tells "stopped" from "waited it out" (60 s).
 TEST_F(ScanCycle, ATerminationStopsATricklingDownloadAndTheWaitForIdleAtOnce) {
@@ -345,4 +380,51 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
   // Carried out in the first pause, not by the next pass.
   const auto logs = Logs();
   EXPECT_EQ(std::count(logs.begin(), logs.end(), "No feeds configured!  Use Config button"), 1);
+}
+
+// What the server says of a document's charset counts when the document says nothing, and a document that
+// gives no article says why in one line.
+TEST_F(ScanCycle, TheHttpCharsetDecodesAndAFeedWithoutArticlesSaysWhy) {
+  fwtest::TTestServer other;
+  struct TDoc {
+    const char* path;
+    const char* body;
+    const char* contentType;
+  };
+  const TDoc docs[] = {
+      {"/cyrillic", "<rss><channel><item><title>\xCF\xF0\xE8\xE2\xE5\xF2</title><link>http://ru.test/1</link></item>"
+                    "</channel></rss>",
+       "application/rss+xml; charset=windows-1251"},
+      {"/html", "<!DOCTYPE html><html><head><title>Not found</title></head><body>gone</body></html>", "text/html"},
+      {"/empty", "<rss><channel><title>Quiet</title></channel></rss>", "application/rss+xml"},
+      {"/lies", "<?xml version=\"1.0\" encoding=\"x-unheard-of\"?><rss><channel><item><title>caf\xC3\xA9</title>"
+                "<link>http://lies.test/1</link></item></channel></rss>",
+       "application/rss+xml"},
+  };
+  for (const TDoc& d : docs) {
+    other.Routes().Get(d.path, [d](const httplib::Request&, httplib::Response& res) {
+      res.set_content(d.body, d.contentType);
+    });
+  }
+  other.Start();
+  for (const TDoc& d : docs) {
+    fw::TFeed feed;
+    feed.url = other.Url(d.path);
+    feed.showAllArticles = true;
+    state.feeds.push_back(feed);
+  }
+  state.settings.continuousScan = true;
+  fw::TMainThread thread(state);
+  thread.ScanAllFeeds();
+  std::vector<std::string> titles;
+  for (const fw::TItem& a : state.articles) titles.push_back(a.title);
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"), titles.end());
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "caf\xC3\xA9"), titles.end());
+  const auto logs = Logs();
+  const auto logged = [&](const std::string& line) {
+    return std::find(logs.begin(), logs.end(), line) != logs.end();
+  };
+  EXPECT_TRUE(logged("No articles in " + other.Url("/html") + ": it is an HTML page, not a feed"));
+  EXPECT_TRUE(logged("No articles in " + other.Url("/empty") + ": the feed holds no items"));
+  EXPECT_TRUE(logged("Reading " + other.Url("/lies") + " as UTF-8: unknown encoding X-UNHEARD-OF, read as UTF-8"));
 }

@@ -95,7 +95,7 @@ TEST(HtmlToText, NamedReferencesAreDecodedAfterTagsInAFixedOrder) {
           {"escaped markup stays visible", "&lt;b&gt;bold&lt;/b&gt;", "<b>bold</b>"},
           {"every named reference",
            "&nbsp;&ldquo;&rdquo;&lsquo;&rsquo;&raquo;&laquo;&copy;&mdash;&ndash;&euro;&pound;&hellip;&bull;",
-           " \"\"''>><<(c)-----EURO\xA3...* "},
+           " \"\"''>><<(c)-----EURO\xC2\xA3...* "},
           {"names in any case", "&LT;&Gt;&NBSP;&Quot;", "<> \""},
           {"amp before an earlier name stays", "&amp;quot; &amp;lt;", "&quot; &lt;"},
           {"amp before a later name decodes twice", "&amp;copy; &AMP;Bull;", "(c) * "},
@@ -105,19 +105,19 @@ TEST(HtmlToText, NamedReferencesAreDecodedAfterTagsInAFixedOrder) {
       false);
 }
 
-TEST(HtmlToText, NumericReferencesMapCodePointsToTheCodePage) {
+TEST(HtmlToText, NumericReferencesGiveTheirCharacters) {
   CheckCases(
       {
-          {"Latin-1 letter", "caf&#233;", "caf\xE9"},
-          {"em dash", "&#8212;", "\x97"},
-          {"euro sign", "&#8364;", "\x80"},
-          {"hexadecimal, either x", "&#x2019;&#X41;&#x61;",
-           "\x92"
-           "Aa"},
+          {"Latin-1 letter", "caf&#233;", "caf\xC3\xA9"},
+          {"em dash", "&#8212;", "\xE2\x80\x94"},
+          {"euro sign", "&#8364;", "\xE2\x82\xAC"},
+          {"hexadecimal, either x", "&#x2019;&#X41;&#x61;", "\xE2\x80\x99" "Aa"},
           {"leading zeros", "&#0065;", "A"},
-          {"code points the code page lacks", "&#256;&#x1F600;&#99999999999999999999;", "\xBF\xBF\xBF"},
+          {"beyond Latin-1", "&#256;&#x1F600;&#x4E2D;", "\xC4\x80\xF0\x9F\x98\x80\xE4\xB8\xAD"},
+          {"numbers that name no character", "&#0;&#xD800;&#99999999999999999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+          {"128 to 159 as HTML reads them", "&#146;&#128;", "\xE2\x80\x99\xE2\x82\xAC"},
           {"typographic quotes first become ASCII", "&#8217;&#8220;Hi&#8221;", "'\"Hi\""},
-          {"other quotes keep the code page's", "&#8216;", "\x91"},
+          {"other quotes stay", "&#8216;", "\xE2\x80\x98"},
       },
       false);
 }
@@ -125,12 +125,12 @@ TEST(HtmlToText, NumericReferencesMapCodePointsToTheCodePage) {
 TEST(HtmlToText, AnAmpersandHashWithoutANumberStaysAndLaterReferencesStillDecode) {
   CheckCases(
       {
-          {"word before the semicolon", "AT&#T; &#233;", "AT&#T; \xE9"},
+          {"word before the semicolon", "AT&#T; &#233;", "AT&#T; \xC3\xA9"},
           {"empty, bare x, sign, blank, trailing letter", "&#; &#x; &#-5; &# 65; &#12a;",
            "&#; &#x; &#-5; &# 65; &#12a;"},
           {"no semicolon at all", "a &#65 b", "a &#65 b"},
           {"a reference right after", "&#&#65;", "&#A"},
-          {"a far semicolon", "&#x &#233; later;", "&#x \xE9 later;"},
+          {"a far semicolon", "&#x &#233; later;", "&#x \xC3\xA9 later;"},
       },
       false);
 }
@@ -138,7 +138,7 @@ TEST(HtmlToText, AnAmpersandHashWithoutANumberStaysAndLaterReferencesStillDecode
 TEST(HtmlToText, ADecodedCharacterTakesPartInTheNextSearch) {
   CheckCases(
       {
-          {"ampersand before #", "&#38;#233;", "\xE9"},
+          {"ampersand before #", "&#38;#233;", "\xC3\xA9"},
           {"hash after ampersand", "&&#35;65;", "A"},
           {"digit completes an outer reference", "&#5&#51;;", "5"},
           {"semicolon ends an outer reference", "&#65&#59;", "A"},

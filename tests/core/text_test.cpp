@@ -2,10 +2,12 @@
 
 #include "core/text.h"
 
-TEST(Text, CaseFoldingCoversTheCodePageLetters) {
-  EXPECT_EQ(fw::UpperCase("abc\xE9\x9A\xFF"), "ABC\xC9\x8A\x9F");
-  EXPECT_EQ(fw::LowerCase("ABC\xC9\xD7"), "abc\xE9\xD7");  // the multiplication sign has no case
-  EXPECT_TRUE(fw::SameText("Caf\xE9", "CAF\xC9"));
+TEST(Text, CaseFoldingIsForAsciiLettersOnly) {
+  // ASCII letters only: the bytes of other characters stay as they are, so the text stays UTF-8.
+  EXPECT_EQ(fw::UpperCase("abc caf\xC3\xA9 \xC5\xA1"), "ABC CAF\xC3\xA9 \xC5\xA1");
+  EXPECT_EQ(fw::LowerCase("ABC CAF\xC3\x89"), "abc caf\xC3\x89");
+  EXPECT_TRUE(fw::SameText("Caf\xC3\xA9", "CAF\xC3\xA9"));
+  EXPECT_FALSE(fw::SameText("\xC3\xA9", "\xC3\x89"));
   EXPECT_FALSE(fw::SameText("abc", "abd"));
   EXPECT_LT(fw::CompareText("apple", "BANANA"), 0);
   EXPECT_EQ(fw::CompareText("Apple", "aPPLE"), 0);
@@ -81,8 +83,9 @@ TEST(Text, ControlCharactersAreRemovedAndLineBreaksKeptOnlyWhereAsked) {
            TCase{"a\x1b[2Jb\x07" "c\x7f" "d", true, "a[2Jbcd"},
            TCase{"line\r\none\ttab", true, "line\r\none\ttab"},
            TCase{"http://x/\r\na\tb", false, "http://x/ab"},
-           // C1 controls in the code page (OSC, DCS, RI, SS3 and 0x81); the letters around them stay.
-           TCase{"\x9d" "0;t\x90q\x8d\x8f\x81 \x80\x9c\x9f", true, "0;tq \x80\x9c\x9f"},
+           // C1 controls (OSC, DCS, CSI, the first and the last); the characters around them stay.
+           TCase{"\xC2\x9D" "0;t\xC2\x90q\xC2\x9B\xC2\x80\xC2\x9F \xC2\xA0\xC3\x9D\xE2\x80\x9D", true,
+                 "0;tq \xC2\xA0\xC3\x9D\xE2\x80\x9D"},
        }) {
     EXPECT_EQ(fw::WithoutControlCharacters(c.in, c.keepLineBreaks), c.out) << c.in;
   }

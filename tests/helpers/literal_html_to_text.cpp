@@ -62,9 +62,10 @@ bool ReadCodePoint(const std::string& between, char32_t& cp) {
   return true;
 }
 
-char CharacterOf(char32_t cp) {
-  const int byte = cp > 0x10FFFF ? -1 : fw::UnicodeToCp1252(cp);
-  return byte < 0 ? fw::kCp1252Substitute : static_cast<char>(byte);
+std::string CharacterOf(char32_t cp) {
+  std::string text;
+  fw::AppendReferencedCharacter(text, cp);
+  return text;
 }
 
 }  // namespace
@@ -135,7 +136,7 @@ std::string LiteralHtmlToText(std::string_view html, bool keepLineBreaks) {
       {"&lt;", "<"},       {"&gt;", ">"},       {"&nbsp;", " "},    {"&quot;", "\""},  {"&ldquo;", "\""},
       {"&rdquo;", "\""},   {"&lsquo;", "'"},    {"&rsquo;", "'"},   {"&raquo;", ">>"}, {"&laquo;", "<<"},
       {"&amp;", "&"},      {"&copy;", "(c)"},   {"&mdash;", "---"}, {"&ndash;", "--"}, {"&euro;", "EURO"},
-      {"&pound;", "\xA3"}, {"&hellip;", "..."}, {"&bull;", "* "},
+      {"&pound;", "\xC2\xA3"}, {"&hellip;", "..."}, {"&bull;", "* "},
   };
   for (const auto& named : kNamed) text = ReplaceEvery(text, named[0], named[1]);
 

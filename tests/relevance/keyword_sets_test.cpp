@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         TScanCase{"SetNamesAreCaseSensitive", {{"Fruit", {"apple"}}}, {"fruit", "none"}, kFruit, "", 0},
         TScanCase{"FirstSetOfANameWins", {{"s", {"pear"}}, {"s", {"apple"}}}, {"s"}, kFruit, "", 0},
         TScanCase{"NoSetsNamed", {{"s", {"apple"}}}, {}, kFruit, "", 0},
-        TScanCase{"OnlyAToZAreUpperCased", {{"s", {"caf\xE9"}}}, {"s"}, "Un caf\xE9 noir", "CAF\xE9", 1}),
+        TScanCase{"OnlyAToZAreUpperCased", {{"s", {"caf\xC3\xA9"}}}, {"s"}, "Un caf\xC3\xA9 noir", "CAF\xC3\xA9", 1}),
     [](const testing::TestParamInfo<TScanCase>& info) { return std::string(info.param.name); });
 
 TEST(ScanKeywordSets, LogsEachSetAndLineWhenVerbose) {

@@ -63,7 +63,7 @@ TEST(ExtractWords, LengthsApostrophesAndSeparators) {
       {"'S goes anywhere in a word", "ROCK'STEADY", 4, 12, {"ROCKTEADY"}},
       {"digits split words", "IT'S 3D2Y", 4, 12, {}},
       {"markup, digits and punctuation only", "<b>12345</b> &amp; !!! ... &#8217;", 4, 12, {}},
-      {"letters beyond A to Z split words", "Caf\xE9 au lait", 3, 12, {"CAF", "LAIT"}},
+      {"letters beyond A to Z split words", "Caf\xC3\xA9 au lait \xE4\xB8\xAD\xE6\x96\x87 d\xC3\xA9j\xC3\xA0", 3, 12, {"CAF", "LAIT"}},
       {"break tags and references separate",
        "apples<br>pears&nbsp;plums\r\nfigs",
        4,
@@ -74,7 +74,7 @@ TEST(ExtractWords, LengthsApostrophesAndSeparators) {
        3,
        12,
        {"PINEAPPLE"}},
-      {"typographic apostrophes split", "cook\x92s", 4, 12, {"COOK"}},
+      {"typographic apostrophes split", "cook\xE2\x80\x99s", 4, 12, {"COOK"}},
       {"no empty words even with no lower bound", "  s  a ", 0, 12, {"S", "A"}},
       {"bounds that cross keep nothing", "words", 6, 4, {}},
   };
@@ -131,7 +131,7 @@ TEST(SplitText, EmptyPiecesBetweenSeparatorsButNoneAtTheEnd) {
 }
 
 TEST(LettersOnly, KeepsSpacesAndCapitalsAtTheSameLength) {
-  EXPECT_EQ(fw::LettersOnly("Ab9 Z-\xE9\t'S"), "A   Z    S");
+  EXPECT_EQ(fw::LettersOnly("Ab9 Z-\xC3\xA9\t'S"), "A   Z     S");  // each byte of a character a space
   EXPECT_EQ(fw::LettersOnly(""), "");
 }
 

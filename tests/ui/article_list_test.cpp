@@ -46,7 +46,7 @@ class ArticleListTest : public QObject {
     charlie.description = "ends in story";
     fw::TItem delta = Article("4", "Delta", 60);
     delta.kept = true;
-    fw::TItem echo = Article("5", "\xC9" "cho", 50);  // É in Windows-1252
+    fw::TItem echo = Article("5", "\xC3\x89" "cho", 50);  // É
     fw::TItem foxtrot = Article("6", "Foxtrot <b>bold</b>", 40);
     foxtrot.read = true;
     return {alpha, bravo, charlie, delta, echo, foxtrot};

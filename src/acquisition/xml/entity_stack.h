@@ -25,7 +25,6 @@ struct TEntityStackNode {
   const char* resumeEnd = nullptr;  // the zero byte that ends that buffer
   std::string text;
   std::unique_ptr<TXmlParser> parser;  // an external entity's own parser, or none
-  std::string savedEncoding;           // the current encoding when the entity was entered
 };
 
 // Last in, first out. Popped nodes are kept for reuse so that deep or repeated expansion does not allocate.

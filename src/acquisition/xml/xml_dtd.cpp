@@ -5,7 +5,6 @@
 #include "acquisition/xml/xml_char_class.h"
 #include "acquisition/xml/xml_parser.h"
 #include "acquisition/xml/xml_text.h"
-#include "core/cp1252.h"
 
 namespace fw {
 
@@ -440,8 +439,7 @@ void TXmlParser::ExpandParameterEntities(std::string_view text, std::string& out
   }
 }
 
-// Character references in a declared value become the character in the document's own encoding, so that
-// the value is converted with the rest of the text when it is used.
+// Character references in a declared value become their characters (UTF-8, like the whole document).
 std::string TXmlParser::ReplaceCharReferences(std::string_view text) const {
   std::string out;
   out.reserve(text.size());
@@ -453,14 +451,7 @@ std::string TXmlParser::ReplaceCharReferences(std::string_view text) const {
     if (semi == std::string_view::npos) break;
     out.append(text.substr(pos, amp - pos));
     const std::string_view digits = text.substr(amp + 2, semi - amp - 2);
-    const int32_t cp = CharReferenceCodePoint(digits);
-    if (cp < 0) {
-      out += ' ';
-    } else if (utf8_) {
-      AppendUtf8(out, IsCharacter(cp) ? static_cast<char32_t>(cp) : U'\uFFFD');
-    } else {
-      out += CharReferenceToCp1252(digits);
-    }
+    AppendCharReference(out, digits);
     pos = semi + 1;
   }
   out.append(text.substr(pos));

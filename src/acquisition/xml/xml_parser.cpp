@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "acquisition/xml/xml_char_class.h"
+#include "acquisition/xml/xml_decoding.h"
 #include "acquisition/xml/xml_text.h"
-#include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/text.h"
@@ -31,12 +31,11 @@ inline const char* FindByte(const char* p, const char* end, char c) {
   return p < end ? static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p))) : nullptr;
 }
 
-// Bytes that make an attribute value need more than copying: references, non-ASCII bytes to convert,
-// and the white space that becomes a plain space.
+// Bytes that make an attribute value need more than copying: references, and the white space that becomes
+// a plain space. The text is UTF-8 already.
 constexpr std::array<bool, 256> kValueNeedsWork = [] {
   std::array<bool, 256> t{};
   t['&'] = t['\t'] = t['\n'] = t['\r'] = true;
-  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
   return t;
 }();
 
@@ -57,8 +56,8 @@ void TXmlParser::Reset() {
   encoding_.clear();
   standalone_ = false;
   rootName_.clear();
-  currentEncoding_.clear();
-  utf8_ = false;
+  documentEncoding_.clear();
+  decodingProblem_.clear();
   collapseWhitespace_ = true;
   dtdStart_ = nullptr;
   dtdEnd_ = nullptr;
@@ -69,11 +68,9 @@ void TXmlParser::Reset() {
   declarations_ = 0;
   expansionBudget_ = kMinExpansionBudget;
   Restart();
-  currentEncoding_.clear();
-  utf8_ = false;
 }
 
-bool TXmlParser::OpenFile(const std::string& path) {
+bool TXmlParser::OpenFile(const std::string& path, std::string_view charset) {
   Reset();
   std::string content;
   try {
@@ -83,13 +80,16 @@ bool TXmlParser::OpenFile(const std::string& path) {
     Reset();
     return false;
   }
-  OpenString(std::move(content), path);
+  OpenString(std::move(content), path, charset);
   return true;
 }
 
-void TXmlParser::OpenString(std::string document, std::string sourcePath) {
+void TXmlParser::OpenString(std::string document, std::string sourcePath, std::string_view charset) {
   Reset();
-  document_ = std::move(document);
+  TDecodedDocument decoded = DecodeDocument(std::move(document), charset);
+  document_ = std::move(decoded.text);
+  documentEncoding_ = std::move(decoded.encoding);
+  decodingProblem_ = std::move(decoded.problem);
   // The document ends at its first zero byte, so that every buffer the scanner walks has exactly one zero,
   // at its end.
   if (const void* zero = std::memchr(document_.data(), 0, document_.size())) {
@@ -97,8 +97,6 @@ void TXmlParser::OpenString(std::string document, std::string sourcePath) {
   }
   docBegin_ = document_.c_str();
   docEnd_ = docBegin_ + document_.size();
-  // A UTF-8 byte order mark only says what the default already is; it is not text.
-  if (document_.size() >= 3 && std::memcmp(docBegin_, "\xEF\xBB\xBF", 3) == 0) docBegin_ += 3;
   sourcePath_ = std::move(sourcePath);
   expansionBudget_ = std::max(kMinExpansionBudget, document_.size() * 10);
   Restart();
@@ -116,13 +114,6 @@ void TXmlParser::Restart() {
   curEnd_ = docEnd_;
   expanded_ = 0;
   plainConversion_ = typeid(*this) == typeid(TXmlParser);
-  // XML without a declaration is UTF-8.
-  SetCurrentEncoding("UTF-8");
-}
-
-void TXmlParser::SetCurrentEncoding(std::string encoding) {
-  currentEncoding_ = std::move(encoding);
-  utf8_ = currentEncoding_ == "UTF-8";
 }
 
 bool TXmlParser::Next() {
@@ -212,7 +203,6 @@ void TXmlParser::EnterEntity(const char* resumePos, TExpansion expansion) {
   TEntityStackNode& node = entities_.Push();
   node.resumePos = resumePos;
   node.resumeEnd = curEnd_;
-  node.savedEncoding = currentEncoding_;
   if (expansion.parser) {
     node.parser = std::move(expansion.parser);
   } else {
@@ -225,9 +215,6 @@ const char* TXmlParser::LeaveEntity() {
   TEntityStackNode& node = entities_.Top();
   const char* resume = node.resumePos;
   curEnd_ = node.resumeEnd;
-  // A text declaration inside an external entity may have switched the encoding for that entity only.
-  if (!node.savedEncoding.empty() && node.savedEncoding != currentEncoding_)
-    SetCurrentEncoding(node.savedEncoding);
   entities_.Pop();
   return resume;
 }
@@ -238,13 +225,7 @@ std::unique_ptr<TXmlParser> TXmlParser::OpenExternalEntity(const std::string& /*
   return std::make_unique<TXmlParser>();
 }
 
-void TXmlParser::ConvertText(std::string_view text, std::string& out) {
-  if (utf8_) {
-    AppendUtf8AsCp1252(out, text);
-  } else {
-    out.append(text);
-  }
-}
+void TXmlParser::ConvertText(std::string_view text, std::string& out) { out.append(text); }
 
 void TXmlParser::DeclarationFound(const TDeclarationInfo& /*info*/) {}
 
@@ -264,7 +245,6 @@ void TXmlParser::ScanProlog(const char* p) {
     encoding_ = encoding;
     standalone_ = attrs_.ValueOf("standalone") == "yes";
   }
-  SetCurrentEncoding(encoding.empty() ? std::string("UTF-8") : UpperCase(encoding));
 }
 
 void TXmlParser::ScanProcessingInstruction(const char* p) {
@@ -438,7 +418,7 @@ void TXmlParser::ExpandValue(std::string_view text, std::string& out, int depth)
     const std::string_view name = text.substr(amp + 1, semi - amp - 1);
     pos = semi + 1;
     if (!name.empty() && name[0] == '#') {
-      out += CharReferenceToCp1252(name.substr(1));
+      AppendCharReference(out, name.substr(1));
       continue;
     }
     if (const char c = PredefinedEntity(name)) {
@@ -447,7 +427,8 @@ void TXmlParser::ExpandValue(std::string_view text, std::string& out, int depth)
     }
     const TEntityDef* def = generalEntities_.Lookup(name);
     if (!def) {
-      ConvertText(text.substr(amp, semi + 1 - amp), out);
+      const std::string_view html = HtmlEntityText(name);
+      ConvertText(html.empty() ? text.substr(amp, semi + 1 - amp) : html, out);
       continue;
     }
     const TExpansion expansion = Expansion(*def, depth + 1);
@@ -491,7 +472,7 @@ bool TXmlParser::ScanText(const char* p) {
       const std::string_view name(amp + 1, static_cast<size_t>(semi - (amp + 1)));
       p = semi + 1;
       if (!name.empty() && name[0] == '#') {
-        content_ += CharReferenceToCp1252(name.substr(1));
+        AppendCharReference(content_, name.substr(1));
         continue;
       }
       if (const char c = PredefinedEntity(name)) {
@@ -500,7 +481,9 @@ bool TXmlParser::ScanText(const char* p) {
       }
       const TEntityDef* def = generalEntities_.Lookup(name);
       if (!def) {
-        ConvertText(name, content_);  // an unknown entity leaves its name
+        // An HTML name feeds use undeclared gives its character; any other unknown entity leaves its name.
+        const std::string_view html = HtmlEntityText(name);
+        ConvertText(html.empty() ? name : html, content_);
         continue;
       }
       TExpansion expansion = Expansion(*def, 1);

@@ -24,9 +24,9 @@ namespace fw {
 // but keep the name; comments change nothing; a white-space-only text empties the content without being
 // reported (while CollapseWhitespace is on).
 //
-// Text comes out as Windows-1252: a document in UTF-8 (declared so, declaring no encoding, or without a
-// declaration) is converted, any other is passed through as bytes. Character references become the
-// Windows-1252 byte of their character, or 0xBF when the code page lacks it.
+// Text comes out as UTF-8 whatever the document's encoding: opening a document decodes it whole first (see
+// DecodeDocument). Character references become their characters; an HTML name a feed uses undeclared
+// ("&nbsp;") gives its character.
 //
 // Malformed documents are never rejected: an unclosed construct runs to the end of its buffer. Entity
 // expansion is bounded (nesting depth and total size), and the document never makes the parser read a file
@@ -56,9 +56,10 @@ class TXmlParser {
   // Drops the document and every declaration; CollapseWhitespace goes back on.
   void Reset();
   // Reads the whole file. False when it cannot be read; the parser is then an empty document.
-  bool OpenFile(const std::string& path);
+  // charset is the HTTP charset the document came with, used when the document names no encoding.
+  bool OpenFile(const std::string& path, std::string_view charset = {});
   // Takes a document from memory; sourcePath only names it (for OpenExternalEntity overrides).
-  void OpenString(std::string document, std::string sourcePath = {});
+  void OpenString(std::string document, std::string sourcePath = {}, std::string_view charset = {});
   // Back to before the first part. Call after opening and before the first Next; call again to rescan
   // (the document type declaration is then skipped, its declarations are kept).
   void Restart();
@@ -79,7 +80,7 @@ class TXmlParser {
   const char* PartStart() const { return partStart_; }
   const char* PartEnd() const { return partEnd_; }
 
-  // The document's bytes (after a UTF-8 byte order mark, up to its first zero byte), zero-terminated.
+  // The document as UTF-8 (without a byte order mark, up to its first zero character), zero-terminated.
   std::string_view Document() const { return {docBegin_, static_cast<size_t>(docEnd_ - docBegin_)}; }
   const std::string& SourcePath() const { return sourcePath_; }
   // From the XML declaration, as written.
@@ -88,8 +89,10 @@ class TXmlParser {
   bool Standalone() const { return standalone_; }
   // From the document type declaration.
   const std::string& RootName() const { return rootName_; }
-  // Upper case; decides what ConvertText does. "UTF-8" until a declaration names another.
-  const std::string& CurrentEncoding() const { return currentEncoding_; }
+  // What the document was read as ("UTF-8", "WINDOWS-1251", ...; see DecodeDocument), and what went wrong
+  // in reading it (empty when nothing did).
+  const std::string& DocumentEncoding() const { return documentEncoding_; }
+  const std::string& DecodingProblem() const { return decodingProblem_; }
 
   // On: text parts are trimmed, runs of white space become one space, and empty ones are not reported.
   bool CollapseWhitespace() const { return collapseWhitespace_; }
@@ -106,14 +109,12 @@ class TXmlParser {
   virtual std::unique_ptr<TXmlParser> OpenExternalEntity(const std::string& systemId,
                                                          const std::string& publicId,
                                                          const std::string& notation);
-  // Appends text from the document to out as Windows-1252. The base converts from UTF-8 when the current
-  // encoding is "UTF-8" and copies the bytes otherwise.
+  // Appends text from the document (UTF-8) to out. The base copies it.
   virtual void ConvertText(std::string_view text, std::string& out);
   // A comment, processing instruction or unrecognised markup inside the document type declaration.
   virtual void DeclarationFound(const TDeclarationInfo& info);
 
  private:
-  void SetCurrentEncoding(std::string encoding);
   // The text an entity reference stands for, once the depth and budget bounds have let it through.
   struct TExpansion {
     bool allowed = false;
@@ -165,8 +166,8 @@ class TXmlParser {
   std::string encoding_;
   bool standalone_ = false;
   std::string rootName_;
-  std::string currentEncoding_;
-  bool utf8_ = false;
+  std::string documentEncoding_;
+  std::string decodingProblem_;
   bool collapseWhitespace_ = true;
   // True when this object is a plain TXmlParser, whose ConvertText leaves ASCII text as it is.
   bool plainConversion_ = false;

@@ -1,6 +1,8 @@
 #include "acquisition/xml/xml_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "acquisition/xml/xml_char_class.h"
 #include "core/cp1252.h"
@@ -55,11 +57,26 @@ bool IsCharacter(int32_t codePoint) {
   return codePoint > 0 && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
 }
 
-char CharReferenceToCp1252(std::string_view digits) {
+void AppendCharReference(std::string& out, std::string_view digits) {
   const int32_t cp = CharReferenceCodePoint(digits);
-  if (cp < 0) return ' ';
-  const int c = IsCharacter(cp) ? UnicodeToCp1252(static_cast<char32_t>(cp)) : -1;
-  return c < 0 ? kCp1252Substitute : static_cast<char>(c);
+  if (cp < 0) {
+    out += ' ';
+  } else {
+    AppendReferencedCharacter(out, static_cast<char32_t>(cp));
+  }
+}
+
+std::string_view HtmlEntityText(std::string_view name) {
+  struct TNamed {
+    std::string_view name;
+    std::string_view text;
+  };
+  static constexpr TNamed kNamed[] = {
+#include "acquisition/xml/html_entities.inc"
+  };
+  const auto* it = std::lower_bound(std::begin(kNamed), std::end(kNamed), name,
+                                    [](const TNamed& e, std::string_view n) { return e.name < n; });
+  return it != std::end(kNamed) && it->name == name ? it->text : std::string_view();
 }
 
 void CollapseSpaces(std::string& text) {

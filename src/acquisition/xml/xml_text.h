@@ -25,9 +25,13 @@ int32_t CharReferenceCodePoint(std::string_view digits);
 // True for a code point a document may contain as a character (not zero, not a surrogate, not past Unicode).
 bool IsCharacter(int32_t codePoint);
 
-// The Windows-1252 byte of a character reference: 0xBF for a character the code page lacks, a space when
-// the reference is not a number.
-char CharReferenceToCp1252(std::string_view digits);
+// Appends the character of a reference's text after "&#" in UTF-8 (AppendReferencedCharacter), or a space
+// when the reference is not a number.
+void AppendCharReference(std::string& out, std::string_view digits);
+
+// The text of an HTML named character reference (name without "&" and ";", e.g. "nbsp", "rsquo"), which
+// feeds use without declaring; empty for a name HTML does not define.
+std::string_view HtmlEntityText(std::string_view name);
 
 // Trims white space at both ends and turns every run of it into one space, in place.
 void CollapseSpaces(std::string& text);

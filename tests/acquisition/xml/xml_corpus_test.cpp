@@ -211,7 +211,7 @@ TEST(XmlCorpus, RealFeedsGiveTheTextsOfAConformingParser) {
           quirks.find(std::string("markup:") + field.quirkName) != std::string::npos) {
         continue;
       }
-      std::string expected = fw::Utf8ToCp1252(fwtest::UnescapeTsv(field.expected));
+      std::string expected = fwtest::UnescapeTsv(field.expected);
       if (field.collapsed) fw::CollapseSpaces(expected);
       EXPECT_EQ(field.actual, expected) << currentFile << " item " << index << " " << field.quirkName;
       ++compared;

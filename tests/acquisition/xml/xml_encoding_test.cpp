@@ -1,42 +1,111 @@
-// Which documents are converted from UTF-8 to Windows-1252, and how bytes that are not UTF-8 come out.
+// Documents in every encoding a feed comes in are read as UTF-8; how the encoding is decided, and what
+// happens to bytes that do not fit it.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "acquisition/xml/xml_decoding.h"
 #include "acquisition/xml/xml_parser.h"
 #include "xml_dump.h"
 
 using fwtest::LastContent;
 
-TEST(XmlEncoding, TheDeclarationDecidesWhetherTextIsConverted) {
-  const std::string body = "<t>caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</t>";
-  const std::string converted = "caf\xE9 \x93q\x94";
+namespace {
+
+std::string Utf16(const std::string& ascii, bool littleEndian) {
+  std::string out;
+  for (const char c : ascii) {
+    out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(XmlEncoding, EveryEncodingIsReadAsUtf8) {
+  const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
+  const std::string zhongwen = "\xE4\xB8\xAD\xE6\x96\x87";                          // 中文
+  const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";                             // 日本
+  const auto declared = [](const char* encoding, const std::string& text) {
+    return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><t>" + text + "</t>";
+  };
   struct TCase {
-    std::string prefix;
-    bool convert;
-    const char* current;
+    const char* name;
+    std::string bytes;
+    std::string charset;  // from HTTP
+    std::string text;
+    const char* encoding;
   };
   const TCase cases[] = {
-      {"", true, "UTF-8"},  // no declaration: UTF-8, as XML says
-      {"<?xml version=\"1.0\"?>", true, "UTF-8"},
-      {"<?xml version=\"1.0\" encoding=\"\"?>", true, "UTF-8"},
-      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", true, "UTF-8"},
-      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true, "UTF-8"},
-      {"\xEF\xBB\xBF", true, "UTF-8"},
-      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", false, "ISO-8859-1"},
-      {"<?xml version='1.0' encoding='windows-1252'?>", false, "WINDOWS-1252"},
+      {"no declaration, UTF-8", "<t>caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</t>", "", "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D",
+       "UTF-8"},
+      {"no declaration, not UTF-8: Windows-1252", "<t>caf\xE9 \x93q\x94</t>", "", "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D",
+       "WINDOWS-1252"},
+      {"byte order mark", "\xEF\xBB\xBF<t>\xC3\xA9</t>", "", "\xC3\xA9", "UTF-8"},
+      {"windows-1251", declared("windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2"), "", privet, "WINDOWS-1251"},
+      {"KOI8-R", declared("KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4"), "", privet, "KOI8-R"},
+      {"ISO-8859-7", declared("ISO-8859-7", "\xC1\xE8\xDE\xED\xE1"), "", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",
+       "ISO-8859-7"},
+      {"ISO-8859-2", declared("iso-8859-2", "\xA3\xF3" "d\xBC"), "", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "ISO-8859-2"},
+      {"ISO-8859-1 means Windows-1252", declared("ISO-8859-1", "it\x92s caf\xE9"), "", "it\xE2\x80\x99s caf\xC3\xA9",
+       "WINDOWS-1252"},
+      {"GB2312", declared("GB2312", "\xD6\xD0\xCE\xC4"), "", zhongwen, "GB18030"},
+      {"Big5", declared("Big5", "\xA4\xA4\xA4\xE5"), "", zhongwen, "BIG5-HKSCS"},
+      {"Shift_JIS", declared("Shift_JIS", "\x93\xFA\x96\x7B"), "", nihon, "CP932"},
+      {"EUC-JP", declared("EUC-JP", "\xC6\xFC\xCB\xDC"), "", nihon, "EUC-JP"},
+      {"EUC-KR", declared("EUC-KR", "\xC7\xD1\xB1\xB9"), "", "\xED\x95\x9C\xEA\xB5\xAD", "CP949"},
+      {"UTF-16 LE with its mark", "\xFF\xFE" + Utf16("<t>ab</t>", true), "", "ab", "UTF-16LE"},
+      {"UTF-16 BE with its mark", "\xFE\xFF" + Utf16("<t>ab</t>", false), "", "ab", "UTF-16BE"},
+      {"UTF-16 LE without a mark", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><t>ab</t>", true), "", "ab",
+       "UTF-16LE"},
+      {"the HTTP charset when the document names none", "<t>\xCF\xF0\xE8\xE2\xE5\xF2</t>", "windows-1251", privet,
+       "WINDOWS-1251"},
+      {"the document's declaration before the HTTP charset", declared("KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4"),
+       "windows-1251", privet, "KOI8-R"},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
     fw::TXmlParser parser;
-    parser.OpenString(c.prefix + body);
+    parser.OpenString(c.bytes, {}, c.charset);
     parser.Restart();
     std::string text;
     while (parser.Next()) {
       if (parser.PartKind() == fw::TPartKind::Text) text = parser.PartContent();
     }
-    EXPECT_EQ(text, c.convert ? converted : "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D") << c.prefix;
-    EXPECT_EQ(parser.CurrentEncoding(), c.current) << c.prefix;
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(parser.DocumentEncoding(), c.encoding);
+    EXPECT_EQ(parser.DecodingProblem(), "");
   }
+}
+
+TEST(XmlEncoding, ADeclarationThatLiesOrIsUnknownStillGivesReadableText) {
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    const char* encoding;
+    const char* problem;  // a part of the line for the log
+  };
+  const TCase cases[] = {
+      {"UTF-8 with a few Windows-1252 bytes", "<?xml version=\"1.0\" encoding=\"utf-8\"?><t>caf\xE9 \xC3\xA9</t>",
+       "caf\xC3\xA9 \xC3\xA9", "UTF-8", "not valid UTF-8"},
+      {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><t>caf\xC3\xA9</t>", "caf\xC3\xA9",
+       "UTF-8", "unknown encoding X-NO-SUCH"},
+      {"UTF-16 declared in single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><t>caf\xC3\xA9</t>",
+       "caf\xC3\xA9", "UTF-8", "declares UTF-16"},
+      {"a byte the encoding lacks", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><t>a\xFF" "b</t>",
+       "a\xEF\xBF\xBD" "b", "EUC-JP", "not valid in EUC-JP"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fw::TDecodedDocument decoded = fw::DecodeDocument(c.bytes);
+    EXPECT_EQ(decoded.encoding, c.encoding);
+    EXPECT_NE(decoded.problem.find(c.problem), std::string::npos) << decoded.problem;
+    EXPECT_EQ(LastContent(c.bytes), c.text);
+  }
+  EXPECT_EQ(fw::CharsetOfContentType("application/rss+xml; charset=\"windows-1251\"; q=1"), "windows-1251");
+  EXPECT_EQ(fw::CharsetOfContentType("text/xml;Charset=UTF-8"), "UTF-8");
+  EXPECT_EQ(fw::CharsetOfContentType("text/xml"), "");
 }
 
 TEST(XmlEncoding, AByteOrderMarkIsNotText) {
@@ -47,37 +116,24 @@ TEST(XmlEncoding, AByteOrderMarkIsNotText) {
   EXPECT_EQ(parser.PartKind(), fw::TPartKind::Prolog);
 }
 
-TEST(XmlEncoding, EveryPlaceTextComesFromIsConverted) {
+TEST(XmlEncoding, ReferencesGiveTheirCharactersEverywhere) {
   fw::TXmlParser parser;
   parser.OpenString(
-      "<!DOCTYPE r [<!ENTITY e \"\xC3\xA9&#233;&#x2019;\"><!ATTLIST r d CDATA \"\xC3\xA0\">]>"
-      "<r a=\"\xC3\xA9\"><![CDATA[\xC3\xA9]]>&e;</r>");
+      "<!DOCTYPE r [<!ENTITY e \"\xC3\xA9&#233;&#x2019;\"><!ATTLIST r d CDATA \"\xC3\xA0&#146;\">]>"
+      "<r a=\"\xC3\xA9&#x4E2D;&nbsp;&rsquo;&zzz;\"><![CDATA[\xC3\xA9&#233;]]>&e;&#146;&#x1F600;&auml;&hellip;&zzz;"
+      "&#0;</r>");
   parser.Restart();
   std::string seen;
   while (parser.Next()) {
     if (parser.PartKind() == fw::TPartKind::StartTag) {
-      seen += parser.PartAttributes().ValueOf("a") + parser.PartAttributes().ValueOf("d") + "|";
+      seen += parser.PartAttributes().ValueOf("a") + "|" + parser.PartAttributes().ValueOf("d") + "|";
     }
     if (parser.PartKind() == fw::TPartKind::Cdata || parser.PartKind() == fw::TPartKind::Text) {
       seen += parser.PartContent() + "|";
     }
   }
-  EXPECT_EQ(seen, "\xE9\xE0|\xE9|\xE9\xE9\x92|");
-}
-
-TEST(XmlEncoding, BytesThatAreNotUtf8BecomeTheSubstituteOneByOne) {
-  struct TCase {
-    const char* text;
-    const char* expected;
-  };
-  const TCase cases[] = {
-      {"a\xE9z", "a\xBFz"},                  // a Latin-1 byte in a UTF-8 document
-      {"a\xE2\x80z", "a\xBF\xBFz"},          // cut short: the next character survives
-      {"a\x80z", "a\xBFz"},                  // a stray continuation byte
-      {"a\xF0\x9F\x98\x80z", "a\xBFz"},      // a character past the code page, four bytes long
-      {"a\xC0\xAFz", "a\xBF\xBFz"},          // overlong
-      {"a\xED\xA0\x80z", "a\xBF\xBF\xBFz"},  // a surrogate
-      {"\xC3", "\xBF"},                      // cut short at the end of the document
-  };
-  for (const TCase& c : cases) EXPECT_EQ(LastContent(std::string("<t>") + c.text), c.expected) << c.text;
+  // An undeclared HTML name gives its character; any other unknown name stays as it was.
+  EXPECT_EQ(seen,
+            "\xC3\xA9\xE4\xB8\xAD\xC2\xA0\xE2\x80\x99&zzz;|\xC3\xA0\xE2\x80\x99|\xC3\xA9&#233;|"
+            "\xC3\xA9\xC3\xA9\xE2\x80\x99\xE2\x80\x99\xF0\x9F\x98\x80\xC3\xA4\xE2\x80\xA6zzz\xEF\xBF\xBD|");
 }

@@ -120,7 +120,7 @@ TEST(XmlParts, PrologAndProcessingInstructions) {
   EXPECT_EQ(parser.Version(), "1.0");
   EXPECT_EQ(parser.Encoding(), "windows-1252");
   EXPECT_TRUE(parser.Standalone());
-  EXPECT_EQ(parser.CurrentEncoding(), "WINDOWS-1252");
+  EXPECT_EQ(parser.DocumentEncoding(), "WINDOWS-1252");
   ASSERT_TRUE(parser.Next());
   EXPECT_EQ(parser.PartKind(), fw::TPartKind::ProcessingInstruction);
   EXPECT_EQ(parser.PartName(), "php");

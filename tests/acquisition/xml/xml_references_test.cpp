@@ -41,18 +41,18 @@ std::string AttributeOfT(const std::string& doc) {
 
 }  // namespace
 
-TEST(XmlReferences, CharacterReferencesGiveTheirWindows1252Character) {
+TEST(XmlReferences, CharacterReferencesGiveTheirCharacters) {
   struct TCase {
     const char* text;
     const char* expected;
   };
   const TCase cases[] = {
-      {"&#233;", "\xE9"},
-      {"&#8217;", "\x92"},  // the right single quote of so many titles, not a control character
-      {"&#x2019;&#X201C;&#x20ac;", "\x92\x93\x80"},
-      {"&#x4E2D;&#128512;", "\xBF\xBF"},  // characters the code page lacks
-      {"&#146;", "\xBF"},                 // a C1 control is not the quote that shares its byte
-      {"&#0;&#xD800;&#99999999999;&#x110000;", "\xBF\xBF\xBF\xBF"},
+      {"&#233;", "\xC3\xA9"},
+      {"&#8217;", "\xE2\x80\x99"},
+      {"&#x2019;&#X201C;&#x20ac;", "\xE2\x80\x99\xE2\x80\x9C\xE2\x82\xAC"},
+      {"&#x4E2D;&#128512;", "\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+      {"&#146;&#128;", "\xE2\x80\x99\xE2\x82\xAC"},  // as HTML reads them: the Windows-1252 quote and euro
+      {"&#0;&#xD800;&#99999999999;&#x110000;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"a&#xZZ;b&#;c&#12a;d", "a b c d"},  // not a number: a space
       {"&#65;&#x42;&#32;C", "AB C"},
   };
@@ -60,12 +60,12 @@ TEST(XmlReferences, CharacterReferencesGiveTheirWindows1252Character) {
     EXPECT_EQ(FirstText(std::string("<t>") + c.text + "</t>"), c.expected) << c.text;
     EXPECT_EQ(AttributeOfT(std::string("<t a=\"") + c.text + "\"/>"), c.expected) << c.text;
   }
-  // The document's own text is converted from UTF-8 around them, and the reference is not converted again.
-  EXPECT_EQ(FirstText("<t>caf\xC3\xA9 &#8217; caf&#233;</t>"), "caf\xE9 \x92 caf\xE9");
-  EXPECT_EQ(AttributeOfT("<t a=\"caf\xC3\xA9 &#8217;&#233;\"/>"), "caf\xE9 \x92\xE9");
+  // The document's own text around them stays as it is.
+  EXPECT_EQ(FirstText("<t>caf\xC3\xA9 &#8217; caf&#233;</t>"), "caf\xC3\xA9 \xE2\x80\x99 caf\xC3\xA9");
+  EXPECT_EQ(AttributeOfT("<t a=\"caf\xC3\xA9 &#8217;&#233;\"/>"), "caf\xC3\xA9 \xE2\x80\x99\xC3\xA9");
   // In a Latin-1 document too.
   EXPECT_EQ(FirstText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>caf\xE9 &#8217;</t>"),
-            "caf\xE9 \x92");
+            "caf\xC3\xA9 \xE2\x80\x99");
 }
 
 TEST(XmlReferences, PredefinedUnknownAndLoneReferences) {
@@ -76,7 +76,8 @@ TEST(XmlReferences, PredefinedUnknownAndLoneReferences) {
   };
   const TCase cases[] = {
       {"&lt;p&gt; &amp; &apos;&quot;", "<p> & '\"", "<p> & '\""},
-      {"&nbsp;x", "nbspx", "&nbsp;x"},  // an undeclared entity: its name in text, as written in a value
+      {"&nbsp;x", "\xC2\xA0x", "\xC2\xA0x"},  // undeclared, but an HTML name: its character
+      {"&zzz;x", "zzzx", "&zzz;x"},  // any other undeclared entity: its name in text, as written in a value
       {"AT&T", "ATT", "AT&T"},          // no ';' after it: dropped in text, kept in a value
       {"&amp;#38;", "&#38;", "&#38;"},  // every reference is decoded once
       {"&amp;lt;", "&lt;", "&lt;"},
@@ -150,7 +151,7 @@ TEST(XmlDtd, DeclarationsAreRecorded) {
   EXPECT_EQ(logo->systemId, "logo.gif");
   EXPECT_EQ(logo->notation, "gif");
   EXPECT_EQ(parser.GeneralEntities().ValueOf("brand"),
-            "Feed\xE2\x80\x99s");  // kept in the document's encoding
+            "Feed\xE2\x80\x99s");
   EXPECT_EQ(parser.ParameterEntities().ValueOf("common"), "lang CDATA 'en'");
   EXPECT_EQ(parser.Notations().ValueOf("gif"), "image/gif");
   EXPECT_EQ(fw::ElementTypeText(item->elementType), "Mixed");
@@ -164,12 +165,12 @@ TEST(XmlDtd, DefaultsAndEntitiesApplyToTheDocument) {
       // defaults added, #FIXED forced, the ID value collapsed, #REQUIRED not invented
       "Start Tag|item||fixed=v1,id=a b,kind=news,lang=en",
       // an entity's markup is read as markup; the external one is not read and gives nothing
-      "Text|item|x\xA0y|fixed=v1,id=a b,kind=news,lang=en",
-      "Start Tag|b|x\xA0y|",
+      "Text|item|x\xC2\xA0y|fixed=v1,id=a b,kind=news,lang=en",
+      "Start Tag|b|x\xC2\xA0y|",
       "Text|b|bold|",
       "End Tag|b|bold|",
-      "Text|b|and Feed\x92s|",
-      "End Tag|item|and Feed\x92s|",
+      "Text|b|and Feed\xE2\x80\x99s|",
+      "End Tag|item|and Feed\xE2\x80\x99s|",
   };
   EXPECT_EQ(DumpDocument(kDtdDocument), expected);
 

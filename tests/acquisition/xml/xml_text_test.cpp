@@ -24,12 +24,18 @@ std::string CollapseByteByByte(const std::string& text) {
   return out;
 }
 
-std::string ConvertCharByChar(const std::string& text) {
+// Well-formed sequences kept, every byte that begins none read as Windows-1252, one character at a time.
+std::string RepairCharByChar(const std::string& text) {
   std::string out;
   size_t pos = 0;
   while (pos < text.size()) {
-    const int c = fw::UnicodeToCp1252(fw::DecodeUtf8(text, pos));
-    out += c < 0 ? fw::kCp1252Substitute : static_cast<char>(c);
+    const size_t start = pos;
+    const char32_t cp = fw::DecodeUtf8(text, pos);
+    if (cp == 0xFFFD && pos - start == 1) {
+      fw::AppendUtf8(out, fw::Cp1252ToUnicode(static_cast<unsigned char>(text[start])));
+    } else {
+      out.append(text, start, pos - start);
+    }
   }
   return out;
 }
@@ -50,7 +56,7 @@ TEST(XmlText, CollapsingAgreesWithTheByteByByteRule) {
   }
 }
 
-TEST(XmlText, ConversionAgreesWithTheCharacterByCharacterRule) {
+TEST(XmlText, Utf8RepairAgreesWithTheCharacterByCharacterRule) {
   const std::string pieces[] = {
       "a",        "plain text ", "\xC3\xA9",         "\xE2\x80\x99", "\xE2\x80\x94", "\xE2\x82\xAC",
       "\xC5\x92", "\xCE\xB1",    "\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "\xE2\x80",     "\x80",
@@ -60,8 +66,8 @@ TEST(XmlText, ConversionAgreesWithTheCharacterByCharacterRule) {
     std::string text;
     const int count = static_cast<int>(rnd() % 20);
     for (int i = 0; i < count; ++i) text += pieces[rnd() % std::size(pieces)];
-    std::string converted = "prefix";
-    fw::AppendUtf8AsCp1252(converted, text);
-    ASSERT_EQ(converted, "prefix" + ConvertCharByChar(text)) << '[' << text << ']';
+    const std::string expected = RepairCharByChar(text);
+    ASSERT_EQ(fw::RepairUtf8(text), expected) << '[' << text << ']';
+    ASSERT_EQ(fw::IsValidUtf8(text), expected == text) << '[' << text << ']';
   }
 }
