@@ -15,8 +15,8 @@ namespace {
 
 constexpr size_t kNotFound = std::string_view::npos;
 
-// Every pattern here is ASCII, and no other Windows-1252 byte changes case to an ASCII letter, so
-// folding the ASCII letters matches exactly what the code page's letter case would match.
+// Every pattern here is ASCII, and letter case is ASCII only (UTF-8 bytes never fold), so folding the
+// ASCII letters matches exactly what the program's letter case would match.
 inline char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }

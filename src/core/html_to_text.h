@@ -1,4 +1,4 @@
-// HtmlToText: the HTML of an article title or description as plain 8-bit text, for scoring or for display.
+// HtmlToText: the HTML of an article title or description as plain UTF-8 text, for scoring or for display.
 #pragma once
 
 #include <string>
@@ -6,7 +6,7 @@
 
 namespace fw {
 
-// Turns an HTML fragment (Windows-1252) into plain text by a fixed sequence of passes; it is no HTML
+// Turns an HTML fragment (UTF-8) into plain text by a fixed sequence of passes; it is no HTML
 // parser. In order:
 //  1. balance the angle brackets, judged once on the input (a "<" in front when the first ">" comes
 //     before the first "<" or there is no "<"; a ">" at the end when there is a "<" but no ">");
@@ -15,8 +15,8 @@ namespace fw {
 //  3. script blocks, then 4. style blocks, are removed from "<script" through "/script>";
 //  5. tags are removed; a "<" without a ">" after it cuts the text there; a lone ">" stays;
 //  6. "&#8217;" becomes "'", "&#8220;" and "&#8221;" become '"';
-//  7. numeric references, decimal or hexadecimal ("&#233;", "&#x2019;"), become the Windows-1252
-//     character of that code point, or an inverted question mark when the code page lacks it. The
+//  7. numeric references, decimal or hexadecimal ("&#233;", "&#x2019;"), become their character in
+//     UTF-8 (128 to 159 as HTML reads them, a number that names no character U+FFFD). The
 //     first reference is always decoded first, so a decoded character can complete a new reference
 //     ("&#38;#233;" gives the e-acute). An "&#" not followed by a number up to the next ";" stays
 //     as it is written;

@@ -17,7 +17,7 @@ inline char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
-// IsCommonWord for a word of the letters A to Z, without the calls into the code page's case table that
+// IsCommonWord for a word of the letters A to Z, without the calls into the case table that
 // dominate word extraction otherwise. The same binary search in the same order: against such a word only
 // ASCII letters can compare equal, and a byte above 127 stays above 127 in upper case, so it compares
 // greater than any letter A to Z.

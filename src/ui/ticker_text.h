@@ -20,7 +20,7 @@ inline constexpr const char* kTickerTitleGap = "     ";
 inline constexpr const char* kNoNewUnreadArticles = "No new unread articles   ";
 inline constexpr const char* kNoUnreadArticles = "No unread articles   ";
 
-// Builds the next text (Windows-1252): the display text of each unread title (new ones only in NewUnread
+// Builds the next text (UTF-8): the display text of each unread title (new ones only in NewUnread
 // mode, new meaning at or after the new-article cutoff) followed by five spaces, starting at nextArticle and
 // walking at most once round the list. It stops as soon as the text is longer than windowChars + 100.
 // nextArticle is left on the article after the last one looked at, so successive texts walk the whole list.

@@ -1,4 +1,4 @@
-// TXmlParser: a small, non-validating, never-failing XML pull parser producing Windows-1252 text.
+// TXmlParser: a small, non-validating, never-failing XML pull parser producing UTF-8 text.
 #pragma once
 
 #include <atomic>
