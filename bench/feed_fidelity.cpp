@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "acquisition/feed_extraction.h"
+#include "acquisition/xml/xml_text.h"
 #include "core/html_to_text.h"
 #include "core/text.h"
 #include "helpers/corpus_tsv.h"
@@ -44,18 +45,10 @@ struct TTally {
   int documents = 0, countDiffers = 0, repeats = 0;
 };
 
+// Spacing aside: trimmed, and every run of white space one space, as the parser collapses text.
 std::string Spaced(std::string_view text) {
-  std::string out;
-  bool gap = false;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      gap = !out.empty();
-      continue;
-    }
-    if (gap) out += ' ';
-    gap = false;
-    out += c;
-  }
+  std::string out(text);
+  fw::CollapseSpaces(out);
   return out;
 }
 
