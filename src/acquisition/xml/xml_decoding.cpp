@@ -95,6 +95,28 @@ bool ConvertWithIconv(std::string_view bytes, const std::string& encoding, std::
   return true;
 }
 
+// iconv writes what the source encoding holds, even a number past Unicode that UTF-8 cannot stand for
+// (glibc then writes an old five- or six-byte form): every malformed byte becomes U+FFFD.
+size_t ReplaceMalformedUtf8(std::string& text) {
+  if (IsValidUtf8(text)) return 0;
+  std::string out;
+  out.reserve(text.size());
+  size_t replaced = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t start = pos;
+    const char32_t cp = DecodeUtf8(text, pos);
+    if (cp == 0xFFFD && pos - start == 1) {
+      out += "\xEF\xBF\xBD";
+      ++replaced;
+    } else {
+      out.append(text, start, pos - start);
+    }
+  }
+  text = std::move(out);
+  return replaced;
+}
+
 }  // namespace
 
 std::string CharsetOfContentType(std::string_view contentType) {
@@ -140,6 +162,7 @@ TDecodedDocument DecodeAs(std::string bytes, size_t skip, const std::string& enc
     return fallback;
   }
   result.encoding = encoding;
+  invalid += ReplaceMalformedUtf8(result.text);
   if (invalid > 0 && result.problem.empty()) {
     result.problem = std::to_string(invalid) + " bytes not valid in " + encoding;
   }

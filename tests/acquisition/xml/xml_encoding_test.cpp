@@ -6,6 +6,7 @@
 
 #include "acquisition/xml/xml_decoding.h"
 #include "acquisition/xml/xml_parser.h"
+#include "core/cp1252.h"
 #include "xml_dump.h"
 
 using fwtest::LastContent;
@@ -103,6 +104,11 @@ TEST(XmlEncoding, ADeclarationThatLiesOrIsUnknownStillGivesReadableText) {
     EXPECT_NE(decoded.problem.find(c.problem), std::string::npos) << decoded.problem;
     EXPECT_EQ(LastContent(c.bytes), c.text);
   }
+  // iconv passes on numbers past Unicode in an old UTF-8 form; they come out as U+FFFD.
+  const fw::TDecodedDocument wide = fw::DecodeDocument(std::string("\0\0\0A\x3C\x3F\x78\x74", 8), "UCS-4");
+  EXPECT_EQ(wide.text.substr(0, 1), "A");
+  EXPECT_TRUE(fw::IsValidUtf8(wide.text)) << wide.text;
+  EXPECT_NE(wide.problem.find("not valid in UCS-4"), std::string::npos) << wide.problem;
   EXPECT_EQ(fw::CharsetOfContentType("application/rss+xml; charset=\"windows-1251\"; q=1"), "windows-1251");
   EXPECT_EQ(fw::CharsetOfContentType("text/xml;Charset=UTF-8"), "UTF-8");
   EXPECT_EQ(fw::CharsetOfContentType("text/xml"), "");
