@@ -42,7 +42,7 @@ struct TTally {
   int titles = 0, titlesExact = 0;
   int links = 0, linksExact = 0;
   int nonAscii = 0, nonAsciiExact = 0;
-  int documents = 0, countDiffers = 0, repeats = 0;
+  int documents = 0, repeats = 0;
 };
 
 // Spacing aside: trimmed, and every run of white space one space, as the parser collapses text.
@@ -167,7 +167,6 @@ int main(int argc, char** argv) {
       if (verbose && gotLink != wantLink) std::printf("%s #%zu link: [%s] got [%s]\n", document.c_str(), i, wantLink.c_str(), gotLink.c_str());
       ++i;
     }
-    tally.countDiffers = printed.size() != i;
     for (TTally* t : {&byGroup[groupOf[document]], &total}) {
       t->titles += tally.titles;
       t->titlesExact += tally.titlesExact;
@@ -176,7 +175,6 @@ int main(int argc, char** argv) {
       t->nonAscii += tally.nonAscii;
       t->nonAsciiExact += tally.nonAsciiExact;
       t->documents += 1;
-      t->countDiffers += tally.countDiffers;
       t->repeats += tally.repeats;
     }
   }

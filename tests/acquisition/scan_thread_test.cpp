@@ -206,17 +206,7 @@ TEST_F(ScanCycle, ATerminationStopsATricklingDownloadAndTheWaitForIdleAtOnce) {
   fwtest::TTestServer slow;
   std::atomic<bool> trickling{false};
   std::atomic<bool> stopServing{false};
-  slow.Routes().Get("/trickle.xml", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("application/rss+xml", [&](size_t, httplib::DataSink& sink) {
-      for (int i = 0; i < 60 && !stopServing; ++i) {
-        trickling = true;
-        if (!sink.write("<", 1)) return false;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-      }
-      sink.done();
-      return true;
-    });
-  });
+  fwtest::AddTricklingRoute(slow.Routes(), "/trickle.xml", trickling, stopServing);
   slow.Start();
   fw::TFeed feed;
   feed.url = slow.Url("/trickle.xml");

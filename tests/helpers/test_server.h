@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,23 @@ class TTestServer {
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
 };
+
+// Serves path as a feed that sends "<" once a second for a minute: started is set once the first byte is
+// on its way, and the route ends early when stop is set (so that the server can shut down).
+inline void AddTricklingRoute(httplib::Server& routes, const std::string& path, std::atomic<bool>& started,
+                              const std::atomic<bool>& stop) {
+  routes.Get(path, [&started, &stop](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/rss+xml", [&started, &stop](size_t, httplib::DataSink& sink) {
+      for (int i = 0; i < 60 && !stop; ++i) {
+        started = true;
+        if (!sink.write("<", 1)) return false;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      }
+      sink.done();
+      return true;
+    });
+  });
+}
 
 // Answers every request itself (as if it had fetched it) when it carries the expected proxy credentials,
 // and 407 otherwise. Records each request line and Proxy-Authorization header.

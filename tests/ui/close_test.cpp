@@ -202,17 +202,7 @@ class CloseTest : public QObject {
     std::atomic<bool> serving{false};
     std::atomic<bool> stopServing{false};
     fwtest::TTestServer server;
-    server.Routes().Get("/trickle.xml", [&](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/rss+xml", [&](size_t, httplib::DataSink& sink) {
-        for (int i = 0; i < 60 && !stopServing; ++i) {
-          serving = true;
-          if (!sink.write("<", 1)) return false;
-          std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-        sink.done();
-        return true;
-      });
-    });
+    fwtest::AddTricklingRoute(server.Routes(), "/trickle.xml", serving, stopServing);
     std::string huge = "<rss><channel><item";
     for (int i = 0; i < 2000000; ++i) huge += " a" + std::to_string(i) + "=\"\"";
     huge += "/></channel></rss>";
