@@ -6,19 +6,26 @@
 //
 // A title counts as exact when it equals the reference title as the program shows titles (HTML to text, one
 // line), spacing aside; a link when it equals the reference link resolved against the feed's address, spacing
-// aside. An item whose non-empty title or link repeats an earlier item's is one the program shows once: it
-// is counted apart ("repeats") and the comparison goes on with the next item. Set FEEDWARDEN_FIDELITY_VERBOSE
-// to see every difference.
+// aside. The reference takes an Atom entry's last link whatever its rel (often an edit, comments or API
+// address); the program opens the entry's alternate link, so the bench reads each document a second time with
+// expat for the entries' alternate links (xml:base applied) and compares links with those; the figure by the
+// reference's own rule is printed too. An item the program may show once or not at all (its non-empty title or
+// link repeats an earlier item's, or it has neither) is compared only when the next printed line is that
+// item; otherwise it is counted apart ("skipped") and the comparison goes on with the next item. Set
+// FEEDWARDEN_FIDELITY_VERBOSE to see every difference.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <expat.h>
 
 #include "acquisition/feed_extraction.h"
 #include "acquisition/xml/xml_text.h"
@@ -36,13 +43,15 @@ namespace fs = std::filesystem;
 struct TReference {
   std::string title;
   std::string link;
+  bool entry = false;  // an Atom entry
 };
 
 struct TTally {
   int titles = 0, titlesExact = 0;
   int links = 0, linksExact = 0;
   int nonAscii = 0, nonAsciiExact = 0;
-  int documents = 0, repeats = 0;
+  int documents = 0, skipped = 0;
+  int linksLastRule = 0;  // links equal to the reference's last-link rule
 };
 
 // Spacing aside: trimmed, and every run of white space one space, as the parser collapses text.
@@ -76,8 +85,102 @@ void Print(const std::string& name, const TTally& t) {
   std::printf("%-40s %3d docs  titles %4d/%4d %6.2f%%  links %4d/%4d %6.2f%%  non-ASCII titles %3d/%3d %6.2f%%%s\n",
               name.c_str(), t.documents, t.titlesExact, t.titles, pct(t.titlesExact, t.titles), t.linksExact, t.links,
               pct(t.linksExact, t.links), t.nonAsciiExact, t.nonAscii, pct(t.nonAsciiExact, t.nonAscii),
-              ("  (" + std::to_string(t.repeats) + " repeats)").c_str());
+              ("  (" + std::to_string(t.skipped) + " skipped)").c_str());
 }
+
+bool HasScheme(std::string_view url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = url[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// An address as the program keeps it: absolute ones as written, relative ones resolved against the base.
+std::string Resolved(const std::string& base, const std::string& address) {
+  if (address.empty() || HasScheme(address)) return address;
+  return fw::ResolveUrl(base, address);
+}
+
+// The second reading: for every element named item or entry (as the reference counts them), the alternate
+// link of an entry (the first direct child link with an href whose rel is absent or "alternate", else the last
+// link with an href), resolved against xml:base; empty for RSS items. Nothing when expat cannot read the
+// document.
+class TAlternateLinks {
+ public:
+  static std::optional<std::vector<std::string>> Read(const std::string& path, const std::string& feedUrl) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    text.erase(0, text.find_first_not_of(" \t\r\n"));  // white space before the declaration, as the reference
+    TAlternateLinks reading(feedUrl);
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &reading);
+    XML_SetElementHandler(parser, &Start, &End);
+    const bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!ok) return std::nullopt;
+    return std::move(reading.links_);
+  }
+
+ private:
+  struct TOpen {
+    std::string name;  // lower case, as written
+    std::string base;
+    int item = -1;  // index among items and entries
+    std::string alternate, last;
+  };
+
+  explicit TAlternateLinks(std::string feedUrl) : feedUrl_(std::move(feedUrl)) {}
+
+  static std::string Attribute(const XML_Char** attributes, std::string_view name) {
+    for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+      if (fw::LowerCase(attributes[i]) == name) return attributes[i + 1];
+    }
+    return {};
+  }
+
+  static void XMLCALL Start(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto& self = *static_cast<TAlternateLinks*>(data);
+    TOpen open;
+    open.name = fw::LowerCase(name);
+    open.base = self.open_.empty() ? self.feedUrl_ : self.open_.back().base;
+    for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+      if (std::string_view(attributes[i]) == "xml:base") open.base = Resolved(open.base, attributes[i + 1]);
+    }
+    if (open.name == "item" || open.name == "entry") {
+      open.item = static_cast<int>(self.links_.size());
+      self.links_.emplace_back();
+    }
+    if (open.name == "link" && !self.open_.empty() && self.open_.back().name == "entry") {
+      const std::string href = Attribute(attributes, "href");
+      const std::string rel = fw::LowerCase(Attribute(attributes, "rel"));
+      TOpen& entry = self.open_.back();
+      if (!href.empty()) {
+        entry.last = Resolved(open.base, href);
+        if ((rel.empty() || rel == "alternate") && entry.alternate.empty()) entry.alternate = entry.last;
+      }
+    }
+    self.open_.push_back(std::move(open));
+  }
+
+  static void XMLCALL End(void* data, const XML_Char*) {
+    auto& self = *static_cast<TAlternateLinks*>(data);
+    TOpen& open = self.open_.back();
+    if (open.item >= 0 && open.name == "entry") {
+      self.links_[static_cast<size_t>(open.item)] = open.alternate.empty() ? open.last : open.alternate;
+    }
+    self.open_.pop_back();
+  }
+
+  std::string feedUrl_;
+  std::vector<TOpen> open_;
+  std::vector<std::string> links_;
+};
 
 }  // namespace
 
@@ -105,7 +208,7 @@ int main(int argc, char** argv) {
   while (std::getline(reference, line)) {
     const std::vector<std::string> col = fwtest::SplitTabs(line);
     if (col.size() < 5) continue;
-    expected[col[0]].push_back({fwtest::UnescapeTsv(col[3]), fwtest::UnescapeTsv(col[4])});
+    expected[col[0]].push_back({fwtest::UnescapeTsv(col[3]), fwtest::UnescapeTsv(col[4]), col[2] == "entry"});
   }
 
   fwtest::TTestServer server;
@@ -141,24 +244,31 @@ int main(int argc, char** argv) {
     std::set<std::string> seenTitles;
     std::set<std::string> seenLinks;
     const std::string feedUrl = server.Url("/doc/" + document);
+    std::optional<std::vector<std::string>> alternates = TAlternateLinks::Read(corpus + "/" + document, feedUrl);
+    if (alternates && alternates->size() != rows->second.size()) alternates.reset();
     size_t i = 0;  // the printed line to compare next
-    for (const TReference& ref : rows->second) {
+    for (size_t row = 0; row < rows->second.size(); ++row) {
+      const TReference& ref = rows->second[row];
       const std::string wantTitle = Spaced(fw::HtmlToText(ref.title, true));
-      const std::string wantLink = Spaced(ref.link).empty() ? "" : fw::ResolveUrl(feedUrl, Spaced(ref.link));
-      const bool repeat = (!wantTitle.empty() && seenTitles.count(wantTitle)) || (!wantLink.empty() && seenLinks.count(wantLink));
+      const std::string lastRuleLink = Resolved(feedUrl, Spaced(ref.link));
+      const std::string wantLink = ref.entry && alternates ? Spaced((*alternates)[row]) : lastRuleLink;
+      const bool maySkip = (wantTitle.empty() && wantLink.empty()) || (!wantTitle.empty() && seenTitles.count(wantTitle)) ||
+                           (!wantLink.empty() && seenLinks.count(wantLink));
       if (!wantTitle.empty()) seenTitles.insert(wantTitle);
       if (!wantLink.empty()) seenLinks.insert(wantLink);
-      if (repeat) {
-        ++tally.repeats;
-        continue;
-      }
       const std::string gotTitle = i < printed.size() ? Spaced(printed[i][2]) : "(no item)";
       const std::string gotLink = i < printed.size() ? Spaced(printed[i][3]) : "(no item)";
+      if (maySkip && !(gotTitle == wantTitle && gotLink == wantLink)) {
+        ++tally.skipped;
+        if (verbose) std::printf("%s skipped: [%s] [%s]\n", document.c_str(), wantTitle.c_str(), wantLink.c_str());
+        continue;
+      }
       ++tally.titles;
       ++tally.links;
       const bool titleExact = gotTitle == wantTitle;
       tally.titlesExact += titleExact;
       tally.linksExact += gotLink == wantLink;
+      tally.linksLastRule += gotLink == lastRuleLink;
       if (HasNonAscii(wantTitle)) {
         ++tally.nonAscii;
         tally.nonAsciiExact += titleExact;
@@ -175,10 +285,13 @@ int main(int argc, char** argv) {
       t->nonAscii += tally.nonAscii;
       t->nonAsciiExact += tally.nonAsciiExact;
       t->documents += 1;
-      t->repeats += tally.repeats;
+      t->skipped += tally.skipped;
+      t->linksLastRule += tally.linksLastRule;
     }
   }
   for (const auto& [group, tally] : byGroup) Print(group, tally);
   Print("all", total);
+  std::printf("links by the reference's own rule (an Atom entry's last link, any rel): %d/%d %.2f%%\n", total.linksLastRule,
+              total.links, total.links == 0 ? 100.0 : 100.0 * total.linksLastRule / total.links);
   return 0;
 }
