@@ -4,6 +4,8 @@
 //
 //   build/release/bench/feed_fidelity [corpus folder]      (default: ../shared/corpus/real)
 //
+// FEEDWARDEN_FIDELITY_SCAN names another feedwarden-scan to measure (an earlier build, say).
+//
 // A title counts as exact when it equals the reference title as the program shows titles (HTML to text, one
 // line), spacing aside; a link when it equals the reference link resolved against the feed's address, spacing
 // aside. The reference takes an Atom entry's last link whatever its rel (often an edit, comments or API
@@ -187,6 +189,8 @@ class TAlternateLinks {
 int main(int argc, char** argv) {
   const std::string corpus = argc > 1 ? argv[1] : FEEDWARDEN_SOURCE_DIR "/../shared/corpus/real";
   const bool verbose = std::getenv("FEEDWARDEN_FIDELITY_VERBOSE") != nullptr;
+  const char* otherScan = std::getenv("FEEDWARDEN_FIDELITY_SCAN");
+  const std::string scan = otherScan != nullptr ? otherScan : FEEDWARDEN_SCAN_BINARY;
   std::ifstream index(corpus + "/INDEX.tsv");
   std::ifstream reference(corpus + "/REFERENCE.tsv");
   if (!index || !reference) {
@@ -232,7 +236,7 @@ int main(int argc, char** argv) {
     std::ofstream(home + "/feedwarden.conf") << "[main]\nshowImages=0\n[rss]\nfeedCount=1\nfeed.0.url="
                                               << server.Url("/doc/" + document) << "\nfeed.0.showAllArticles=1\n";
     const fwtest::TCommandOutput run = fwtest::RunCommand("FEEDWARDEN_HOME='" + home + "' XDG_RUNTIME_DIR='" +
-                                                          work.Path() + "' '" FEEDWARDEN_SCAN_BINARY "' 2>/dev/null");
+                                                          work.Path() + "' '" + scan + "' 2>/dev/null");
     std::vector<std::vector<std::string>> printed;
     std::istringstream out(run.out);
     while (std::getline(out, line)) {
