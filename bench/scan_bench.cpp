@@ -1,6 +1,8 @@
-// The scan: extraction plus admission of one feed document, and a whole pass over 200 feeds on 127.0.0.1.
+// The scan: extraction plus admission of one feed document, a whole pass over 200 feeds on 127.0.0.1, and the
+// parts of a feed's admission and hand-over whose cost must not follow the length of the lists they work on.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,9 +12,10 @@
 #include "acquisition/feed_extraction.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/xml/xml_parser.h"
+#include "core/clock.h"
 #include "core/home_folder.h"
-#include "helpers/test_server.h"
 #include "core/null_frontend.h"
+#include "helpers/test_server.h"
 
 namespace {
 
@@ -94,7 +97,62 @@ long PeakRssKiB() {
   return 0;
 }
 
-// CPU time is the scanning thread's own work; real time includes waiting on the sockets.
+
+// An article as a feed gives it, with the figure admission gave it.
+fw::TItem ListedArticle(const std::string& id, int32_t relevance) {
+  fw::TItem a;
+  a.id = id;
+  a.title = "Article " + id + " about something that happened today";
+  a.link = "http://news.test/story/" + id;
+  a.description = std::string(400, 'x');
+  a.relevance = relevance;
+  return a;
+}
+
+// One feed's 25 new articles handed over to a list of range(0) articles; with range(1) = 1 the new articles
+// are less relevant than every listed one, so none of the list has to move.
+void BM_HandOver25NewArticles(benchmark::State& st) {
+  fw::TNullFrontend frontend;
+  fw::TAppState state(frontend);
+  state.settings.showImages = false;
+  fw::TScanContext context;
+  context.settings = state.settings;
+  std::mt19937 rng(3);
+  const auto figure = [&rng] { return static_cast<int32_t>(rng() % 121) - 20; };
+  for (int64_t i = 0; i < st.range(0); ++i) {
+    state.articles.push_back(ListedArticle("L" + std::to_string(i), figure()));
+  }
+  std::stable_sort(state.articles.begin(), state.articles.end(),
+                   [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; });
+  state.articles.reserve(state.articles.size() + 25);
+  const int32_t below = st.range(1) == 1 ? 121 : 0;
+  int batches = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::erase_if(state.articles, [](const fw::TItem& a) { return a.id[0] == 'N'; });
+    {
+      fw::TLock lock(state.dataLock);
+      state.shownUrls.Clear();
+    }
+    fw::Items batch;
+    for (int i = 0; i < 25; ++i) {
+      const std::string id = "N" + std::to_string(batches) + "-" + std::to_string(i);
+      batch.push_back(ListedArticle(id, figure() - below));
+    }
+    ++batches;
+    st.ResumeTiming();
+    fw::HandOverArticles(state, context, batch, nullptr);
+  }
+  st.counters["listed"] = static_cast<double>(st.range(0));
+}
+BENCHMARK(BM_HandOver25NewArticles)
+    ->ArgNames({"listed", "below"})
+    ->ArgsProduct({{2000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// CPU time is the scanning thread's own work (the downloads run on threads of their own); real time includes
+// waiting on the sockets. The list holds range(0) articles of other links before the pass, with figures
+// spread as a reader's kept articles are: the pass's work must not grow with them.
 void BM_ScanPass200Feeds(benchmark::State& st) {
   fwtest::TTestServer server;
   std::vector<std::string> documents;
@@ -116,6 +174,12 @@ void BM_ScanPass200Feeds(benchmark::State& st) {
     st.PauseTiming();
     state.articles.clear();
     state.shownUrls.Clear();
+    std::mt19937 rng(11);
+    for (int64_t i = 0; i < st.range(0); ++i) {
+      state.articles.push_back(ListedArticle("K" + std::to_string(i), static_cast<int32_t>(rng() % 101)));
+    }
+    std::stable_sort(state.articles.begin(), state.articles.end(),
+                     [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; });
     st.ResumeTiming();
     scan.ScanAllFeeds();
   }
@@ -123,6 +187,50 @@ void BM_ScanPass200Feeds(benchmark::State& st) {
   st.counters["articles"] = static_cast<double>(state.articles.size());
   st.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
 }
-BENCHMARK(BM_ScanPass200Feeds)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanPass200Feeds)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(2000)->Arg(20000);
+
+// Whether an article was shown recently, asked of a list of range(0) live shown links: a link never shown
+// (every new article of a feed) and one shown under another letter case. With range(1) = 1 the clock moves
+// on a millisecond and a link is shown before each pair, so the oldest entry expires and is dropped each
+// time.
+void BM_ShownRecentlyLookUp(benchmark::State& st) {
+  fw::TNullFrontend frontend;
+  fw::TAppState state(frontend);
+  const int64_t count = st.range(0);
+  const bool expiring = st.range(1) == 1;
+  fw::TMsTime now = 1796650000000;
+  fw::SetClockForTesting([&now] { return now; });
+  fw::TSettings settings;
+  settings.repeatInterval = static_cast<int32_t>(count - 1);
+  {
+    fw::TLock lock(state.dataLock);
+    for (int64_t i = 0; i < count; ++i) {
+      state.shownUrls.Add("http://news.test/story/" + std::to_string(i), now - count + 1 + i);
+    }
+  }
+  const fw::TItem fresh = ListedArticle("fresh", 0);
+  fw::TItem otherCase = ListedArticle("1", 0);
+  otherCase.link = "HTTP://NEWS.TEST/STORY/" + std::to_string(count - 1);
+  bool shown = false;
+  int64_t added = count;
+  for (auto _ : st) {
+    if (expiring) {
+      ++now;
+      fw::TLock lock(state.dataLock);
+      state.shownUrls.Add("http://news.test/story/" + std::to_string(added++), now);
+    }
+    shown |= fw::ShownRecently(state, settings, fresh);
+    shown |= fw::ShownRecently(state, settings, otherCase);
+  }
+  fw::SetClockForTesting(nullptr);
+  if (shown) st.SkipWithError("a link never shown counted as shown");
+  fw::TLock lock(state.dataLock);
+  if (state.shownUrls.Count() != count) st.SkipWithError("the list of shown links changed its length");
+  st.counters["shown_links"] = static_cast<double>(count);
+}
+BENCHMARK(BM_ShownRecentlyLookUp)
+    ->ArgNames({"shown", "expiring"})
+    ->ArgsProduct({{2000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -23,28 +23,19 @@ bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& art
       article.guid.empty() || article.link.empty() ? std::string() : ShownLinkKey(article.link);
   TLock lock(state.dataLock);
   const TMsTime now = MsTimeNow();
+  const auto live = [&](TMsTime shownAt) { return now - shownAt <= settings.repeatInterval; };
   TCompMap& shown = state.shownUrls;
-  // Links are added as they are admitted, so the times grow with the positions and every expired entry lies
-  // before any live one: a live entry with this very key means "shown", and the walk from the newest entry
-  // would have met it before any expired one. The index finds it without comparing every key.
-  const int32_t hit = shown.IndexOf(key);
-  if (hit >= 0 && shown.KeyAt(hit) == key && now - shown.ValueAt(hit) <= settings.repeatInterval) return true;
-  const int32_t linkHit = linkKey.empty() ? -1 : shown.IndexOf(linkKey);
-  if (linkHit >= 0 && shown.KeyAt(linkHit) == linkKey &&
-      now - shown.ValueAt(linkHit) <= settings.repeatInterval) {
-    return true;
+  // Links are added as they are admitted (and the file keeps their order), so the oldest come first and the
+  // expired ones are dropped from that end. A clock set back can leave an expired entry behind a live one:
+  // it goes once those before it have expired, and meanwhile its own time keeps it from counting.
+  int32_t expired = 0;
+  while (expired < shown.Count() && !live(shown.ValueAt(expired))) ++expired;
+  if (expired > 0) {
+    shown.DeleteFirst(expired);
+    state.shownUrlsChanged = true;
   }
-  // Otherwise walk from the newest entry, comparing keys only where the index is unsure (another letter
-  // case, or an older copy of the key), and dropping every expired entry on the way.
-  for (int32_t i = shown.Count() - 1; i >= 0; --i) {
-    if (now - shown.ValueAt(i) <= settings.repeatInterval) {
-      if ((hit >= 0 && shown.KeyAt(i) == key) || (linkHit >= 0 && shown.KeyAt(i) == linkKey)) return true;
-    } else {
-      shown.Delete(i);
-      state.shownUrlsChanged = true;
-    }
-  }
-  return false;
+  // Keys are compared exactly: the index also holds keys in other letter case and older copies of a key.
+  return shown.AnyExact(key, live) || (!linkKey.empty() && shown.AnyExact(linkKey, live));
 }
 
 void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles) {
@@ -112,8 +103,16 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
     }
     state.shownUrlsChanged = true;
   }
-  AppendArticles(state.articles, newArticles, state.articleListLock);
-  SortArticlesByRelevance(state.articles, state.articleListLock);
+  {
+    TLock lock(state.articleListLock);
+    if (state.articlesOutOfOrder) {
+      AppendArticles(state.articles, newArticles, state.articleListLock);
+      SortArticlesByRelevance(state.articles, state.articleListLock);
+      state.articlesOutOfOrder = false;
+    } else {
+      MergeArticlesByRelevance(state.articles, newArticles, state.articleListLock);
+    }
+  }
   TFrontend& ui = *state.frontend;
   ui.RunOnMainThread([&ui] { ui.RebuildArticleGrid(); });
   if (settings.showImages) {

@@ -35,8 +35,8 @@ struct TScanContext {
 
 // True when the article was admitted within repeatInterval: its key (ShownArticleKey) is in the list of shown
 // links, or for an article with a guid, its link alone is (kept so for an article of that link without a
-// guid, or before guids were kept). An article with neither link nor guid never counts as shown. Prunes the
-// expired entries it passes (newest first), under dataLock so that a reset of the list cannot interleave.
+// guid, or before guids were kept). An article with neither link nor guid never counts as shown. First drops
+// the expired entries at the list's oldest end, under dataLock so that a reset of the list cannot interleave.
 bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& article);
 
 // Drops an article shown recently or duplicating one already known (IsDuplicate); otherwise admits it for a
@@ -44,9 +44,10 @@ bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& art
 // newArticles.
 void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles);
 
-// Records the admitted articles as shown, appends them to the article list, sorts it, has the grid rebuilt,
-// fetches pictures (within a feed's pass of context.pictures until context.deadline), raises the alert and
-// speaks them. Logs when nothing was admitted.
+// Records the admitted articles as shown, merges them into the article list by relevance (sorting the whole
+// list instead when a learning pass left it out of order), has the grid rebuilt, fetches pictures (within a
+// feed's pass of context.pictures until context.deadline), raises the alert and speaks them. Logs when
+// nothing was admitted.
 // A speech failure turns speech off for the rest of the run.
 void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticles,
                       const std::function<bool()>& terminated);

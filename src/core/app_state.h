@@ -72,6 +72,9 @@ struct TSettings {
   // three times this long, so a server that trickles bytes cannot hold the scan. Read only (key
   // downloadTimeoutSeconds).
   int32_t downloadTimeoutSeconds = 60;
+  // Feed and picture downloads a cycle runs at once (two at most per server). Read only (key
+  // maxParallelDownloads, 1..32).
+  int32_t maxParallelDownloads = 8;
   // Where the version check looks for the newest version number, and the page it offers to open.
   std::string versionCheckUrl = "https://feedwarden.example.org/version.xml";
   std::string downloadPageUrl = "https://feedwarden.example.org/download.html";
@@ -126,8 +129,12 @@ class TAppState {
   TSettings settings;
   TFolders folders;
 
+  // In descending relevance order, but for what articlesOutOfOrder says.
   Items articles;
   PItems visibleArticles FW_GUARDED_BY(articleListLock);
+  // A learning pass changed figures without moving the articles (the classic model re-scores the rated
+  // ones where they stand): the next hand-over sorts the whole list instead of merging into it.
+  bool articlesOutOfOrder FW_GUARDED_BY(articleListLock) = false;
   std::vector<TFeed> feeds;
   std::vector<TKeywordSet> keywordSets;
 

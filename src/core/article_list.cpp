@@ -110,10 +110,32 @@ void AppendArticles(Items& articles, const Items& batch, TRecursiveMutex& articl
   articles.insert(articles.end(), batch.begin(), batch.end());
 }
 
+namespace {
+
+bool MoreRelevant(const TItem& a, const TItem& b) { return a.relevance > b.relevance; }
+
+}  // namespace
+
 void SortArticlesByRelevance(Items& articles, TRecursiveMutex& articleListLock) {
   TLock lock(articleListLock);
-  std::stable_sort(articles.begin(), articles.end(),
-                   [](const TItem& a, const TItem& b) { return a.relevance > b.relevance; });
+  std::stable_sort(articles.begin(), articles.end(), MoreRelevant);
+}
+
+void MergeArticlesByRelevance(Items& articles, Items batch, TRecursiveMutex& articleListLock) {
+  std::stable_sort(batch.begin(), batch.end(), MoreRelevant);
+  TLock lock(articleListLock);
+  size_t listed = articles.size();
+  size_t fresh = batch.size();
+  articles.resize(listed + fresh);
+  // Filled from the end: a listed article goes below a new one only when it is less relevant, and once the
+  // last new article is placed, the listed articles above it are already where they belong.
+  for (size_t to = articles.size(); fresh > 0;) {
+    if (listed > 0 && articles[listed - 1].relevance < batch[fresh - 1].relevance) {
+      articles[--to] = std::move(articles[--listed]);
+    } else {
+      articles[--to] = std::move(batch[--fresh]);
+    }
+  }
 }
 
 }  // namespace fw

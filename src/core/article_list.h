@@ -64,4 +64,10 @@ void AppendArticles(Items& articles, const Items& batch, TRecursiveMutex& articl
 // Puts articles in descending relevance order; equal relevance keeps the list's order. Holds the lock.
 void SortArticlesByRelevance(Items& articles, TRecursiveMutex& articleListLock);
 
+// Adds a batch to articles, which must be in descending relevance order, and leaves them as
+// SortArticlesByRelevance would leave the list with the batch appended: an article of the batch goes after
+// every listed article of its relevance and after the articles of the batch before it with that relevance.
+// Only the listed articles below the highest new one move. Holds the lock while the list changes.
+void MergeArticlesByRelevance(Items& articles, Items batch, TRecursiveMutex& articleListLock);
+
 }  // namespace fw

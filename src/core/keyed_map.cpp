@@ -49,10 +49,10 @@ template <class Value>
 void TKeyedMap<Value>::Add(std::string_view key, Value value) {
   keys_.emplace_back(key);
   values_.push_back(value);
-  if ((keys_.size() * 2) > slots_.size()) {
+  if (static_cast<size_t>(Count()) * 2 > slots_.size()) {
     Grow();  // re-indexes every entry, the new one included
   } else {
-    InsertSlot(static_cast<uint32_t>(HashText(key)), Count() - 1);
+    InsertSlot(static_cast<uint32_t>(HashText(key)), static_cast<int32_t>(keys_.size() - 1));
   }
 }
 
@@ -63,58 +63,77 @@ int32_t TKeyedMap<Value>::IndexOf(std::string_view key) const {
   int32_t best = -1;
   for (size_t i = SlotOf(hash);; i = (i + 1) & (slots_.size() - 1)) {
     const TSlot& slot = slots_[i];
-    if (slot.pos < 0) break;
-    if (slot.hash == hash && (best < 0 || slot.pos < best) && SameText(keys_[slot.pos], key)) {
-      best = slot.pos;
+    if (slot.at < 0) break;
+    if (slot.hash == hash && (best < 0 || slot.at < best) && SameText(keys_[slot.at], key)) {
+      best = slot.at;
     }
   }
-  return best;
+  return best < 0 ? -1 : best - static_cast<int32_t>(first_);
 }
 
 template <class Value>
 bool TKeyedMap<Value>::Delete(int32_t pos) {
   if (pos < 0 || pos >= Count()) return false;
-  RemoveSlotOf(pos);
+  const int32_t at = static_cast<int32_t>(first_) + pos;
+  RemoveSlotOf(at);
   for (TSlot& slot : slots_) {
-    if (slot.pos > pos) --slot.pos;
+    if (slot.at > at) --slot.at;
   }
-  keys_.erase(keys_.begin() + pos);
-  values_.erase(values_.begin() + pos);
+  keys_.erase(keys_.begin() + at);
+  values_.erase(values_.begin() + at);
   return true;
+}
+
+template <class Value>
+void TKeyedMap<Value>::DeleteFirst(int32_t count) {
+  if (count <= 0) return;
+  if (count >= Count()) {
+    Clear();
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) RemoveSlotOf(static_cast<int32_t>(first_++));
+  // The places left unused are reclaimed once they are as many as the entries kept, so moving the kept
+  // entries down and indexing them afresh costs no more than the removals that made the room.
+  if (first_ < static_cast<size_t>(Count())) return;
+  keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(first_));
+  values_.erase(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(first_));
+  first_ = 0;
+  Grow();  // also fits the table to what is left
 }
 
 template <class Value>
 void TKeyedMap<Value>::Clear() {
   keys_.clear();
   values_.clear();
+  first_ = 0;
   slots_.clear();
 }
 
 template <class Value>
 void TKeyedMap<Value>::Grow() {
   size_t size = 16;
-  while (size < keys_.size() * 2) size *= 2;
+  while (size < static_cast<size_t>(Count()) * 2) size *= 2;
   slots_.assign(size, TSlot{0, -1});
-  for (int32_t pos = 0; pos < Count(); ++pos) {
-    InsertSlot(static_cast<uint32_t>(HashText(keys_[pos])), pos);
+  for (size_t at = first_; at < keys_.size(); ++at) {
+    InsertSlot(static_cast<uint32_t>(HashText(keys_[at])), static_cast<int32_t>(at));
   }
 }
 
 template <class Value>
-void TKeyedMap<Value>::InsertSlot(uint32_t hash, int32_t pos) {
+void TKeyedMap<Value>::InsertSlot(uint32_t hash, int32_t at) {
   size_t i = SlotOf(hash);
-  while (slots_[i].pos >= 0) i = (i + 1) & (slots_.size() - 1);
-  slots_[i] = TSlot{hash, pos};
+  while (slots_[i].at >= 0) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = TSlot{hash, at};
 }
 
 template <class Value>
-void TKeyedMap<Value>::RemoveSlotOf(int32_t pos) {
+void TKeyedMap<Value>::RemoveSlotOf(int32_t at) {
   const size_t mask = slots_.size() - 1;
-  size_t i = SlotOf(static_cast<uint32_t>(HashText(keys_[pos])));
-  while (slots_[i].pos != pos) i = (i + 1) & mask;
+  size_t i = SlotOf(static_cast<uint32_t>(HashText(keys_[static_cast<size_t>(at)])));
+  while (slots_[i].at != at) i = (i + 1) & mask;
   // Backward-shift deletion keeps every probe chain unbroken without tombstones.
   size_t hole = i;
-  for (size_t j = (hole + 1) & mask; slots_[j].pos >= 0; j = (j + 1) & mask) {
+  for (size_t j = (hole + 1) & mask; slots_[j].at >= 0; j = (j + 1) & mask) {
     const size_t home = SlotOf(slots_[j].hash);
     // Move slot j into the hole when its home does not lie cyclically in (hole, j].
     const bool homeInRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
@@ -174,9 +193,9 @@ template <class Value>
 std::string TKeyedMap<Value>::ToText() const {
   std::string out;
   size_t size = 0;
-  for (const std::string& key : keys_) size += key.size() + 8;
+  for (size_t i = first_; i < keys_.size(); ++i) size += keys_[i].size() + 8;
   out.reserve(size);
-  for (size_t i = 0; i < keys_.size(); ++i) {
+  for (size_t i = first_; i < keys_.size(); ++i) {
     const std::string& key = keys_[i];
     if (key.find('=') == std::string::npos) {
       out += key;

@@ -11,8 +11,8 @@ int8_t TShortIntMap::Get(std::string_view key) const {
 }
 
 bool TShortIntMap::SetValueAt(int32_t pos, int8_t value) {
-  if (pos < 0 || static_cast<size_t>(pos) >= values_.size()) return false;
-  values_[static_cast<size_t>(pos)] = value;
+  if (pos < 0 || pos >= Count()) return false;
+  ValueRef(pos) = value;
   return true;
 }
 

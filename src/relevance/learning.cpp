@@ -109,6 +109,7 @@ bool ApplyPendingRatings(TAppState& state) {
     }
     const int32_t relevance = OverallRelevance(state, pending.text);
     TLock listLock(state.articleListLock);
+    if (relevance != article.relevance) state.articlesOutOfOrder = true;
     article.relevance = relevance;
     article.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
   }

@@ -35,7 +35,8 @@ void RecordRating(TAppState& state, TItem& article, int32_t rating);
 // Runs on the thread that appends to articles (the scan thread), or when that thread has ended.
 // Every rating also teaches the calibrated model (an explicit 0, or an article opened and left unrated,
 // as neutral), which is then refitted; with the calibrated model in use the whole list is re-scored and
-// re-sorted, and the result is true: the caller rebuilds the grid once no lock is held.
+// re-sorted, and the result is true: the caller rebuilds the grid once no lock is held. Under the classic
+// model the re-scored articles keep their places (articlesOutOfOrder) until the next hand-over.
 bool ApplyPendingRatings(TAppState& state);
 
 // Rating 0 does nothing. Otherwise logs "Updating relevance" (verbose only); every word of the text (as

@@ -5,6 +5,7 @@
 #include "core/home_folder.h"
 #include "helpers/recording_frontend.h"
 #include "helpers/temp_dir.h"
+#include "relevance/learning.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/relevance_model.h"
 #include "relevance/words.h"
@@ -245,18 +246,68 @@ TEST_F(Admission, NothingAdmittedIsLoggedWithAHintOnTheFirstRun) {
   EXPECT_NE(logs[1].find("at least 30%.\r\nYou should also rate"), std::string::npos);
 }
 
-TEST_F(Admission, ShownLinksAreComparedExactlyAndAnExpiredCopyDoesNotCount) {
+// An entry counts while it is younger than repeatInterval and its key is the article's exactly; the
+// expired ones go from the oldest end of the list.
+TEST_F(Admission, ShownLinksCountWhileYoungAndExactAndExpiredOnesGoFromTheOldestEnd) {
+  const fw::TMsTime hour = 3600000;
   const fw::TMsTime now = fw::MsTimeNow();
-  state.shownUrls.Add("http://a/1", now - 3 * 3600000);  // long expired
-  state.shownUrls.Add("HTTP://A/2", now);
-  state.shownUrls.Add("http://a/1", now);
-  context.settings.repeatInterval = 3600000;
-  EXPECT_TRUE(fw::ShownRecently(state, context.settings, Article("", "http://a/1")));
-  EXPECT_FALSE(
-      fw::ShownRecently(state, context.settings, Article("", "http://a/2")));  // the letter case differs
-  // The miss walked the whole list and dropped the expired entry.
-  EXPECT_EQ(state.shownUrls.Count(), 2);
-  EXPECT_TRUE(fw::ShownRecently(state, context.settings, Article("", "http://a/1")));
+  const struct {
+    const char* key;
+    fw::TMsTime age;
+  } entries[] = {
+      {"http://a/1", 3 * hour},  // expired
+      {"http://a/2", 2 * hour},  // expired
+      {"HTTP://A/3", 0},
+      {"http://a/4", 2 * hour},  // expired behind a live entry, as after the clock was set back
+      {"http://a/5", 2 * hour},  // expired behind a live entry
+      {"http://a/5", 0},         // and a live copy
+      {"http://a/6\tg", 0},      // an article with a guid
+      {"http://a/7", 0},         // one without
+  };
+  for (const auto& e : entries) state.shownUrls.Add(e.key, now - e.age);
+  context.settings.repeatInterval = static_cast<int32_t>(hour);
+  const struct {
+    const char* link;
+    const char* guid;
+    bool shown;
+  } lookUps[] = {
+      {"http://a/1", "", false},   // expired
+      {"http://a/3", "", false},   // shown in another letter case
+      {"HTTP://A/3", "", true},    // exactly
+      {"http://a/4", "", false},   // expired, though not yet dropped
+      {"http://a/5", "", true},    // an expired copy and a live one
+      {"http://a/6", "g", true},   // its guid
+      {"http://a/6", "h", false},  // another guid
+      {"http://a/6", "", false},   // no guid: the bare link was never shown
+      {"http://a/7", "g", true},   // the bare link of an article kept without a guid
+      {"http://a/8", "", false},   // never shown
+  };
+  for (const auto& l : lookUps) {
+    SCOPED_TRACE(std::string(l.link) + " " + l.guid);
+    fw::TItem a = Article("", l.link);
+    a.guid = l.guid;
+    EXPECT_EQ(fw::ShownRecently(state, context.settings, a), l.shown);
+  }
+  ASSERT_EQ(state.shownUrls.Count(), 6);
+  EXPECT_EQ(state.shownUrls.KeyAt(0), "HTTP://A/3");
+  EXPECT_TRUE(state.shownUrlsChanged);
+}
+
+// The learning pass of the classic model re-scores a rated article where it stands; the next hand-over puts
+// the whole list in relevance order again, the new article after the listed ones of its figure.
+TEST_F(Admission, AHandOverSortsAListTheLearningPassLeftOutOfOrder) {
+  context.feed.showAllArticles = true;
+  for (const std::string n : {"1", "2", "3"}) ASSERT_TRUE(Admit(Article("Story " + n, "http://a/" + n)));
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  fw::RecordRating(state, state.articles[0], -10);
+  fw::ApplyPendingRatings(state);
+  ASSERT_LT(state.articles[0].relevance, 100);
+  newArticles = {Article("Four", "http://a/4")};
+  newArticles[0].relevance = 100;
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  std::vector<std::string> titles;
+  for (const fw::TItem& a : state.articles) titles.push_back(a.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Story 2", "Story 3", "Four", "Story 1"}));
 }
 
 // A feed of huge links must not make the list of shown links, and its file, grow by megabytes a cycle.

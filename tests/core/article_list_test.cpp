@@ -6,7 +6,9 @@
 namespace {
 
 struct FixedClock : testing::Test {
-  FixedClock() { fw::SetClockForTesting([] { return fw::TMsTime{1796650000000}; }); }
+  FixedClock() {
+    fw::SetClockForTesting([] { return fw::TMsTime{1796650000000}; });
+  }
   ~FixedClock() override { fw::SetClockForTesting(nullptr); }
 };
 
@@ -65,4 +67,45 @@ TEST(ArticleList, AppendPutsTheBatchAtTheEndInOrderAndFindFindsTheFirst) {
   EXPECT_EQ(fw::FindArticleById(articles, "new1"), 6);
   EXPECT_EQ(fw::FindArticleById(articles, "old1"), 1);
   EXPECT_EQ(fw::FindArticleById(articles, "absent"), -1);
+}
+
+// A merge into a list in relevance order leaves exactly what a stable sort of the list with the batch
+// appended leaves: equal figures keep listed articles first and the batch in its own order.
+TEST(ArticleList, MergingABatchOrdersAsSortingTheListWithTheBatchAppended) {
+  const struct {
+    const char* name;
+    std::vector<int32_t> listed;  // in descending order
+    std::vector<int32_t> batch;
+  } cases[] = {
+      {"into an empty list", {}, {5, 9, 5}},
+      {"an empty batch", {9, 5}, {}},
+      {"ties with listed articles", {9, 7, 7, 3}, {7, 3, 9}},
+      {"ties within the batch", {8, 2}, {4, 6, 4, 6}},
+      {"new ones at both ends", {50, 40, 30}, {10, 60, 20, 70}},
+      {"every figure equal", {1, 1, 1}, {1, 1}},
+      {"all above and all below", {0, -5}, {-9, 3, -9, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::Items articles;
+    fw::Items batch;
+    for (size_t i = 0; i < c.listed.size(); ++i) {
+      articles.push_back(Article("listed " + std::to_string(i), ""));
+      articles.back().relevance = c.listed[i];
+    }
+    for (size_t i = 0; i < c.batch.size(); ++i) {
+      batch.push_back(Article("new " + std::to_string(i), ""));
+      batch.back().relevance = c.batch[i];
+    }
+    fw::Items expected = articles;
+    expected.insert(expected.end(), batch.begin(), batch.end());
+    fw::TRecursiveMutex lock;
+    fw::SortArticlesByRelevance(expected, lock);
+    fw::MergeArticlesByRelevance(articles, batch, lock);
+    std::vector<std::string> merged;
+    std::vector<std::string> sorted;
+    for (const fw::TItem& a : articles) merged.push_back(a.title);
+    for (const fw::TItem& a : expected) sorted.push_back(a.title);
+    EXPECT_EQ(merged, sorted);
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/comp_map.h"
@@ -75,38 +76,70 @@ TEST(ShortIntMap, SetValueAtRefusesPositionsPastTheEnd) {
   EXPECT_FALSE(map.SetValueAt(1, 3));
 }
 
-// The index must agree with a plain first-match scan through any mix of adds, deletes and clears.
+// The index must agree with plain scans (first match in any letter case, any exact match) through any mix
+// of adds, deletes, drops of the oldest entries (which reclaim their room now and then), value changes and
+// clears, and the positions, values and file text must follow.
 TEST(ShortIntMap, IndexAgreesWithALinearScanThroughRandomEdits) {
   std::mt19937 rng(42);
   TShortIntMap map;
-  std::vector<std::string> model;
+  std::vector<std::pair<std::string, int8_t>> model;
   const auto linear = [&](const std::string& key) -> int32_t {
     for (size_t i = 0; i < model.size(); ++i) {
-      if (fw::SameText(model[i], key)) return static_cast<int32_t>(i);
+      if (fw::SameText(model[i].first, key)) return static_cast<int32_t>(i);
     }
     return -1;
+  };
+  const auto exactWithValue = [&](const std::string& key, int8_t value) {
+    return std::any_of(model.begin(), model.end(),
+                       [&](const auto& e) { return e.first == key && e.second == value; });
+  };
+  const auto sameEntries = [&] {
+    ASSERT_EQ(map.Count(), static_cast<int32_t>(model.size()));
+    std::string text;
+    for (size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(map.KeyAt(static_cast<int32_t>(i)), model[i].first);
+      ASSERT_EQ(map.ValueAt(static_cast<int32_t>(i)), model[i].second);
+      text += model[i].first + "=" + std::to_string(model[i].second) + "\r\n";
+    }
+    ASSERT_EQ(map.ToText(), text);
   };
   for (int step = 0; step < 20000; ++step) {
     const int op = static_cast<int>(rng() % 100);
     std::string key = "k" + std::to_string(rng() % 300);
     if (rng() % 2) key = fw::UpperCase(key);
-    if (op < 55) {
-      map.Add(key, static_cast<int8_t>(step));
-      model.push_back(key);
-    } else if (op < 85 && !model.empty()) {
+    const auto value = static_cast<int8_t>(rng() % 4);
+    if (op < 60) {
+      map.Add(key, value);
+      model.emplace_back(key, value);
+    } else if (op < 70 && !model.empty()) {
       const int32_t pos = static_cast<int32_t>(rng() % model.size());
       ASSERT_TRUE(map.Delete(pos));
       model.erase(model.begin() + pos);
-    } else if (op == 99) {
+    } else if (op < 76) {
+      const size_t count = rng() % 10 == 0 ? rng() % (model.size() + 2) : rng() % 8;
+      map.DeleteFirst(static_cast<int32_t>(count));
+      model.erase(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(std::min(count, model.size())));
+    } else if (op < 90 && !model.empty()) {
+      const int32_t pos = static_cast<int32_t>(rng() % model.size());
+      ASSERT_TRUE(map.SetValueAt(pos, value));
+      model[static_cast<size_t>(pos)].second = value;
+    } else if (op == 99 && rng() % 10 == 0) {
       map.Clear();
       model.clear();
     }
     ASSERT_EQ(map.IndexOf(key), linear(key)) << "step " << step;
+    ASSERT_EQ(map.AnyExact(key, [&](int8_t v) { return v == value; }), exactWithValue(key, value))
+        << "step " << step;
+    if (step % 100 == 0) sameEntries();
   }
+  sameEntries();
   for (int i = 0; i < 300; ++i) {
     const std::string key = "K" + std::to_string(i);
     ASSERT_EQ(map.IndexOf(key), linear(key));
   }
+  map.DeleteFirst(map.Count() + 1);
+  EXPECT_EQ(map.Count(), 0);
+  EXPECT_EQ(map.IndexOf("k1"), -1);
 }
 
 TEST(KeyedMapFile, KeysWithEqualsSignsSurviveASaveAndALoad) {
@@ -129,7 +162,9 @@ struct TLoadCase {
   std::vector<std::pair<std::string, int>> entries;
 };
 
-void PrintTo(const TLoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TLoadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShortIntMapLoad : public testing::TestWithParam<TLoadCase> {};
 
@@ -146,15 +181,16 @@ TEST_P(ShortIntMapLoad, ReadsTheLinesItCan) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ShortIntMapLoad,
-    testing::Values(
-        TLoadCase{"LineWithoutEqualsIsSkipped", "noequals\r\nA=1\r\n", {{"A", 1}}},
-        TLoadCase{"LeadingEqualsGivesTheEmptyKey", "=5\r\n", {{"", 5}}},
-        TLoadCase{"OnlyTheFirstEqualsSplits", "a=-3\r\n", {{"a", -3}}},
-        TLoadCase{"EscapeInAnyCase", "x&EQUALS;y=1\r\nx&Equals;z=2\r\n", {{"x=y", 1}, {"x=z", 2}}},
-        TLoadCase{"HandEditedValueKeepsTheLowEightBits", "A=200\r\nB=-129\r\nC=256\r\n",
-                  {{"A", -56}, {"B", 127}, {"C", 0}}},
-        TLoadCase{"LineFeedOnlyAndNoFinalLineBreak", "A=1\nB=2", {{"A", 1}, {"B", 2}}},
-        TLoadCase{"EmptyFile", "", {}}),
+    testing::Values(TLoadCase{"LineWithoutEqualsIsSkipped", "noequals\r\nA=1\r\n", {{"A", 1}}},
+                    TLoadCase{"LeadingEqualsGivesTheEmptyKey", "=5\r\n", {{"", 5}}},
+                    TLoadCase{"OnlyTheFirstEqualsSplits", "a=-3\r\n", {{"a", -3}}},
+                    TLoadCase{
+                        "EscapeInAnyCase", "x&EQUALS;y=1\r\nx&Equals;z=2\r\n", {{"x=y", 1}, {"x=z", 2}}},
+                    TLoadCase{"HandEditedValueKeepsTheLowEightBits",
+                              "A=200\r\nB=-129\r\nC=256\r\n",
+                              {{"A", -56}, {"B", 127}, {"C", 0}}},
+                    TLoadCase{"LineFeedOnlyAndNoFinalLineBreak", "A=1\nB=2", {{"A", 1}, {"B", 2}}},
+                    TLoadCase{"EmptyFile", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyedMapFile, AMalformedValueStopsTheLoadAndKeepsWhatCameBefore) {
