@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 #include "acquisition/curl_handle.h"
 #include "acquisition/xml/xml_decoding.h"
@@ -47,6 +48,13 @@ struct TResponse {
   std::string lastModified;  // the header's value, if any
   std::string contentType;   // the media type, lower case, without parameters
   std::string charset;       // its charset parameter, if any
+  std::string etag;          // the ETag header's value, if any
+  std::string retryAfter;    // the Retry-After header's value, if any
+  long status = 0;
+  bool notModified = false;  // a 304 to a conditional request
+  // A body last modified before this time is not read (0: always read), and then unchanged is set.
+  TMsTime skipIfOlderThan = 0;
+  bool unchanged = false;
   int64_t maxBytes = 0;
   bool tooLarge = false;
   bool pictureTypeOnly = false;  // a body of another type is not read
@@ -58,9 +66,30 @@ std::string MediaType(std::string_view value) {
   return LowerCase(Trim(value.substr(0, std::min(value.find(';'), value.size()))));
 }
 
+// Last-Modified as a local ms-time, or false when the header is absent or unreadable.
+bool ParseHttpDate(const std::string& text, TMsTime& localMs) {
+  if (text.empty()) return false;
+  const time_t utc = curl_getdate(text.c_str(), nullptr);
+  if (utc == -1) return false;
+  std::tm local{};
+  localtime_r(&utc, &local);
+  localMs = (static_cast<int64_t>(utc) + local.tm_gmtoff) * 1000;
+  return true;
+}
+
+// The document was last modified before the time given: it need not be read.
+bool OlderThan(const TResponse& r, TMsTime time) {
+  TMsTime modified = 0;
+  return time > 0 && ParseHttpDate(r.lastModified, modified) && modified < time;
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<TResponse*>(user);
   const size_t n = size * count;
+  if (r->body.empty() && OlderThan(*r, r->skipIfOlderThan)) {
+    r->unchanged = true;
+    return 0;  // aborts the transfer: the copy the program has is as new
+  }
   if (r->pictureTypeOnly && PictureTypeExtension(r->contentType).empty()) {
     r->notPicture = true;
     return 0;  // aborts the transfer
@@ -84,6 +113,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     r->lastModified.clear();
     r->contentType.clear();
     r->charset.clear();
+    r->etag.clear();
+    r->retryAfter.clear();
+  } else if (StartsText("ETag:", line)) {
+    r->etag = Trim(line.substr(5));
+  } else if (StartsText("Retry-After:", line)) {
+    r->retryAfter = Trim(line.substr(12));
   } else if (StartsText("Last-Modified:", line)) {
     r->lastModified = Trim(line.substr(14));
   } else if (StartsText("Content-Type:", line)) {
@@ -171,28 +206,35 @@ class TClient {
   // The read time-out in force: no byte for this long fails a request.
   long ReadTimeoutMs() const { return readTimeoutMs_; }
 
-  // Runs one request; raises EError for a network failure or any status but success. Redirects with a
-  // target are followed above, so a redirect status that ends the transfer had no Location to follow: its
-  // body is the server's note about the move, never the document asked for. The request ends after
-  // totalTimeoutMs, by default ten read time-outs: a server sending one byte a second stays just above the
-  // low-speed limit forever.
-  // With pictureTypeOnly, a response that is not a picture fails before its body is read.
-  const TResponse& Perform(const std::string& url, bool head, long totalTimeoutMs = 0,
-                           bool pictureTypeOnly = false) {
+  // Runs one GET; raises EError for a network failure or any status but success. Redirects with a target are
+  // followed above, so a redirect status that ends the transfer had no Location to follow: its body is the
+  // server's note about the move, never the document asked for. The request ends after totalTimeoutMs, by
+  // default ten read time-outs: a server sending one byte a second stays just above the low-speed limit
+  // forever. With pictureTypeOnly, a response that is not a picture fails before its body is read.
+  // conditions are extra request headers (If-None-Match, If-Modified-Since); with any, a 304 is an answer
+  // (notModified), not an error. A body last modified before skipIfOlderThan is not read (unchanged).
+  // Response() tells about the last request also after an error (its status, Retry-After).
+  const TResponse& Perform(const std::string& url, long totalTimeoutMs = 0, bool pictureTypeOnly = false,
+                           const std::vector<std::string>& conditions = {}, TMsTime skipIfOlderThan = 0,
+                           bool acceptNotModified = false) {
     CURL* c = handle_.Get();
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalTimeoutMs > 0 ? totalTimeoutMs : readTimeoutMs_ * 10);
-    response_.body.clear();
-    response_.statusLine.clear();
-    response_.lastModified.clear();
-    response_.contentType.clear();
-    response_.tooLarge = false;
+    const int64_t maxBytes = response_.maxBytes;
+    response_ = TResponse();
+    response_.maxBytes = maxBytes;
     response_.pictureTypeOnly = pictureTypeOnly;
-    response_.notPicture = false;
+    response_.skipIfOlderThan = skipIfOlderThan;
     error_[0] = '\0';
+    TCurlHeaders requestHeaders;
+    for (curl_slist* h = headers_.Get(); h != nullptr; h = h->next) requestHeaders.Append(h->data);
+    for (const std::string& h : conditions) requestHeaders.Append(h.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, requestHeaders.Get());
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOBODY, head ? 1L : 0L);
-    if (!head) curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers_.Get());
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response_.status);
+    if (response_.unchanged) return response_;
     if (response_.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
       throw EError("the document is larger than " + std::to_string(response_.maxBytes >> 20) + " MiB");
     }
@@ -208,18 +250,27 @@ class TClient {
       while (!message.empty() && message.back() == '\n') message.pop_back();
       throw EError(message);
     }
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    const long status = response_.status;
+    if (status == 304 && acceptNotModified) {
+      response_.notModified = true;
+      return response_;
+    }
     if (status < 200 || status >= 300) {
       std::string message =
           response_.statusLine.empty() ? "HTTP status " + std::to_string(status) : response_.statusLine;
       if (status >= 300 && status < 400) message += " without a Location to follow";
       throw EError(message);
     }
-    // An empty body never reached the check in OnBody.
+    // An empty body never reached the checks in OnBody.
+    if (response_.body.empty() && OlderThan(response_, skipIfOlderThan)) {
+      response_.unchanged = true;
+      return response_;
+    }
     if (pictureTypeOnly && PictureTypeExtension(response_.contentType).empty()) throw notPicture();
     return response_;
   }
+
+  const TResponse& Response() const { return response_; }
 
  private:
   TDownloadTestHooks hooks_;
@@ -230,15 +281,38 @@ class TClient {
   char error_[CURL_ERROR_SIZE] = {};
 };
 
-// Last-Modified as a local ms-time, or false when the header is absent or unreadable.
-bool ParseHttpDate(const std::string& text, TMsTime& localMs) {
-  if (text.empty()) return false;
-  const time_t utc = curl_getdate(text.c_str(), nullptr);
-  if (utc == -1) return false;
-  std::tm local{};
-  localtime_r(&utc, &local);
-  localMs = (static_cast<int64_t>(utc) + local.tm_gmtoff) * 1000;
-  return true;
+// A validator worth keeping: printable, not too long; else nothing.
+std::string Validator(const std::string& value) {
+  if (value.size() > kMaxValidatorLength) return {};
+  for (const char c : value) {
+    if (c < 0x20 || c > 0x7E) return {};
+  }
+  return value;
+}
+
+// The validators of a response; a 304 keeps what was sent where it says nothing new. A Last-Modified in the
+// future is not kept: asking with it could hide every change until that day.
+THttpValidators ValidatorsOf(const TResponse& r, const THttpValidators& sent) {
+  THttpValidators v = r.notModified ? sent : THttpValidators();
+  if (const std::string etag = Validator(r.etag); !etag.empty()) v.etag = etag;
+  TMsTime modified = 0;
+  if (const std::string date = Validator(r.lastModified); !date.empty() && ParseHttpDate(date, modified)) {
+    v.lastModified = modified <= MsTimeNow() + 60000 ? date : std::string();
+  }
+  return v;
+}
+
+// The wait a 429 or 503 answer asks for, in ms (seconds or an HTTP date, at most kMaxRetryAfterMs); -1 for
+// other answers or none.
+int64_t RetryAfterMs(const TResponse& r) {
+  if ((r.status != 429 && r.status != 503) || r.retryAfter.empty()) return -1;
+  int64_t ms = -1;
+  if (r.retryAfter.find_first_not_of("0123456789") == std::string::npos) {
+    ms = r.retryAfter.size() > 9 ? kMaxRetryAfterMs : std::stoll(r.retryAfter) * 1000;
+  } else if (const time_t when = curl_getdate(r.retryAfter.c_str(), nullptr); when != -1) {
+    ms = (static_cast<int64_t>(when) - static_cast<int64_t>(std::time(nullptr))) * 1000;
+  }
+  return ms < 0 ? -1 : std::min(ms, kMaxRetryAfterMs);
 }
 
 // Writes a downloaded body; a failure leaves no file.
@@ -350,62 +424,64 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
 std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view rawUrl,
                          const std::string& fileName, TMsTime lastRefresh, bool checkModified,
                          const TDownloadOptions& options) {
-  state.Log("Downloading " + std::string(rawUrl) + " to " + fileName, true);
+  const auto say = [&](const std::string& text, bool verboseOnly) {
+    if (options.log != nullptr) {
+      options.log->push_back({text, verboseOnly});
+    } else {
+      state.Log(text, verboseOnly);
+    }
+  };
+  if (options.retryAfterMs != nullptr) *options.retryAfterMs = -1;
+  say("Downloading " + std::string(rawUrl) + " to " + fileName, true);
   std::string url(rawUrl);
   std::string result;
+  std::optional<TClient> client;
   try {
     url = EncodeUrl(rawUrl);
     const std::string path = JoinPath(state.folders.tempDir, fileName);
     DeleteFile(path);
-    TClient client(settings.proxyInfo, options.maxBytes, settings.downloadTimeoutSeconds, &state.terminating,
+    client.emplace(settings.proxyInfo, options.maxBytes, settings.downloadTimeoutSeconds, &state.terminating,
                    options.decompress);
-    // One deadline for the HEAD and the GET together.
     const int64_t totalMs = options.totalTimeoutMs > 0 ? options.totalTimeoutMs
-                                                       : kFeedDownloadTimeFactor * client.ReadTimeoutMs();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
-    const auto timeLeftMs = [&] {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-              .count();
-      if (left <= 0)
-        throw EError("no time left of the " + std::to_string(totalMs) + " ms the download may take");
-      return static_cast<long>(left);
-    };
-    if (checkModified) {
-      // Many servers refuse HEAD; only the GET decides whether the feed fails.
-      bool answered = false;
-      TMsTime modified = 0;
-      try {
-        answered = ParseHttpDate(client.Perform(url, true, timeLeftMs()).lastModified, modified);
-      } catch (const EError& e) {
-        state.Log("HEAD " + url + " failed (" + e.what() + "); fetching the document instead", true);
-      }
-      if (answered && modified < lastRefresh) {
-        state.Log(url + " last modified on " + FormatLocalDateTime(MsTimeToDateTime(modified)) +
-                  ", lastRefresh=" + FormatLocalDateTime(MsTimeToDateTime(lastRefresh)) +
-                  " so not downloading");
-        return kNotDownloading;
-      }
+                                                       : kFeedDownloadTimeFactor * client->ReadTimeoutMs();
+    // Ask whether the document changed since the copy the program has, in the request itself.
+    THttpValidators sent;
+    if (checkModified && options.validators != nullptr) sent = *options.validators;
+    std::vector<std::string> conditions;
+    if (!sent.etag.empty()) conditions.push_back("If-None-Match: " + sent.etag);
+    if (!sent.lastModified.empty()) conditions.push_back("If-Modified-Since: " + sent.lastModified);
+    const TResponse& response = client->Perform(url, static_cast<long>(totalMs), options.pictureTypeOnly, conditions,
+                                                checkModified ? lastRefresh : 0, checkModified);
+    if (options.received != nullptr) {
+      *options.received = response.unchanged ? sent : ValidatorsOf(response, sent);
     }
-    const TResponse& response = client.Perform(url, false, timeLeftMs(), options.pictureTypeOnly);
+    if (response.notModified || response.unchanged) {
+      TMsTime modified = 0;
+      const bool dated = ParseHttpDate(response.lastModified, modified) || ParseHttpDate(sent.lastModified, modified);
+      say(url + (dated ? " last modified on " + FormatLocalDateTime(MsTimeToDateTime(modified)) : " not modified") +
+              ", lastRefresh=" + FormatLocalDateTime(MsTimeToDateTime(lastRefresh)) + " so not downloading",
+          false);
+      return kNotDownloading;
+    }
     WriteBody(path, response.body);
     if (options.contentType != nullptr) *options.contentType = response.contentType;
     if (options.charset != nullptr) *options.charset = response.charset;
-    state.Log("Downloaded " + url + " ok", true);
-    if (settings.saveXml && fileName == "temp.xml") {
+    say("Downloaded " + url + " ok", true);
+    if (settings.saveXml && (fileName == "temp.xml" || options.keepCopy)) {
       KeepCopy(path, JoinPath(state.folders.tempDir, std::to_string(MsTimeNow()) + ".xml"));
     }
   } catch (const std::exception& e) {
     result = *e.what() != '\0' ? e.what() : ErrorKindName(e);
     DeleteFile(JoinPath(state.folders.tempDir, fileName));
-    state.Log("Error downloading " + url + ": " + result);
+    if (client && options.retryAfterMs != nullptr) *options.retryAfterMs = RetryAfterMs(client->Response());
+    say("Error downloading " + url + ": " + result, false);
   }
   return result;
 }
 
 std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes) {
   TClient client(proxy, maxBytes);
-  return client.Perform(EncodeUrl(url), false).body;
+  return client.Perform(EncodeUrl(url)).body;
 }
 
 bool ProxyWorks(const TProxyInfo& proxy, const std::string& testUrl) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_state.h"
 
@@ -13,9 +14,19 @@ inline constexpr const char* kNotDownloading = "NOT DOWNLOADING";
 inline constexpr int64_t kMaxFeedBytes = 32LL << 20;
 inline constexpr int64_t kMaxImageBytes = 16LL << 20;
 inline constexpr long kMaxRedirects = 20;
-// A feed download (its HEAD and GET together) ends after this many times the download time-out, however
-// steadily a server trickles: the low-speed rule alone lets a server sending a byte a second go on forever.
+// A feed download ends after this many times the download time-out, however steadily a server trickles: the
+// low-speed rule alone lets a server sending a byte a second go on forever.
 inline constexpr long kFeedDownloadTimeFactor = 2;
+// The longest wait a server's Retry-After can impose on a feed.
+inline constexpr int64_t kMaxRetryAfterMs = 6LL * 3600 * 1000;
+// The longest validator kept; a longer ETag or date is not worth asking with.
+inline constexpr size_t kMaxValidatorLength = 256;
+
+// A log line a download on another thread keeps for its caller, to appear with the rest of its feed's lines.
+struct TLogLine {
+  std::string text;
+  bool verboseOnly = false;
+};
 
 // Encodes only what cannot stand in a URL: control bytes, space, '"', '<', '>', '\', '^', '`', '{', '|', '}',
 // DEL, bytes from 0x80 up, and a '%' that does not begin a valid %XX escape. Everything else keeps its
@@ -40,7 +51,7 @@ struct TDownloadOptions {
   // Accept-Encoding is sent and the body is stored exactly as it arrives, also when a server compresses
   // unasked, so maxBytes counts what reaches the disk and a small gzip body cannot unpack into a huge file.
   bool decompress = true;
-  // The whole call, HEAD and GET together, in ms; 0 means kFeedDownloadTimeFactor times the download time-out.
+  // The whole call in ms; 0 means kFeedDownloadTimeFactor times the download time-out.
   int64_t totalTimeoutMs = 0;
   // On, the download fails unless the response's Content-Type is a picture type (PictureTypeExtension); its
   // body is not read then. For a picture address that does not tell the kind of picture.
@@ -49,13 +60,26 @@ struct TDownloadOptions {
   std::string* contentType = nullptr;
   // When set, receives the charset parameter of that Content-Type (empty when there is none).
   std::string* charset = nullptr;
+  // With checkModified: the validators of the copy the program has, sent as If-None-Match and
+  // If-Modified-Since.
+  const THttpValidators* validators = nullptr;
+  // When set, receives the validators of a document fetched or found unchanged (what was sent, updated by
+  // what the server answered).
+  THttpValidators* received = nullptr;
+  // When set, receives the Retry-After of a 429 or 503 answer in ms from now (at most kMaxRetryAfterMs), or -1.
+  int64_t* retryAfterMs = nullptr;
+  // When set, the call's log lines go here instead of into the log.
+  std::vector<TLogLine>* log = nullptr;
+  // Keep a copy of the document when saveXml is on, whatever the file is called (a feed fetched ahead).
+  bool keepCopy = false;
 };
 
-// Fetches url into tempDir/fileName. With checkModified, a HEAD request first asks for Last-Modified; a
-// document last modified strictly before lastRefresh is not fetched and the result is "NOT DOWNLOADING".
+// Fetches url into tempDir/fileName with one GET. With checkModified the request is conditional (the
+// validators of options), and the document is not fetched when the server answers 304 Not Modified or its
+// Last-Modified is strictly before lastRefresh (the body is then not read): the result is "NOT DOWNLOADING".
 // Otherwise the result is empty on success or the error message; every failure is logged as
 // "Error downloading <url>: <message>" and leaves no file. No byte arriving for the download time-out fails
-// the request, and the whole call ends after options.totalTimeoutMs.
+// the request, and the whole call ends after options.totalTimeoutMs. Safe to call on several threads at once.
 // settings is the caller's copy (proxy, tempDir is taken from state.folders, saveXml).
 std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
                          const std::string& fileName, TMsTime lastRefresh, bool checkModified,

@@ -1,5 +1,11 @@
 #include "acquisition/feed_scan.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include "acquisition/download.h"
 #include "acquisition/feed_extraction.h"
 #include "acquisition/xml/xml_parser.h"
@@ -32,7 +38,34 @@ std::string WhyNoItems(TXmlParser& parser) {
 
 }  // namespace
 
-void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles) {
+TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& feed, const std::string& fileName) {
+  TFeedFetch fetch;
+  fetch.url = feed.url;
+  fetch.fileName = fileName;
+  // The document counts as unchanged only when it was last modified before a download that succeeded: a
+  // failed attempt brought no copy of it. A scan time reset to 0 asks for a fresh copy.
+  const TMsTime since = feed.lastRefresh == 0 ? 0 : feed.lastDownload.value_or(feed.lastRefresh);
+  fetch.validators = since == 0 ? THttpValidators() : feed.validators;
+  TDownloadOptions options;
+  options.charset = &fetch.charset;
+  options.validators = &fetch.validators;
+  options.received = &fetch.validators;
+  options.retryAfterMs = &fetch.retryAfterMs;
+  options.log = &fetch.log;
+  options.keepCopy = true;
+  fetch.started = MsTimeNow();
+  fetch.result = DownloadFile(state, settings, feed.url, fileName, since, true, options);
+  return fetch;
+}
+
+TMsTime NextAttempt(int32_t failedDownloads, int64_t retryAfterMs, TMsTime now) {
+  if (retryAfterMs >= 0) return now + retryAfterMs;
+  if (failedDownloads < 2) return 0;
+  const int doublings = std::min(failedDownloads - 2, 16);
+  return now + std::min<int64_t>(60000LL << doublings, kMaxBackOffMs);
+}
+
+void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeedFetch* fetched) {
   TFeed& feed = context.feed;
   state.Log("Scanning feed " + feed.url);
   std::string charset;  // from the HTTP Content-Type; the document's own declaration goes first
@@ -42,16 +75,40 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles) {
       TFeed& feed;
       ~TMarkScanned() { feed.lastRefresh = MsTimeNow(); }
     } mark{feed};
-    // The document counts as unchanged only when it was last modified before a download that succeeded: a
-    // failed attempt brought no copy of it. A scan time reset to 0 asks for a fresh copy.
+    TFeedFetch own;
+    if (fetched == nullptr) {
+      own = FetchFeed(state, context.settings, feed, "temp.xml");
+      fetched = &own;
+    }
+    for (const TLogLine& line : fetched->log) state.Log(line.text, line.verboseOnly);
+    const std::string& result = fetched->result;
     const TMsTime since = feed.lastRefresh == 0 ? 0 : feed.lastDownload.value_or(feed.lastRefresh);
-    const TMsTime started = MsTimeNow();
-    TDownloadOptions options;
-    options.charset = &charset;
-    const std::string result = DownloadFile(state, context.settings, feed.url, "temp.xml", since, true, options);
-    feed.lastDownload = result.empty() ? started : since;
-    // A failed download leaves nothing to read: whatever temp.xml holds then is not this feed's document.
+    const bool answered = result.empty() || result == kNotDownloading;
+    if (result.empty()) feed.lastDownload = fetched->started;
+    else feed.lastDownload = since;
+    if (answered) {
+      feed.validators = fetched->validators;
+      feed.failedDownloads = 0;
+      feed.retryAfter = 0;
+    } else {
+      feed.failedDownloads = feed.failedDownloads < INT32_MAX ? feed.failedDownloads + 1 : INT32_MAX;
+      const TMsTime now = MsTimeNow();
+      feed.retryAfter = NextAttempt(feed.failedDownloads, fetched->retryAfterMs, now);
+      if (fetched->retryAfterMs >= 0) {
+        state.Log(feed.url + " asks to wait " + std::to_string(fetched->retryAfterMs / 1000) +
+                  " s; next try after " + FormatLocalDateTime(MsTimeToDateTime(feed.retryAfter)));
+      }
+    }
+    // A failed download leaves nothing to read: whatever the file holds then is not this feed's document.
     if (!result.empty()) return;
+    charset = fetched->charset;
+    if (fetched->fileName != "temp.xml") {
+      const std::string from = JoinPath(state.folders.tempDir, fetched->fileName);
+      const std::string to = JoinPath(state.folders.tempDir, "temp.xml");
+      if (std::rename(from.c_str(), to.c_str()) != 0) {
+        throw EInOutError("Cannot rename \"" + from + "\" to \"" + to + "\". " + std::strerror(errno));
+      }
+    }
   }
   feed.lastRefresh = MsTimeNow();
   TXmlParser parser;

@@ -1,17 +1,118 @@
 #include "acquisition/scan_thread.h"
 
+#include <algorithm>
+#include <deque>
 #include <exception>
+#include <memory>
 
 #include "acquisition/admission.h"
 #include "acquisition/article_images.h"
 #include "acquisition/feed_scan.h"
+#include "acquisition/fetch_pool.h"
 #include "core/article_files.h"
 #include "core/data_files.h"
 #include "core/errors.h"
+#include "core/file_util.h"
 #include "relevance/learning.h"
 #include "relevance/relevance_model.h"
 
 namespace fw {
+
+namespace {
+
+enum class TFeedTurn { Inactive, ScannedRecently, Waiting, Due };
+
+// Whether a feed is scanned now: not when inactive, scanned within its interval (unless continuousScan), or
+// waiting after failed downloads or for its server's Retry-After.
+TFeedTurn TurnOf(const TFeed& feed, const TSettings& settings, TMsTime now) {
+  if (!feed.active) return TFeedTurn::Inactive;
+  if (!settings.continuousScan && now - feed.lastRefresh < static_cast<int64_t>(feed.refreshInterval) * 1000) {
+    return TFeedTurn::ScannedRecently;
+  }
+  if (settings.downloadFeeds && now < feed.retryAfter) return TFeedTurn::Waiting;
+  return TFeedTurn::Due;
+}
+
+// The downloads of the feeds due next in a pass, fetched on the pool's threads while this thread scans:
+// each into a file of its own, taken by its feed's scan (which renames it to temp.xml). At most twice the
+// parallel downloads wait to be scanned. Whatever is not taken is deleted at the end of the pass.
+class TFeedsAhead {
+ public:
+  explicit TFeedsAhead(TAppState& state) : state_(state) {}
+  ~TFeedsAhead() {
+    pool_.reset();  // queued downloads dropped, running ones finished
+    for (const auto& fetch : fetches_) DeleteFile(JoinPath(state_.folders.tempDir, fetch->fileName));
+  }
+
+  // Queues the downloads of the due feeds from index `from` on, until the window is full.
+  void FetchFrom(size_t from, int32_t parallel) {
+    const size_t window = 2 * static_cast<size_t>(std::max(parallel, 1));
+    if (!pool_) pool_ = std::make_unique<TFetchPool>(static_cast<size_t>(std::max(parallel, 1)));
+    next_ = std::max(next_, from);
+    while (fetches_.size() < window) {
+      TFeed feed;
+      TSettings settings;
+      {
+        TLock lock(state_.configLock);
+        if (next_ >= state_.feeds.size()) return;
+        feed = state_.feeds[next_];
+        settings = state_.settings;
+      }
+      const size_t index = next_++;
+      if (TurnOf(feed, settings, MsTimeNow()) != TFeedTurn::Due) continue;
+      auto fetch = std::make_unique<TAhead>();
+      fetch->index = index;
+      fetch->fileName = "feed-" + std::to_string(++numbered_) + ".xml";
+      TAhead* f = fetch.get();
+      TAppState& state = state_;
+      const std::string url = feed.url;
+      fetch->job = pool_->Submit(url, [&state, f, feed = std::move(feed), settings = std::move(settings)] {
+        f->fetch = FetchFeed(state, settings, feed, f->fileName);
+      });
+      fetches_.push_back(std::move(fetch));
+    }
+  }
+
+  // The download of feed number index, once done, if it was fetched ahead for this address; else nothing
+  // (the scan then downloads the feed itself). Downloads of feeds before it that were never taken (the list
+  // changed) are dropped.
+  TFeedFetch* Take(size_t index, const std::string& url) {
+    taken_.reset();
+    while (!fetches_.empty() && fetches_.front()->index < index) Drop();
+    if (fetches_.empty() || fetches_.front()->index != index) return nullptr;
+    pool_->Wait(fetches_.front()->job);
+    if (fetches_.front()->fetch.url != url) {
+      Drop();
+      return nullptr;
+    }
+    taken_ = std::move(fetches_.front());
+    fetches_.pop_front();
+    return &taken_->fetch;
+  }
+
+ private:
+  struct TAhead {
+    size_t index = 0;
+    std::string fileName;
+    size_t job = 0;
+    TFeedFetch fetch;
+  };
+
+  void Drop() {
+    pool_->Wait(fetches_.front()->job);
+    DeleteFile(JoinPath(state_.folders.tempDir, fetches_.front()->fileName));
+    fetches_.pop_front();
+  }
+
+  TAppState& state_;
+  std::unique_ptr<TFetchPool> pool_;
+  std::deque<std::unique_ptr<TAhead>> fetches_;  // by feed index
+  std::unique_ptr<TAhead> taken_;                // the one being scanned
+  size_t next_ = 0;
+  size_t numbered_ = 0;
+};
+
+}  // namespace
 
 TMainThread::TMainThread(TAppState& state, TScanTiming timing) : state_(state), timing_(timing) {}
 
@@ -150,6 +251,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     TLock lock(state_.articleListLock);
     knownArticles.Rebuild(state_.articles);
   }
+  TFeedsAhead ahead(state_);
   for (size_t i = 0;; ++i) {
     ApplyLearnedDataRequestsNow();
     TScanContext context;
@@ -164,15 +266,23 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
       context.keywordSets = state_.keywordSets;
     }
     const TFeed& feed = context.feed;
-    if (!feed.active) {
-      state_.Log("Ignoring inactive feed " + feed.url);
-      continue;
-    }
-    if (!context.settings.continuousScan &&
-        MsTimeNow() - feed.lastRefresh < static_cast<int64_t>(feed.refreshInterval) * 1000) {
-      state_.Log("Ignoring feed " + feed.url + " as scanned on " +
-                 FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh)));
-      continue;
+    const TMsTime now = MsTimeNow();
+    switch (TurnOf(feed, context.settings, now)) {
+      case TFeedTurn::Inactive:
+        state_.Log("Ignoring inactive feed " + feed.url);
+        continue;
+      case TFeedTurn::ScannedRecently:
+        state_.Log("Ignoring feed " + feed.url + " as scanned on " +
+                   FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh)));
+        continue;
+      case TFeedTurn::Waiting:
+        state_.Log("Ignoring feed " + feed.url + " until " + FormatLocalDateTime(MsTimeToDateTime(feed.retryAfter)) +
+                       " after " + std::to_string(feed.failedDownloads) + " failed download" +
+                       (feed.failedDownloads == 1 ? "" : "s"),
+                   true);
+        continue;
+      case TFeedTurn::Due:
+        break;
     }
     if (ui.IdleTimeMs() < context.settings.runAfterIdleFor) {
       state_.Log("User is busy, waiting for idle...");
@@ -184,7 +294,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     newArticles.clear();
     context.deadline = std::chrono::steady_clock::now() + FeedTimeBudget(context.settings);
     {
-      // lastRefresh and lastDownload go back to the same feed whether the scan succeeds or fails; the window
+      // What the scan learned of the feed goes back to the same feed whether it succeeds or fails; the window
       // may have added or removed feeds meanwhile.
       struct TWriteBack {
         TAppState& state;
@@ -193,12 +303,18 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
         ~TWriteBack() {
           TLock lock(state.configLock);
           if (index < state.feeds.size() && state.feeds[index].url == feed.url) {
-            state.feeds[index].lastRefresh = feed.lastRefresh;
-            state.feeds[index].lastDownload = feed.lastDownload;
+            TFeed& kept = state.feeds[index];
+            kept.lastRefresh = feed.lastRefresh;
+            kept.lastDownload = feed.lastDownload;
+            kept.validators = feed.validators;
+            kept.failedDownloads = feed.failedDownloads;
+            kept.retryAfter = feed.retryAfter;
           }
         }
       } writeBack{state_, context.feed, i};
-      ScanFeed(state_, context, newArticles);
+      // The downloads of the next due feeds run meanwhile.
+      if (context.settings.downloadFeeds) ahead.FetchFrom(i, context.settings.maxParallelDownloads);
+      ScanFeed(state_, context, newArticles, ahead.Take(i, feed.url));
     }
     for (const TItem& a : newArticles) knownArticles.Add(a);
     HandOverArticles(state_, context, newArticles, [this] { return terminate_.load(); });

@@ -54,9 +54,17 @@ class TReader {
 
 std::string FeedKey(size_t n, const char* field) { return "feed." + std::to_string(n) + "." + field; }
 
-// When the feed was last downloaded in full, when this run knows it.
-void WriteLastDownload(TIniProfile& profile, const std::string& key, const TFeed& feed) {
-  if (feed.lastDownload) profile.WriteString(kRss, key, FormatGeneralFloat(static_cast<double>(*feed.lastDownload)));
+// What the scans of feed n learned of its server: when it was last downloaded in full (when this run knows
+// it), the validators of that copy, the failures in a row and the time before which it is not tried again.
+// An ETag is written in quotes of its own, since the reader takes one pair of surrounding quotes off.
+void WriteScanState(TIniProfile& profile, size_t n, const TFeed& feed) {
+  if (feed.lastDownload) {
+    profile.WriteString(kRss, FeedKey(n, "lastDownload"), FormatGeneralFloat(static_cast<double>(*feed.lastDownload)));
+  }
+  profile.WriteString(kRss, FeedKey(n, "etag"), feed.validators.etag.empty() ? "" : "'" + feed.validators.etag + "'");
+  profile.WriteString(kRss, FeedKey(n, "lastModified"), feed.validators.lastModified);
+  profile.WriteString(kRss, FeedKey(n, "failedDownloads"), std::to_string(feed.failedDownloads));
+  profile.WriteString(kRss, FeedKey(n, "retryAfter"), FormatGeneralFloat(static_cast<double>(feed.retryAfter)));
 }
 std::string SetKey(size_t n, const char* field) { return "keywordSet." + std::to_string(n) + "." + field; }
 const char* FlagValue(bool on) { return on ? "true" : "false"; }
@@ -173,6 +181,10 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
       // Written since failed downloads stopped counting for the Last-Modified check; older files lack it.
       const double lastDownload = r.Decimal(kRss, FeedKey(n, "lastDownload"), -1);
       if (lastDownload >= 0) feed.lastDownload = RoundToInt64(lastDownload);
+      feed.validators.etag = r.Text(kRss, FeedKey(n, "etag"));
+      feed.validators.lastModified = r.Text(kRss, FeedKey(n, "lastModified"));
+      feed.failedDownloads = std::max(0, r.Integer(kRss, FeedKey(n, "failedDownloads"), 0));
+      feed.retryAfter = std::max<int64_t>(0, RoundToInt64(r.Decimal(kRss, FeedKey(n, "retryAfter"), 0)));
       view.AddFeedToList(feed.url);
     }
   }
@@ -194,6 +206,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   }
   s.saveDataInterval = static_cast<int64_t>(r.Integer(kMain, "saveDataInterval", 10)) * 60000;
   s.downloadTimeoutSeconds = std::clamp(r.Integer(kMain, "downloadTimeoutSeconds", 60), 1, 3600);
+  s.maxParallelDownloads = std::clamp(r.Integer(kMain, "maxParallelDownloads", 8), 1, 32);
 
   s.fontSize = r.Integer(kMain, "fontSize", 8);
   view.SetFontSize(s.fontSize);
@@ -251,7 +264,7 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
       profile.WriteString(kRss, FeedKey(n, "keywordSets"), EncodeConfigList(feed.keywordSets));
       profile.WriteString(kRss, FeedKey(n, "refreshInterval"), std::to_string(feed.refreshInterval));
       profile.WriteString(kRss, FeedKey(n, "lastRefresh"), FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
-      WriteLastDownload(profile, FeedKey(n, "lastDownload"), feed);
+      WriteScanState(profile, n, feed);
     }
     profile.WriteString(kRss, "feedCount", std::to_string(state.feeds.size()));
     profile.WriteString(kMain, "appVersion", kAppVersionText);
@@ -296,7 +309,7 @@ void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
       if (inFile == fileIndex.end()) continue;
       profile.WriteString(kRss, FeedKey(inFile->second, "lastRefresh"),
                           FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
-      WriteLastDownload(profile, FeedKey(inFile->second, "lastDownload"), feed);
+      WriteScanState(profile, inFile->second, feed);
     }
   }
   profile.WriteString(kMain, "appVersion", kAppVersionText);

@@ -42,6 +42,13 @@ using PItems = std::vector<TItem*>;
 // Which learned model scores articles: the word weights and links, or the calibrated scorer.
 enum class TRelevanceModel { Classic, Calibrated };
 
+// What a server said of the copy of a document the program has, to ask next time whether it changed: the
+// ETag and Last-Modified headers as sent. Empty when unknown.
+struct THttpValidators {
+  std::string etag;
+  std::string lastModified;
+};
+
 // One configured feed.
 struct TFeed {
   std::string url;
@@ -53,6 +60,9 @@ struct TFeed {
   // When its last successful download began: 0 = none. Unset when this run does not know (the Last-Modified
   // check then goes by lastRefresh).
   std::optional<TMsTime> lastDownload;
+  THttpValidators validators;  // of the last document downloaded
+  int32_t failedDownloads = 0;  // downloads that failed in a row
+  TMsTime retryAfter = 0;       // no download before this time (a server's Retry-After, or the back-off)
 };
 
 struct TKeywordSet {

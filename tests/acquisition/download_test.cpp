@@ -105,46 +105,122 @@ TEST(PictureTypeExtension, NamesTheFourPictureTypes) {
   for (const auto& [type, ext] : cases) EXPECT_EQ(fw::PictureTypeExtension(type), ext) << type;
 }
 
-TEST_F(Download, LastModifiedDecidesWhetherTheFeedIsFetched) {
+TEST_F(Download, LastModifiedDecidesWhetherTheFeedIsReadWithOneRequest) {
   fwtest::TTestServer server;
-  int gets = 0;
+  int requests = 0;
+  int heads = 0;
   server.Routes().Get("/dated", [&](const httplib::Request& req, httplib::Response& res) {
-    gets += req.method == "GET";
+    ++requests;
+    heads += req.method == "HEAD";
     res.set_header("Last-Modified", kModifiedText);
     res.set_content("<rss/>", "application/rss+xml");
   });
-  server.Routes().Get("/undated", [&](const httplib::Request& req, httplib::Response& res) {
-    gets += req.method == "GET";
+  server.Routes().Get("/undated", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
     res.set_content("<rss/>", "application/rss+xml");
   });
   server.Start();
   const fw::TMsTime modified = LocalMsOf(kModifiedUtc);
 
-  // Modified before the last scan: not fetched.
+  // Modified before the last scan: the body is not read.
   EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", modified + 1, true), "NOT DOWNLOADING");
-  EXPECT_EQ(gets, 0);
   EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
   EXPECT_TRUE(LogHas(server.Url("/dated") + " last modified on "));
   // Equal times, a feed never scanned, a server that sends no date: fetched.
   EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", modified, true), "");
   EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", 0, true), "");
   EXPECT_EQ(Get(server.Url("/undated"), "temp.xml", modified + 1, true), "");
-  EXPECT_EQ(gets, 3);
   EXPECT_EQ(dir.Read("temp/temp.xml"), "<rss/>");
+  EXPECT_EQ(requests, 4);
+  EXPECT_EQ(heads, 0);
 }
 
-TEST_F(Download, AServerThatRefusesHeadStillGetsAGet) {
+// A server that knows conditional requests answers 304 to the validators of the copy the program has; one
+// that lies about them (an ETag new every time, a date in the future, a 304 to a request without
+// validators) costs a download, never a lost document or a request more.
+TEST_F(Download, ValidatorsAskWhetherTheFeedChanged) {
   fwtest::TTestServer server;
-  server.Routes().Get("/feed", [](const httplib::Request& req, httplib::Response& res) {
-    if (req.method == "HEAD") {
-      res.status = 405;
-      return;
-    }
-    res.set_content("<rss/>", "text/xml");
+  int requests = 0;
+  std::string ifNoneMatch, ifModifiedSince;
+  const auto conditional = [&](const std::string& etag, const std::string& date) {
+    return [&, etag, date](const httplib::Request& req, httplib::Response& res) {
+      ++requests;
+      ifNoneMatch = req.get_header_value("If-None-Match");
+      ifModifiedSince = req.get_header_value("If-Modified-Since");
+      res.set_header("ETag", etag == "new" ? "\"" + std::to_string(requests) + "\"" : etag);
+      res.set_header("Last-Modified", date);
+      if ((!ifNoneMatch.empty() && ifNoneMatch == etag) || (ifNoneMatch.empty() && !ifModifiedSince.empty() && ifModifiedSince == date)) {
+        res.status = 304;
+        return;
+      }
+      res.set_content("<rss/>", "application/rss+xml");
+    };
+  };
+  server.Routes().Get("/etag", conditional("W/\"v1\"", kModifiedText));
+  server.Routes().Get("/changing", conditional("new", kModifiedText));
+  server.Routes().Get("/future", conditional("", "Sat, 01 Jan 2050 00:00:00 GMT"));
+  server.Routes().Get("/always304", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    res.status = 304;
   });
   server.Start();
-  EXPECT_EQ(Get(server.Url("/feed"), "temp.xml", 1, true), "");
+  const auto fetch = [&](const std::string& path, const fw::THttpValidators& have, fw::THttpValidators& got) {
+    fw::TDownloadOptions options;
+    options.validators = &have;
+    options.received = &got;
+    return fw::DownloadFile(state, state.settings, server.Url(path), "temp.xml", 1, true, options);
+  };
+
+  fw::THttpValidators none, first, second;
+  EXPECT_EQ(fetch("/etag", none, first), "");
+  EXPECT_EQ(ifNoneMatch, "");
+  EXPECT_EQ(first.etag, "W/\"v1\"");
+  EXPECT_EQ(first.lastModified, kModifiedText);
+  EXPECT_EQ(fetch("/etag", first, second), "NOT DOWNLOADING");
+  EXPECT_EQ(ifNoneMatch, "W/\"v1\"");
+  EXPECT_EQ(ifModifiedSince, kModifiedText);
+  EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
+  EXPECT_TRUE(LogHas(server.Url("/etag") + " last modified on "));
+  EXPECT_EQ(second.etag, first.etag);
+
+  EXPECT_EQ(fetch("/changing", none, first), "");
+  EXPECT_EQ(fetch("/changing", first, second), "");
+  EXPECT_NE(second.etag, first.etag);
   EXPECT_EQ(dir.Read("temp/temp.xml"), "<rss/>");
+
+  // A date in the future is not asked with, so the next change is not missed.
+  EXPECT_EQ(fetch("/future", none, first), "");
+  EXPECT_EQ(first.lastModified, "");
+  EXPECT_EQ(fetch("/future", first, second), "");
+  EXPECT_EQ(ifModifiedSince, "");
+
+  EXPECT_EQ(fetch("/always304", none, first), "NOT DOWNLOADING");
+  EXPECT_TRUE(LogHas(server.Url("/always304") + " not modified, lastRefresh="));
+  EXPECT_EQ(requests, 7);
+}
+
+TEST_F(Download, TooManyRequestsTellsHowLongToWait) {
+  fwtest::TTestServer server;
+  server.Routes().Get(R"(/busy/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.status = std::stoi(req.matches[1]);
+    res.set_header("Retry-After", req.get_param_value("after"));
+  });
+  server.Start();
+  const std::pair<std::string, int64_t> cases[] = {
+      {"/busy/429?after=120", 120000},
+      {"/busy/503?after=7", 7000},
+      {"/busy/503?after=99999999999", fw::kMaxRetryAfterMs},
+      {"/busy/429?after=Wed,%2021%20Oct%202015%2007:28:00%20GMT", -1},  // already past
+      {"/busy/429?after=soon", -1},
+      {"/busy/500?after=120", -1},
+  };
+  for (const auto& [path, wait] : cases) {
+    fw::TDownloadOptions options;
+    int64_t retryAfterMs = 0;
+    options.retryAfterMs = &retryAfterMs;
+    EXPECT_NE(fw::DownloadFile(state, state.settings, server.Url(path), "temp.xml", 0, true, options), "") << path;
+    EXPECT_EQ(retryAfterMs, wait) << path;
+  }
 }
 
 TEST_F(Download, FailuresAreLoggedReturnedAndLeaveNoFile) {

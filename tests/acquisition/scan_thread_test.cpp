@@ -4,11 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "acquisition/download.h"
 #include "acquisition/scan_thread.h"
+#include "core/file_util.h"
 #include "core/home_folder.h"
 #include "helpers/recording_frontend.h"
 #include "helpers/temp_dir.h"
@@ -191,8 +193,10 @@ TEST_F(ScanCycle, AFailedDownloadDoesNotCountForTheLastModifiedCheck) {
   thread.ScanAllFeeds();
   EXPECT_EQ(gets, 2);
   EXPECT_EQ(state.articles.size(), 2u);
+  // The third asks once more and reads no body: the document is older than the download that succeeded.
   thread.ScanAllFeeds();
-  EXPECT_EQ(gets, 2);
+  EXPECT_EQ(gets, 3);
+  EXPECT_EQ(state.articles.size(), 2u);
   const auto logs = Logs();
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [&](const std::string& line) {
     return line.find(feed.url + " last modified on ") == 0 &&
@@ -258,7 +262,11 @@ TEST_F(ScanCycle, AnErrorEndsThePassAndTheNextPassStartsAfterThePause) {
   {
     fw::TMainThread thread(state, timing);
     thread.Start();
-    for (int i = 0; i < 500 && fetches < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto secondFeedScanned = [&] {
+      const auto logs = Logs();
+      return std::find(logs.begin(), logs.end(), "Finished scanning feed " + state.feeds[1].url) != logs.end();
+    };
+    for (int i = 0; i < 500 && !secondFeedScanned(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     thread.RequestTerminate();
     thread.Join();
     EXPECT_FALSE(thread.Running());
@@ -284,9 +292,9 @@ TEST_F(ScanCycle, TerminationIsNoticedBetweenFeeds) {
   const auto logs = Logs();
   EXPECT_NE(std::find(logs.begin(), logs.end(), "Thread terminated..."), logs.end());
   EXPECT_EQ(logs.back(), "Finished searching active feeds");
-  // The first feed's download stops at the request (its HEAD may be all that was sent); the second feed
-  // is never begun.
-  EXPECT_LE(fetches, 1);
+  // The downloads stop at the request (the second feed's may have begun ahead of its scan); the second feed
+  // is never scanned.
+  EXPECT_LE(fetches, 2);
   EXPECT_EQ(std::find(logs.begin(), logs.end(), "Scanning feed " + state.feeds[1].url), logs.end());
 }
 
@@ -417,4 +425,116 @@ TEST_F(ScanCycle, TheHttpCharsetDecodesAndAFeedWithoutArticlesSaysWhy) {
   EXPECT_TRUE(logged("No articles in " + other.Url("/html") + ": it is an HTML page, not a feed"));
   EXPECT_TRUE(logged("No articles in " + other.Url("/empty") + ": the feed holds no items"));
   EXPECT_TRUE(logged("Reading " + other.Url("/lies") + " as UTF-8: unknown encoding X-UNHEARD-OF, read as UTF-8"));
+}
+
+// The downloads of a pass run side by side, within maxParallelDownloads and two per server, while the feeds
+// are still scanned and logged one after another in their order.
+TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
+  struct TCounted {
+    fwtest::TTestServer server;
+    std::atomic<int> inFlight{0}, most{0};
+  };
+  std::atomic<int> allInFlight{0}, allMost{0};
+  std::vector<std::unique_ptr<TCounted>> servers;
+  for (int s = 0; s < 3; ++s) {
+    auto counted = std::make_unique<TCounted>();
+    TCounted* c = counted.get();
+    c->server.Routes().Get(R"(/slow/(\d+))", [c, &allInFlight, &allMost](const httplib::Request& req, httplib::Response& res) {
+      const auto raise = [](std::atomic<int>& now, std::atomic<int>& most) {
+        const int n = ++now;
+        for (int m = most; n > m && !most.compare_exchange_weak(m, n);) {
+        }
+      };
+      raise(c->inFlight, c->most);
+      raise(allInFlight, allMost);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      const std::string n = req.matches[1];
+      res.set_content("<rss><channel><item><title>T" + n + "</title><link>http://x/" + n + "</link></item></channel></rss>",
+                      "application/rss+xml");
+      --allInFlight;
+      --c->inFlight;
+    });
+    c->server.Start();
+    servers.push_back(std::move(counted));
+  }
+  for (int n = 0; n < 12; ++n) {
+    fw::TFeed feed;
+    feed.url = servers[static_cast<size_t>(n % 3)]->server.Url("/slow/" + std::to_string(n));
+    feed.showAllArticles = true;
+    state.feeds.push_back(feed);
+  }
+  state.settings.maxParallelDownloads = 5;
+  fw::TMainThread thread(state);
+  thread.ScanAllFeeds();
+  EXPECT_EQ(state.articles.size(), 12u);
+  EXPECT_GE(allMost, 3);
+  EXPECT_LE(allMost, 5);
+  for (const auto& c : servers) EXPECT_LE(c->most, 2);
+  // Each feed's lines come together, in the order of the list.
+  std::vector<std::string> order;
+  for (const std::string& line : Logs()) {
+    if (line.rfind("Scanning feed ", 0) == 0 || line.rfind("Finished scanning feed ", 0) == 0) order.push_back(line);
+  }
+  ASSERT_EQ(order.size(), 24u);
+  for (size_t n = 0; n < 12; ++n) {
+    EXPECT_EQ(order[2 * n], "Scanning feed " + state.feeds[n].url);
+    EXPECT_EQ(order[2 * n + 1], "Finished scanning feed " + state.feeds[n].url);
+  }
+  // Nothing fetched ahead is left in temp/ but the document of the last feed.
+  for (const std::string& name : fw::ListPlainFiles(state.folders.tempDir)) EXPECT_EQ(name, "temp.xml");
+}
+
+// A server that asks for a pause gets it, and a feed that keeps failing is tried less and less often,
+// until a download succeeds.
+TEST_F(ScanCycle, AServerThatAsksToWaitAndAFeedThatKeepsFailingAreLeftAlone) {
+  fwtest::TTestServer busy;
+  std::atomic<int> requests{0};
+  std::atomic<int> status{429};
+  busy.Routes().Get("/busy.xml", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    if (status != 200) {
+      res.status = status;
+      if (status == 429) res.set_header("Retry-After", "3600");
+      return;
+    }
+    res.set_content(kRss, "application/rss+xml");
+  });
+  busy.Start();
+  fw::TFeed feed;
+  feed.url = busy.Url("/busy.xml");
+  feed.showAllArticles = true;
+  state.feeds.push_back(feed);
+  fw::TMainThread thread(state);
+  const auto has = [&](const std::string& prefix) {
+    const auto logs = Logs();
+    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+
+  thread.ScanAllFeeds();
+  EXPECT_TRUE(has(feed.url + " asks to wait 3600 s; next try after "));
+  EXPECT_GT(state.feeds[0].retryAfter, fw::MsTimeNow() + 3500 * 1000);
+  thread.ScanAllFeeds();
+  EXPECT_EQ(requests, 1);
+
+  // Failures without a Retry-After: the first is tried again at once, the second waits a minute.
+  state.feeds[0].retryAfter = 0;
+  state.feeds[0].failedDownloads = 0;
+  status = 500;
+  thread.ScanAllFeeds();
+  thread.ScanAllFeeds();
+  EXPECT_EQ(requests, 3);
+  EXPECT_EQ(state.feeds[0].failedDownloads, 2);
+  const fw::TMsTime wait = state.feeds[0].retryAfter - fw::MsTimeNow();
+  EXPECT_GT(wait, 50000);
+  EXPECT_LE(wait, 60000);
+  thread.ScanAllFeeds();
+  EXPECT_EQ(requests, 3);
+
+  status = 200;
+  state.feeds[0].retryAfter = 0;
+  thread.ScanAllFeeds();
+  EXPECT_EQ(requests, 4);
+  EXPECT_EQ(state.feeds[0].failedDownloads, 0);
+  EXPECT_EQ(state.feeds[0].retryAfter, 0);
+  EXPECT_EQ(state.articles.size(), 2u);
 }

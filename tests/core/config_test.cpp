@@ -480,3 +480,28 @@ TEST_F(ConfigFixture, TheLastDownloadIsKeptAndAnOlderWindows1252FileReadsAsUtf8)
   EXPECT_EQ(saved.ReadString("rss", "feed.1.lastDownload", ""), "150");
   EXPECT_EQ(saved.ReadString("rss", "feed.0.url", ""), "http://a.test/caf\xC3\xA9");
 }
+
+// What the scans learned of a feed's server (validators, failures in a row, the time before which it is left
+// alone) comes back after a restart, through either save; an ETag keeps its quotes.
+TEST_F(ConfigFixture, AFeedsValidatorsAndBackOffSurviveARestart) {
+  Load("[rss]\nfeedCount=2\nfeed.0.url=http://a.test/\nfeed.1.url=http://b.test/\n");
+  state.feeds[0].validators = {"W/\"v1\"", "Sat, 12 Dec 2026 12:00:00 GMT"};
+  state.feeds[0].failedDownloads = 3;
+  state.feeds[0].retryAfter = 1797076800000;
+  state.feeds[1].validators = {"\"plain\"", ""};
+  fw::SaveConfiguration(state, view);
+  Load(Conf());
+  EXPECT_EQ(state.feeds[0].validators.etag, "W/\"v1\"");
+  EXPECT_EQ(state.feeds[0].validators.lastModified, "Sat, 12 Dec 2026 12:00:00 GMT");
+  EXPECT_EQ(state.feeds[0].failedDownloads, 3);
+  EXPECT_EQ(state.feeds[0].retryAfter, 1797076800000);
+  EXPECT_EQ(state.feeds[1].validators.etag, "\"plain\"");
+  EXPECT_EQ(state.feeds[1].failedDownloads, 0);
+
+  // The save after a scan writes them too.
+  state.feeds[1].lastRefresh = fw::MsTimeNow() + 1000;
+  state.feeds[1].validators.etag = "\"next\"";
+  fw::SaveUpdatedConfiguration(state, view);
+  Load(Conf());
+  EXPECT_EQ(state.feeds[1].validators.etag, "\"next\"");
+}
