@@ -84,13 +84,16 @@ int TransferLearned(const std::string& option, const std::string& path) {
     LoadHome(state);
     if (importing) {
       const std::string backup = fw::ReplaceLearnedData(state, std::move(data));
+      frontend.FlushLog();
       std::cerr << "feedwarden-scan: imported the learned data of " << path
                 << "; what was learned before is kept in " << backup << "\n";
     } else {
       fw::ExportLearnedData(state, path);
+      frontend.FlushLog();
       std::cerr << "feedwarden-scan: exported the learned data to " << path << "\n";
     }
   } catch (const std::exception& e) {
+    frontend.FlushLog();
     std::cerr << "feedwarden-scan: " << option.substr(2) << " " << path << ": " << e.what() << "\n";
     return 1;
   }
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
   try {
     LoadHome(state);
   } catch (const std::exception& e) {
+    frontend.FlushLog();
     std::cerr << "feedwarden-scan: " << e.what() << "\n";
     return 1;
   }
