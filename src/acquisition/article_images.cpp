@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
+#include "acquisition/fetch_pool.h"
 #include "core/file_util.h"
 #include "core/text.h"
 
@@ -164,29 +167,65 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     TLock lock(state.articleListLock);
     count = state.articles.size();
   }
+  // The article at position i wants a picture: its id and address, or nothing.
+  const auto wanted = [&](size_t i) -> std::optional<std::pair<std::string, std::string>> {
+    TLock lock(state.articleListLock);
+    const TItem& a = state.articles[i];
+    if (a.imageNumber != 0 || !(settings.downloadImages ? MayBePicture(a.imageUrl) : IsImageUrl(a.imageUrl))) {
+      return std::nullopt;
+    }
+    if (settings.downloadImages && cycle.tried.count(a.id) != 0) return std::nullopt;
+    return std::make_pair(a.id, a.imageUrl);
+  };
+  // The outcome of position i's attempt, if the article is still there.
+  const auto settle = [&](size_t i, const std::string& id, const std::string& result, int32_t number) {
+    TLock lock(state.articleListLock);
+    TItem& a = state.articles[i];
+    if (a.id != id) return;
+    if (result.empty()) {
+      a.imageNumber = number;
+      ++state.nextImageNumber;
+    } else if (++a.imageFailures > 4) {
+      a.imageUrl.clear();
+    }
+  };
+  if (!settings.downloadImages) {
+    for (size_t i = 0; i < count; ++i) {
+      if (terminated && terminated()) return;
+      if (const auto w = wanted(i)) settle(i, w->first, "", state.nextImageNumber);
+    }
+    return;
+  }
+
+  // Downloads run side by side in rounds of up to maxParallelDownloads, each into a file of its own; the
+  // pictures are numbered and their articles updated in list order once a round is done, as one download
+  // after another would have.
+  struct TPicture {
+    size_t index = 0;
+    std::string id, url;
+    std::string part;  // the file the download writes
+    bool typed = false;
+    int64_t timeoutMs = 0;
+    std::string contentType, result;
+    std::vector<TLogLine> log;
+    size_t job = 0;
+  };
   std::optional<TTempPictures> temp;  // read when the first download is due
   int started = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (terminated && terminated()) return;
-    std::string id;
-    std::string url;
-    {
-      TLock lock(state.articleListLock);
-      const TItem& a = state.articles[i];
-      if (a.imageNumber != 0 ||
-          !(settings.downloadImages ? MayBePicture(a.imageUrl) : IsImageUrl(a.imageUrl))) {
-        continue;
-      }
-      if (settings.downloadImages && cycle.tried.count(a.id) != 0) continue;
-      id = a.id;
-      url = a.imageUrl;
-    }
-    std::string result;
-    int32_t number;
-    if (settings.downloadImages) {
+  size_t i = 0;
+  const size_t roundSize = static_cast<size_t>(std::max(settings.maxParallelDownloads, 1));
+  while (i < count) {
+    std::vector<TPicture> round;
+    std::string stop;  // why no more downloads start in this pass
+    bool stopVerbose = false;
+    for (; i < count && round.size() < roundSize; ++i) {
+      if (terminated && terminated()) break;
+      const auto w = wanted(i);
+      if (!w) continue;
       if (started >= pass.maxPictures || cycle.remaining <= 0) {
-        state.Log("Fetched as many pictures as a pass may; the rest wait for a later pass", true);
-        return;
+        stop = "Fetched as many pictures as a pass may; the rest wait for a later pass";
+        stopVerbose = true;
+        break;
       }
       int64_t timeoutMs = pass.pictureTimeoutMs;
       if (pass.deadline) {
@@ -194,8 +233,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
             std::chrono::duration_cast<std::chrono::milliseconds>(*pass.deadline - TClock::now()).count();
         // Started with almost no time left, a download would only count a failure against its article.
         if (left < std::min<int64_t>(pass.pictureTimeoutMs, 1000)) {
-          state.Log("The time for this pass's pictures is spent; the rest wait for a later pass");
-          return;
+          stop = "The time for this pass's pictures is spent; the rest wait for a later pass";
+          break;
         }
         timeoutMs = std::min(timeoutMs, left);
       }
@@ -205,52 +244,67 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
         const int32_t highest = temp->HighestNumber();
         if (state.nextImageNumber <= highest) state.nextImageNumber = highest + 1;
       }
-      if (!temp->MakeRoom(pass.maxPictureBytes, pass.maxTempBytes, [&state] { return ListedPictures(state); },
-                          state)) {
-        state.Log("The pictures in " + state.folders.tempDir + " take " + std::to_string(temp->Bytes() >> 20) +
-                  " MiB, all of listed articles; no more pictures are fetched until there is room");
-        return;
+      // Room for this download and the others of the round.
+      const int64_t need = pass.maxPictureBytes * static_cast<int64_t>(round.size() + 1);
+      if (!temp->MakeRoom(need, pass.maxTempBytes, [&state] { return ListedPictures(state); }, state)) {
+        stop = "The pictures in " + state.folders.tempDir + " take " + std::to_string(temp->Bytes() >> 20) +
+               " MiB, all of listed articles; no more pictures are fetched until there is room";
+        break;
       }
       ++started;
       --cycle.remaining;
-      cycle.tried.insert(id);
-      number = state.nextImageNumber;
-      // An address that does not tell the kind of picture is fetched under the bare number and named after
-      // the type the server sends.
-      const bool typed = !IsImageUrl(url);
-      std::string name = PictureFileName(number, url);
-      std::string contentType;
-      TDownloadOptions options;
-      options.maxBytes = pass.maxPictureBytes;
-      options.decompress = false;
-      options.totalTimeoutMs = timeoutMs;
-      options.pictureTypeOnly = typed;
-      options.contentType = &contentType;
-      result = DownloadFile(state, settings, url, name, 0, false, options);
-      if (result.empty() && typed) {
-        const std::string from = JoinPath(state.folders.tempDir, name);
-        name = PictureFileName(number, url, contentType);
+      cycle.tried.insert(w->first);
+      TPicture picture;
+      picture.index = i;
+      picture.id = w->first;
+      picture.url = w->second;
+      picture.timeoutMs = timeoutMs;
+      picture.part = "picture-" + std::to_string(round.size()) + ".part";
+      // An address that does not tell the kind of picture is named after the type the server sends.
+      picture.typed = !IsImageUrl(picture.url);
+      round.push_back(std::move(picture));
+    }
+    {
+      TFetchPool pool(roundSize);
+      for (TPicture& p : round) {
+        p.job = pool.Submit(p.url, [&state, &settings, &pass, &p] {
+          TDownloadOptions options;
+          options.maxBytes = pass.maxPictureBytes;
+          options.decompress = false;
+          options.totalTimeoutMs = p.timeoutMs;
+          options.pictureTypeOnly = p.typed;
+          options.contentType = &p.contentType;
+          options.log = &p.log;
+          p.result = DownloadFile(state, settings, p.url, p.part, 0, false, options);
+        });
+      }
+      for (const TPicture& p : round) pool.Wait(p.job);
+    }
+    for (TPicture& p : round) {
+      for (const TLogLine& line : p.log) state.Log(line.text, line.verboseOnly);
+      const std::string from = JoinPath(state.folders.tempDir, p.part);
+      const int32_t number = state.nextImageNumber;
+      // A download cut short by the close counts against no article.
+      if (!p.result.empty() && terminated && terminated()) continue;
+      if (p.result.empty()) {
+        const std::string name = PictureFileName(number, p.url, p.typed ? p.contentType : std::string());
         std::error_code ec;
         fs::rename(from, JoinPath(state.folders.tempDir, name), ec);
         if (ec) {
-          result = "Cannot rename \"" + from + "\" to " + name + ". " + ec.message();
-          state.Log("Error downloading " + url + ": " + result);
+          p.result = "Cannot rename \"" + from + "\" to " + name + ". " + ec.message();
+          state.Log("Error downloading " + p.url + ": " + p.result);
           DeleteFile(from);
+        } else {
+          temp->Add(name);
         }
       }
-      if (result.empty()) temp->Add(name);
-    } else {
-      number = state.nextImageNumber;
+      settle(p.index, p.id, p.result, number);
     }
-    TLock lock(state.articleListLock);
-    TItem& a = state.articles[i];
-    if (a.id != id) continue;
-    if (result.empty()) {
-      a.imageNumber = number;
-      ++state.nextImageNumber;
-    } else if (++a.imageFailures > 4) {
-      a.imageUrl.clear();
+    if (!stop.empty()) {
+      state.Log(stop, stopVerbose);
+      return;
     }
+    if (terminated && terminated()) return;
   }
 }
 

@@ -78,7 +78,9 @@ std::string PicturePath(const std::string& tempDir, int32_t number, std::string_
 // left out keeps its place for a later pass or cycle. Before a download, when temp/ lacks room, the pictures
 // no listed article uses are deleted, oldest first; when that is not enough, no more pictures are fetched
 // (a listed article's picture is never deleted). A new picture never takes the name of a file in temp/.
-// The article fields are written under articleListLock; the download itself holds no lock.
+// Downloads run side by side, up to maxParallelDownloads at once (two per server), in rounds; the pictures of
+// a round are numbered and given to their articles in list order. The article fields are written under
+// articleListLock; the downloads hold no lock.
 // Stops at once when terminated() says so.
 void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCycle& cycle,
                         const TPicturePass& pass, const std::function<bool()>& terminated);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -282,4 +284,60 @@ TEST(PictureFiles, TheRunDeletesOnlyPicturesItAddedAndDoesNotKeep) {
   EXPECT_EQ(fw::ListPlainFiles(dir.Path()),
             (std::vector<std::string>{"image_1.jpg", "image_2.png", "image_5.PNG", "image_7.webp",
                                       "image_9.svg", "image_x.jpg", "notes.txt", "temp.xml"}));
+}
+
+// Pictures of several servers download side by side, at most two per server, and are still numbered in list
+// order whatever order they arrive in; a failure among them takes no number.
+TEST_F(ArticleImages, PicturesDownloadSideBySideAndAreNumberedInListOrder) {
+  struct TSlow {
+    fwtest::TTestServer server;
+    std::atomic<int> inFlight{0}, most{0};
+  };
+  std::vector<std::unique_ptr<TSlow>> servers;
+  std::atomic<int> allInFlight{0}, allMost{0};
+  const auto raise = [](std::atomic<int>& now, std::atomic<int>& most) {
+    const int n = ++now;
+    for (int m = most; n > m && !most.compare_exchange_weak(m, n);) {
+    }
+  };
+  for (int s = 0; s < 3; ++s) {
+    auto slow = std::make_unique<TSlow>();
+    TSlow* c = slow.get();
+    c->server.Routes().Get(R"(/pic/(\d+)\.gif)", [c, &raise, &allInFlight, &allMost](const httplib::Request& req,
+                                                                                 httplib::Response& res) {
+      raise(c->inFlight, c->most);
+      raise(allInFlight, allMost);
+      const int number = std::stoi(req.matches[1]);
+      // Later articles answer first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300 - 20 * number));
+      --allInFlight;
+      --c->inFlight;
+      if (number == 4) {
+        res.status = 500;
+        return;
+      }
+      res.set_content("GIF89a" + std::to_string(number), "image/gif");
+    });
+    c->server.Start();
+    servers.push_back(std::move(slow));
+  }
+  for (int n = 0; n < 9; ++n) AddArticle(servers[static_cast<size_t>(n % 3)]->server.Url("/pic/" + std::to_string(n) + ".gif"));
+  state.settings.maxParallelDownloads = 6;
+  Pass();
+  EXPECT_GE(allMost, 3);
+  EXPECT_LE(allMost, 6);
+  for (const auto& s : servers) EXPECT_LE(s->most, 2);
+  int32_t expected = 1;
+  for (size_t n = 0; n < 9; ++n) {
+    if (n == 4) {
+      EXPECT_EQ(state.articles[n].imageNumber, 0);
+      EXPECT_EQ(state.articles[n].imageFailures, 1);
+      continue;
+    }
+    EXPECT_EQ(state.articles[n].imageNumber, expected) << n;
+    EXPECT_EQ(dir.Read("temp/image_" + std::to_string(expected) + ".gif"), "GIF89a" + std::to_string(n));
+    ++expected;
+  }
+  EXPECT_EQ(state.nextImageNumber, 9);
+  for (const std::string& name : fw::ListPlainFiles(dir.File("temp"))) EXPECT_EQ(name.find(".part"), std::string::npos);
 }
