@@ -16,6 +16,8 @@
 //
 //   build/release/bench/network_cycle [latency] [requests] [cpu] [kept]     (default: all four)
 //
+// FEEDWARDEN_CYCLE_SCAN names another feedwarden-scan to measure (an earlier build, say).
+//
 // Every feed is show-all, so each cycle admits every item; the article counts printed show that both readers
 // read every feed. Without newsboat on the PATH only feedwarden-scan's figures are printed.
 #include <sys/resource.h>
@@ -204,7 +206,7 @@ class TReaders {
   }
   TRun Scan(const std::string& home) {
     return Measure("FEEDWARDEN_HOME=" + Quoted(home) + " XDG_RUNTIME_DIR=" + Quoted(work_.Path()) + " " +
-                   Quoted(FEEDWARDEN_SCAN_BINARY) + " 2>>" + Quoted(home + ".log"));
+                   Quoted(scan_) + " 2>>" + Quoted(home + ".log"));
   }
 
   // A newsboat configuration, URL list and cache; HOME and the XDG folders point into it too.
@@ -239,6 +241,8 @@ class TReaders {
   fwtest::TTempDir work_;
   int folders_ = 0;
   bool peer_;
+  const std::string scan_ =
+      std::getenv("FEEDWARDEN_CYCLE_SCAN") != nullptr ? std::getenv("FEEDWARDEN_CYCLE_SCAN") : FEEDWARDEN_SCAN_BINARY;
 };
 
 int Lines(const std::string& text) {
