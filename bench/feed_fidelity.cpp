@@ -90,21 +90,9 @@ void Print(const std::string& name, const TTally& t) {
               ("  (" + std::to_string(t.skipped) + " skipped)").c_str());
 }
 
-bool HasScheme(std::string_view url) {
-  const size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  for (size_t i = 0; i < colon; ++i) {
-    const char c = url[i];
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-    if (!ok) return false;
-  }
-  return true;
-}
-
 // An address as the program keeps it: absolute ones as written, relative ones resolved against the base.
 std::string Resolved(const std::string& base, const std::string& address) {
-  if (address.empty() || HasScheme(address)) return address;
-  return fw::ResolveUrl(base, address);
+  return address.empty() ? address : fw::ResolveUrl(base, address);
 }
 
 // The second reading: for every element named item or entry (as the reference counts them), the alternate

@@ -211,6 +211,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     size_t job = 0;
   };
   std::optional<TTempPictures> temp;  // read when the first download is due
+  std::optional<TFetchPool> pool;     // started with the first round
   int started = 0;
   size_t i = 0;
   const size_t roundSize = static_cast<size_t>(std::max(settings.maxParallelDownloads, 1));
@@ -264,10 +265,10 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
       picture.typed = !IsImageUrl(picture.url);
       round.push_back(std::move(picture));
     }
-    {
-      TFetchPool pool(roundSize);
+    if (!round.empty()) {
+      if (!pool) pool.emplace(roundSize);
       for (TPicture& p : round) {
-        p.job = pool.Submit(p.url, [&state, &settings, &pass, &p] {
+        p.job = pool->Submit(p.url, [&state, &settings, &pass, &p] {
           TDownloadOptions options;
           options.maxBytes = pass.maxPictureBytes;
           options.decompress = false;
@@ -278,7 +279,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
           p.result = DownloadFile(state, settings, p.url, p.part, 0, false, options);
         });
       }
-      for (const TPicture& p : round) pool.Wait(p.job);
+      for (const TPicture& p : round) pool->Wait(p.job);
     }
     for (TPicture& p : round) {
       for (const TLogLine& line : p.log) state.Log(line.text, line.verboseOnly);

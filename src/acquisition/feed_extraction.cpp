@@ -88,8 +88,7 @@ bool HasScheme(std::string_view url) {
 }
 
 std::string Resolved(const TRef& ref) {
-  if (ref.address.empty() || HasScheme(ref.address)) return ref.address;
-  return ResolveUrl(ref.base, ref.address);
+  return ref.address.empty() ? std::string() : ResolveUrl(ref.base, ref.address);
 }
 
 bool IsHttpAddress(std::string_view text) {
@@ -246,9 +245,7 @@ class TFeedReader {
     if (!bases_[i].done) {
       const std::string outer = BaseAt(bases_[i].outer);
       TBase& base = bases_[i];
-      base.resolved = base.written.empty()      ? outer
-                      : HasScheme(base.written) ? base.written
-                                                : ResolveUrl(outer, base.written);
+      base.resolved = base.written.empty() ? outer : ResolveUrl(outer, base.written);
       base.done = true;
     }
     return bases_[i].resolved;
@@ -536,6 +533,7 @@ class TFeedReader {
 }  // namespace
 
 std::string ResolveUrl(const std::string& base, const std::string& reference) {
+  if (HasScheme(reference)) return reference;
   CURLU* url = curl_url();
   if (url == nullptr) return reference;
   std::string result = reference;

@@ -44,7 +44,8 @@ class TXmlParser;
 void ExtractArticles(TXmlParser& parser, const std::string& feedUrl, std::atomic<int32_t>& idCounter,
                      const std::function<void(TItem&, bool atomEntry)>& admit);
 
-// Resolves a reference against a base address (RFC 3986); the reference itself when that is impossible.
+// Resolves a reference against a base address (RFC 3986); an absolute reference (one with a scheme) is kept
+// as written, and so is a reference that cannot be resolved.
 std::string ResolveUrl(const std::string& base, const std::string& reference);
 
 }  // namespace fw

@@ -36,15 +36,20 @@ std::string WhyNoItems(TXmlParser& parser) {
   return parser.DecodingProblem().empty() ? "it holds no markup" : "it could not be read as text";
 }
 
+// When the copy the program has was fetched, for the not-modified check: the last download that succeeded (a
+// failed attempt brought no copy), or the last scan where that is not known; 0, asking for a fresh copy, when
+// the scan time was reset.
+TMsTime CopyTime(const TFeed& feed) {
+  return feed.lastRefresh == 0 ? 0 : feed.lastDownload.value_or(feed.lastRefresh);
+}
+
 }  // namespace
 
 TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& feed, const std::string& fileName) {
   TFeedFetch fetch;
   fetch.url = feed.url;
   fetch.fileName = fileName;
-  // The document counts as unchanged only when it was last modified before a download that succeeded: a
-  // failed attempt brought no copy of it. A scan time reset to 0 asks for a fresh copy.
-  const TMsTime since = feed.lastRefresh == 0 ? 0 : feed.lastDownload.value_or(feed.lastRefresh);
+  const TMsTime since = CopyTime(feed);
   fetch.validators = since == 0 ? THttpValidators() : feed.validators;
   TDownloadOptions options;
   options.charset = &fetch.charset;
@@ -82,10 +87,8 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
     }
     for (const TLogLine& line : fetched->log) state.Log(line.text, line.verboseOnly);
     const std::string& result = fetched->result;
-    const TMsTime since = feed.lastRefresh == 0 ? 0 : feed.lastDownload.value_or(feed.lastRefresh);
     const bool answered = result.empty() || result == kNotDownloading;
-    if (result.empty()) feed.lastDownload = fetched->started;
-    else feed.lastDownload = since;
+    feed.lastDownload = result.empty() ? fetched->started : CopyTime(feed);
     if (answered) {
       feed.validators = fetched->validators;
       feed.failedDownloads = 0;
