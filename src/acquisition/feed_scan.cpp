@@ -103,7 +103,11 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
       }
     }
     // A failed download leaves nothing to read: whatever the file holds then is not this feed's document.
-    if (!result.empty()) return;
+    if (result == kNotDownloading) return;
+    if (!result.empty()) {
+      feed.lastError = result;
+      return;
+    }
     charset = fetched->charset;
     if (fetched->fileName != "temp.xml") {
       const std::string from = JoinPath(state.folders.tempDir, fetched->fileName);
@@ -123,15 +127,23 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
     state.Log("Reading " + feed.url + " as " + parser.DocumentEncoding() + ": " + parser.DecodingProblem());
   }
   size_t items = 0;
+  // Stays when the reading is cut short.
+  feed.lastError = "The document could not be read to its end";
   ExtractArticles(parser, feed.url, state.idCounter, [&](TItem& item, bool atomEntry) {
     ++items;
+    item.feedUrl = feed.url;
     if (state.terminating) throw stopped();
     if (!atomEntry) state.Log("End of article", true);
     AdmitArticle(state, context, item, newArticles);
     if (!atomEntry) state.Log("Finished scanning article", true);
   });
   if (state.terminating) throw stopped();
-  if (items == 0) state.Log("No articles in " + feed.url + ": " + WhyNoItems(parser));
+  feed.lastError.clear();
+  if (items == 0) {
+    const std::string why = WhyNoItems(parser);
+    feed.lastError = "No articles: " + why;
+    state.Log("No articles in " + feed.url + ": " + why);
+  }
   state.Log("Finished scanning feed " + feed.url);
 }
 

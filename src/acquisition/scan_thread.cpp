@@ -309,6 +309,9 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
             kept.validators = feed.validators;
             kept.failedDownloads = feed.failedDownloads;
             kept.retryAfter = feed.retryAfter;
+            kept.lastError = feed.lastError;
+            if (!feed.title.empty()) kept.title = feed.title;
+            if (!feed.siteUrl.empty()) kept.siteUrl = feed.siteUrl;
           }
         }
       } writeBack{state_, context.feed, i};

@@ -56,12 +56,17 @@ std::string FeedKey(size_t n, const char* field) { return "feed." + std::to_stri
 
 // What the scans of feed n learned of its server: when it was last downloaded in full (when this run knows
 // it), the validators of that copy, the failures in a row and the time before which it is not tried again.
-// An ETag is written in quotes of its own, since the reader takes one pair of surrounding quotes off.
+// Texts that may begin and end with quotes of their own (an ETag, a title) are written in single quotes, since
+// the reader takes one pair of surrounding quotes off.
+std::string Quoted(const std::string& text) { return text.empty() ? "" : "'" + text + "'"; }
 void WriteScanState(TIniProfile& profile, size_t n, const TFeed& feed) {
+  profile.WriteString(kRss, FeedKey(n, "title"), Quoted(feed.title));
+  profile.WriteString(kRss, FeedKey(n, "siteUrl"), feed.siteUrl);
+  profile.WriteString(kRss, FeedKey(n, "lastError"), Quoted(feed.lastError));
   if (feed.lastDownload) {
     profile.WriteString(kRss, FeedKey(n, "lastDownload"), FormatGeneralFloat(static_cast<double>(*feed.lastDownload)));
   }
-  profile.WriteString(kRss, FeedKey(n, "etag"), feed.validators.etag.empty() ? "" : "'" + feed.validators.etag + "'");
+  profile.WriteString(kRss, FeedKey(n, "etag"), Quoted(feed.validators.etag));
   profile.WriteString(kRss, FeedKey(n, "lastModified"), feed.validators.lastModified);
   profile.WriteString(kRss, FeedKey(n, "failedDownloads"), std::to_string(feed.failedDownloads));
   profile.WriteString(kRss, FeedKey(n, "retryAfter"), FormatGeneralFloat(static_cast<double>(feed.retryAfter)));
@@ -168,6 +173,9 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
       ui.ShowProgress("Loading feeds...", Percent(n, state.feeds.size()));
       TFeed& feed = state.feeds[n];
       feed.url = r.Text(kRss, FeedKey(n, "url"));
+      feed.title = r.Text(kRss, FeedKey(n, "title"));
+      feed.siteUrl = r.Text(kRss, FeedKey(n, "siteUrl"));
+      feed.lastError = r.Text(kRss, FeedKey(n, "lastError"));
       feed.active = r.ZeroOneFlag(kRss, FeedKey(n, "active"), true);
       feed.showAllArticles = r.ZeroOneFlag(kRss, FeedKey(n, "showAllArticles"), false);
       if (s.appVersion < 1.4) {

@@ -17,6 +17,7 @@ struct TItem {
   std::string description;  // item body as received, HTML or text; cut by admission
   std::string link;         // the article's web address
   std::string guid;         // the feed's own identifier of the article (RSS guid, Atom id); empty when none
+  std::string feedUrl;      // the address of the feed it came from; empty when not known (older files)
   std::string imageUrl;     // picture address; empty when none
   int32_t imageNumber = 0;  // n of the downloaded picture file image_<n><ext>; 0 = not downloaded
   int32_t imageFailures = 0;
@@ -52,6 +53,8 @@ struct THttpValidators {
 // One configured feed.
 struct TFeed {
   std::string url;
+  std::string title;    // the document's own title (channel or feed title); empty until one is known
+  std::string siteUrl;  // the web site the document names as its own (channel link); empty when none
   bool active = true;
   bool showAllArticles = false;
   std::vector<std::string> keywordSets;  // names of the keyword sets that apply to this feed
@@ -63,6 +66,12 @@ struct TFeed {
   THttpValidators validators;  // of the last document downloaded
   int32_t failedDownloads = 0;  // downloads that failed in a row
   TMsTime retryAfter = 0;       // no download before this time (a server's Retry-After, or the back-off)
+  // Why its last scan found nothing to show: the download's error, or why the document held no articles.
+  // Empty when the last scan read it.
+  std::string lastError;
+
+  // How the feed is named to the reader: its title, or its address until a title is known.
+  const std::string& DisplayName() const { return title.empty() ? url : title; }
 };
 
 struct TKeywordSet {
