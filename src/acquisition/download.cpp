@@ -50,6 +50,7 @@ struct TResponse {
   std::string charset;       // its charset parameter, if any
   std::string etag;          // the ETag header's value, if any
   std::string retryAfter;    // the Retry-After header's value, if any
+  std::string finalUrl;      // where the last response came from (after redirects)
   long status = 0;
   bool notModified = false;  // a 304 to a conditional request
   // A body last modified before this time is not read (0: always read), and then unchanged is set.
@@ -234,6 +235,10 @@ class TClient {
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers_.Get());
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response_.status);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
+      response_.finalUrl = effective;
+    }
     if (response_.unchanged) return response_;
     if (response_.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
       throw EError("the document is larger than " + std::to_string(response_.maxBytes >> 20) + " MiB");
@@ -466,6 +471,7 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
     WriteBody(path, response.body);
     if (options.contentType != nullptr) *options.contentType = response.contentType;
     if (options.charset != nullptr) *options.charset = response.charset;
+    if (options.finalUrl != nullptr) *options.finalUrl = response.finalUrl.empty() ? url : response.finalUrl;
     say("Downloaded " + url + " ok", true);
     if (settings.saveXml && (fileName == "temp.xml" || options.keepCopy)) {
       KeepCopy(path, JoinPath(state.folders.tempDir, std::to_string(MsTimeNow()) + ".xml"));

@@ -60,6 +60,9 @@ struct TDownloadOptions {
   std::string* contentType = nullptr;
   // When set, receives the charset parameter of that Content-Type (empty when there is none).
   std::string* charset = nullptr;
+  // When set, receives the address the document stored came from, after redirects: what its relative
+  // addresses are relative to.
+  std::string* finalUrl = nullptr;
   // With checkModified: the validators of the copy the program has, sent as If-None-Match and
   // If-Modified-Since.
   const THttpValidators* validators = nullptr;

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "acquisition/download.h"
+#include "acquisition/json_feed.h"
 #include "acquisition/xml/xml_parser.h"
+#include "acquisition/xml/xml_text.h"
 #include "core/article_list.h"
+#include "core/errors.h"
 #include "core/text.h"
 
 namespace fw {
@@ -91,11 +94,19 @@ std::string Resolved(const TRef& ref) {
   return ref.address.empty() ? std::string() : ResolveUrl(ref.base, ref.address);
 }
 
-bool IsHttpAddress(std::string_view text) {
-  return StartsText("http://", text) || StartsText("https://", text);
-}
-
-enum class TField { None, Title, Link, Description, Encoded, Guid, Content, Summary, AtomLinkText };
+enum class TField {
+  None,
+  Title,
+  Link,
+  Description,
+  Encoded,
+  Guid,
+  Content,
+  Summary,
+  AtomLinkText,
+  ChannelTitle,
+  ChannelLinkText,  // a link of the channel or feed with its address as text
+};
 
 TField FieldOf(const TName& name, bool atom) {
   if (atom) {
@@ -115,7 +126,7 @@ TField FieldOf(const TName& name, bool atom) {
 }
 
 // What an open element is to the reader.
-enum class TRole { Other, Article, Field, MediaGroup };
+enum class TRole { Other, Article, Field, MediaGroup, Channel };
 
 // What an article gathers besides the item's own fields until its end.
 struct TArticle {
@@ -173,10 +184,15 @@ class TFeedReader {
     PopTo(0);
   }
 
+  TChannelInfo Channel() const {
+    return {OneLineValue(channel_.title), OneLineValue(channel_.siteUrl), OneLineValue(channel_.selfUrl)};
+  }
+
  private:
   struct TOpen {
     std::string name;  // lower case, for matching end tags
     TRole role = TRole::Other;
+    bool atomFeed = false;  // a Channel: an Atom feed, not an RSS channel
     size_t prefixMark = 0;  // declared_ before its own declarations
     size_t base = 0;        // the base in scope inside it (bases_)
     bool ownBase = false;
@@ -239,6 +255,8 @@ class TFeedReader {
     return name;
   }
   static bool IsArticle(const TName& name) { return name.Rss("item") || name.Atom("entry"); }
+  // The element whose direct children describe the document itself.
+  static bool IsChannel(const TName& name) { return name.Rss("channel") || name.Atom("feed"); }
 
   // The base address in scope at bases_[i], resolved on first use.
   const std::string& BaseAt(size_t i) {
@@ -305,11 +323,11 @@ class TFeedReader {
     const TName name = NameOf(written);
     if (inField || (!empty && IsArticle(name))) {
       const bool atom = !name.Rss("item");
-      // Articles never nest: one left unclosed ends here.
+      // Articles never nest: one left unclosed ends here, and so does a channel's field left unclosed.
       constexpr size_t kRoomy = kMaxOpenElements - kArticleRoom;
-      if (article_ || open_.size() > kRoomy) {
+      if (article_ || inField || open_.size() > kRoomy) {
         Undeclare(mark);
-        PopTo(std::min(article_ ? article_->level : open_.size(), kRoomy));
+        PopTo(std::min(article_ ? article_->level : inField ? fieldLevel_ : open_.size(), kRoomy));
         mark = declared_.size();
         Declare();
       }
@@ -319,12 +337,29 @@ class TFeedReader {
     }
     const bool keep = !empty && open_.size() < kMaxOpenElements;
     if (!article_) {
-      // Outside the articles only the namespaces and bases in scope matter.
+      // Outside the articles only the namespaces and bases in scope matter, and what the channel's own
+      // children say of the document.
+      const TOpen* parent = open_.empty() ? nullptr : &open_.back();
+      const bool inChannel = parent != nullptr && parent->role == TRole::Channel;
+      const bool atomFeed = inChannel && parent->atomFeed;
       if (keep) {
         Push(TRole::Other, mark, true);
-      } else {
-        Undeclare(mark);
+        if (inChannel) {
+          tagBase_ = open_.back().base;
+          open_.back().role = OnChannelElement(name, atomFeed, false);
+        } else if (IsChannel(name)) {
+          open_.back().role = TRole::Channel;
+          open_.back().atomFeed = !name.Rss("channel");
+        }
+        return;
       }
+      if (inChannel) {
+        const size_t bases = bases_.size();
+        tagBase_ = TagBase(open_.back().base);
+        if (OnChannelElement(name, atomFeed, true) == TRole::Field) StoreField();
+        bases_.resize(bases);
+      }
+      Undeclare(mark);
       return;
     }
     const bool direct = open_.size() == article_->level + 1;
@@ -422,12 +457,46 @@ class TFeedReader {
       field = TField::AtomLinkText;
     }
     if (field == TField::Guid && !a.atom) a.guidIsPermaLink = !SameText(Attribute("isPermaLink"), "false");
+    return BeginField(field);
+  }
+
+  // The current tag (just opened) begins a field.
+  TRole BeginField(TField field) {
     field_ = field;
     fieldLevel_ = open_.size() - 1;
     fieldBase_ = tagBase_;
     text_.clear();
     pendingSpace_ = false;
     return TRole::Field;
+  }
+
+  // A direct child of the channel (outside the articles), just opened: its role.
+  TRole OnChannelElement(const TName& name, bool atomFeed, bool empty) {
+    if (atomFeed ? name.Atom("title") : name.Rss("title")) {
+      return empty ? TRole::Other : BeginField(TField::ChannelTitle);
+    }
+    if (!name.Rss("link") && !name.Atom("link")) return TRole::Other;
+    const std::string_view rel = Attribute("rel");
+    const TRef href = RefOf("href");
+    if (!href.address.empty()) {
+      ApplyChannelLink(rel, href);
+      return TRole::Other;
+    }
+    if (empty) return TRole::Other;
+    atomLinkRel_ = rel;
+    return BeginField(TField::ChannelLinkText);
+  }
+
+  void ApplyChannelLink(std::string_view rel, const TRef& link) {
+    const std::string address = OneLineValue(link.address);
+    if (address.empty()) return;
+    std::string* kept = nullptr;
+    if (SameText(Trim(rel), "self")) {
+      kept = &channel_.selfUrl;
+    } else if (Trim(rel).empty() || SameText(Trim(rel), "alternate")) {
+      kept = &channel_.siteUrl;
+    }
+    if (kept != nullptr && kept->empty()) *kept = ResolveUrl(link.base, address);
   }
 
   void ApplyAtomLink(std::string_view rel, TRef href) {
@@ -444,6 +513,19 @@ class TFeedReader {
 
   // The field ends; called while its element (and so its base) is still open.
   void StoreField() {
+    if (field_ == TField::ChannelTitle) {
+      if (channel_.title.empty()) channel_.title = text_;
+    } else if (field_ == TField::ChannelLinkText) {
+      ApplyChannelLink(atomLinkRel_, {text_, BaseAt(fieldBase_)});
+    } else {
+      StoreArticleField();
+    }
+    field_ = TField::None;
+    text_.clear();
+    pendingSpace_ = false;
+  }
+
+  void StoreArticleField() {
     TArticle& a = *article_;
     switch (field_) {
       case TField::Title:
@@ -471,12 +553,11 @@ class TFeedReader {
       case TField::AtomLinkText:
         if (!text_.empty()) ApplyAtomLink(atomLinkRel_, {text_, BaseAt(fieldBase_)});
         break;
+      case TField::ChannelTitle:
+      case TField::ChannelLinkText:
       case TField::None:
         break;
     }
-    field_ = TField::None;
-    text_.clear();
-    pendingSpace_ = false;
   }
 
   void FinishArticle() {
@@ -528,6 +609,7 @@ class TFeedReader {
   std::string text_;
   bool pendingSpace_ = false;
   std::string atomLinkRel_;
+  TChannelInfo channel_;  // as written; the first of each counts
 };
 
 }  // namespace
@@ -557,8 +639,77 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
 }
 
 void ExtractArticles(TXmlParser& parser, const std::string& feedUrl, std::atomic<int32_t>& idCounter,
-                     const std::function<void(TItem&, bool atomEntry)>& admit) {
-  TFeedReader(parser, feedUrl, idCounter, admit).Run();
+                     const std::function<void(TItem&, bool atomEntry)>& admit, TChannelInfo* channel) {
+  if (channel != nullptr) *channel = TChannelInfo();
+  if (IsJsonDocument(parser.Document())) {
+    TChannelInfo info;
+    try {
+      info = ReadJsonFeedInfo(parser.Document(), feedUrl);
+    } catch (const EError&) {
+      return;  // ClassifyDocument says why
+    }
+    if (channel != nullptr) *channel = std::move(info);
+    ExtractJsonFeedItems(parser.Document(), feedUrl, idCounter, admit);
+    return;
+  }
+  TFeedReader reader(parser, feedUrl, idCounter, admit);
+  reader.Run();
+  if (channel != nullptr) *channel = reader.Channel();
+}
+
+bool IsHttpAddress(std::string_view text) {
+  return StartsText("http://", text) || StartsText("https://", text);
+}
+
+std::string OneLineValue(std::string text) {
+  CollapseSpaces(text);
+  return WithoutControlCharacters(text, false);
+}
+
+TDocumentKind ClassifyDocument(TXmlParser& parser, std::string& why) {
+  const std::string_view document = parser.Document();
+  if (document.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    why = "the document is empty";
+    return TDocumentKind::Other;
+  }
+  if (IsJsonDocument(document)) {
+    try {
+      ReadJsonFeedInfo(document, {});
+    } catch (const EError& e) {
+      why = e.what();
+      return TDocumentKind::Other;
+    }
+    why = "the feed holds no items";
+    return TDocumentKind::Feed;
+  }
+  parser.Restart();
+  while (parser.Next()) {
+    const TPartKind kind = parser.PartKind();
+    if (kind != TPartKind::StartTag && kind != TPartKind::EmptyTag) continue;
+    const std::string root = LowerCase(parser.PartName());
+    if (root == "html" || root == "!doctype" || root == "head" || root == "body") {
+      why = "it is an HTML page, not a feed";
+      return TDocumentKind::HtmlPage;
+    }
+    if (root == "rss" || root == "feed" || root == "rdf:rdf" || root.ends_with(":rss") ||
+        root.ends_with(":feed")) {
+      why = "the feed holds no items";
+      return TDocumentKind::Feed;
+    }
+    // The name comes from the document: it reaches the log without a control character, and short.
+    constexpr size_t kMaxNameShown = 64;
+    std::string name = WithoutControlCharacters(parser.PartName(), false);
+    if (name.size() > kMaxNameShown) {
+      size_t cut = kMaxNameShown;
+      // Not inside a character.
+      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+      name = name.substr(0, cut) + "...";
+    }
+    why = "it is some other XML document (its first element is <" + name + ">)";
+    return TDocumentKind::Other;
+  }
+  why = parser.DecodingProblem().empty() ? "it holds no markup" : "it could not be read as text";
+  return TDocumentKind::Other;
 }
 
 }  // namespace fw

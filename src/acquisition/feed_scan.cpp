@@ -16,26 +16,6 @@
 namespace fw {
 namespace {
 
-// Why a document gave no article, for the one log line that says so: its first element tells a feed
-// without items from an HTML page or something else.
-std::string WhyNoItems(TXmlParser& parser) {
-  if (parser.Document().find_first_not_of(" \t\r\n") == std::string_view::npos) return "the document is empty";
-  parser.Restart();
-  while (parser.Next()) {
-    const TPartKind kind = parser.PartKind();
-    if (kind != TPartKind::StartTag && kind != TPartKind::EmptyTag) continue;
-    const std::string root = LowerCase(parser.PartName());
-    if (root == "html" || root == "!doctype" || root == "head" || root == "body") {
-      return "it is an HTML page, not a feed";
-    }
-    if (root == "rss" || root == "feed" || root == "rdf:rdf" || root.ends_with(":rss") || root.ends_with(":feed")) {
-      return "the feed holds no items";
-    }
-    return "it is not a feed (its first element is <" + parser.PartName() + ">)";
-  }
-  return parser.DecodingProblem().empty() ? "it holds no markup" : "it could not be read as text";
-}
-
 // When the copy the program has was fetched, for the not-modified check: the last download that succeeded (a
 // failed attempt brought no copy), or the last scan where that is not known; 0, asking for a fresh copy, when
 // the scan time was reset.
@@ -129,18 +109,26 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
   size_t items = 0;
   // Stays when the reading is cut short.
   feed.lastError = "The document could not be read to its end";
-  ExtractArticles(parser, feed.url, state.idCounter, [&](TItem& item, bool atomEntry) {
-    ++items;
-    item.feedUrl = feed.url;
-    if (state.terminating) throw stopped();
-    if (!atomEntry) state.Log("End of article", true);
-    AdmitArticle(state, context, item, newArticles);
-    if (!atomEntry) state.Log("Finished scanning article", true);
-  });
+  TChannelInfo channel;
+  ExtractArticles(
+      parser, feed.url, state.idCounter,
+      [&](TItem& item, bool atomEntry) {
+        ++items;
+        item.feedUrl = feed.url;
+        if (state.terminating) throw stopped();
+        if (!atomEntry) state.Log("End of article", true);
+        AdmitArticle(state, context, item, newArticles);
+        if (!atomEntry) state.Log("Finished scanning article", true);
+      },
+      &channel);
   if (state.terminating) throw stopped();
   feed.lastError.clear();
+  // What the document says of itself is kept when it says it; a document that is silent keeps what is known.
+  if (!channel.title.empty()) feed.title = channel.title;
+  if (!channel.siteUrl.empty()) feed.siteUrl = channel.siteUrl;
   if (items == 0) {
-    const std::string why = WhyNoItems(parser);
+    std::string why;
+    ClassifyDocument(parser, why);
     feed.lastError = "No articles: " + why;
     state.Log("No articles in " + feed.url + ": " + why);
   }

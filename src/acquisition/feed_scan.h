@@ -32,7 +32,8 @@ TMsTime NextAttempt(int32_t failedDownloads, int64_t retryAfterMs, TMsTime now);
 
 // Logs "Scanning feed", downloads the feed to temp.xml (or takes the download fetched ahead, which must be of
 // this feed), sets context.feed.lastRefresh, lastDownload, validators, failedDownloads and retryAfter,
-// extracts every article and admits it into newArticles. A document not modified since the last successful
+// extracts every article (RSS, Atom or JSON Feed) and admits it into newArticles, and takes the feed's title
+// and site from the document where it names them. A document not modified since the last successful
 // download is not parsed.
 void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeedFetch* fetched = nullptr);
 

@@ -1,4 +1,4 @@
-// Reading the feed addresses out of an OPML subscription list.
+// Reading the feeds out of an OPML subscription list.
 #pragma once
 
 #include <string>
@@ -6,9 +6,20 @@
 
 namespace fw {
 
-// The xmlUrl attribute (name in any letter case) of every outline element of the OPML file, in document
-// order, where it is an http:// or https:// address. Raises EInOutError naming the file when it cannot be
-// read.
-std::vector<std::string> OpmlFeedAddresses(const std::string& path);
+// One feed outline of an OPML file.
+struct TOpmlFeed {
+  std::string url;      // xmlUrl
+  std::string title;    // the title attribute, else text; empty when it has neither, or when it is the url
+  std::string siteUrl;  // htmlUrl when it is a web address; else empty
+  // The names the outline is filed under: those of its category attribute (comma-separated; slashes around
+  // a name dropped), then those of the folder outlines around it, innermost first. No name twice.
+  std::vector<std::string> categories;
+};
+
+// Every outline element of the OPML file whose xmlUrl is an http:// or https:// address, in document order,
+// nested in folders or not. Attribute names count in any letter case; titles and addresses lose the blanks
+// around them and any control characters. Repeats stay (they are the caller's to skip). Raises EInOutError
+// naming the file when it cannot be read.
+std::vector<TOpmlFeed> ReadOpmlFeeds(const std::string& path);
 
 }  // namespace fw

@@ -413,3 +413,90 @@ TEST(FeedExtraction, AnEmptyOrFragmentReferenceIsTheBaseItself) {
   EXPECT_EQ(fw::ResolveUrl("http://a.example/b/c.xml#old", "#new"), "http://a.example/b/c.xml#new");
   EXPECT_EQ(fw::ResolveUrl("not a url", "#new"), "#new");
 }
+
+// What a document says of itself comes from the channel's (or Atom feed's) own children, never from an
+// item's, whatever the format and prefixes.
+TEST(FeedExtraction, ChannelInformation) {
+  const struct {
+    const char* name;
+    std::string document;
+    fw::TChannelInfo expected;
+  } cases[] = {
+      {"RSS 2.0 with an atom:link to itself",
+       R"(<rss xmlns:atom="http://www.w3.org/2005/Atom"><channel><title> Daily
+         News </title><link>https://news.example/</link>
+         <atom:link href="https://news.example/rss.xml" rel="self" type="application/rss+xml"/>
+         <image><title>Logo</title><link>https://img.example/</link></image>
+         <item><title>One</title><link>https://news.example/1</link>
+           <atom:link rel="self" href="https://x/"/></item>
+         </channel></rss>)",
+       {"Daily News", "https://news.example/", "https://news.example/rss.xml"}},
+      {"RSS 1.0",
+       R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns="http://purl.org/rss/1.0/">
+         <channel rdf:about="http://rdf.example/"><title>RDF Site</title><link>http://rdf.example/</link>
+         </channel>
+         <item rdf:about="a"><title>One</title><link>http://rdf.example/1</link></item></rdf:RDF>)",
+       {"RDF Site", "http://rdf.example/", ""}},
+      {"RSS 1.0 with a prefix", R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+         xmlns:r="http://purl.org/rss/1.0/"><r:channel><r:title>P</r:title><r:link>http://p.example/</r:link>
+         </r:channel></rdf:RDF>)",
+       {"P", "http://p.example/", ""}},
+      {"Atom, resolved against its xml:base",
+       R"(<feed xmlns="http://www.w3.org/2005/Atom" xml:base="https://atom.example/blog/">
+         <title>Atom Blog</title>
+         <link rel="self" href="feed.atom"/><link rel="alternate" type="text/html" href="./"/>
+         <link rel="alternate" href="/other"/><entry><title>E</title><link href="e1"/></entry></feed>)",
+       {"Atom Blog", "https://atom.example/blog/", "https://atom.example/blog/feed.atom"}},
+      {"Atom with a prefix, a link without rel and an address as text",
+       R"(<a:feed xmlns:a="http://www.w3.org/2005/Atom"><a:link HREF="https://a.example/"/>
+         <a:title>Prefixed</a:title>
+         <a:link rel="self"> https://a.example/feed </a:link></a:feed>)",
+       {"Prefixed", "https://a.example/", "https://a.example/feed"}},
+      {"an entry's source and the items' fields never count; the channel's after them do",
+       R"(<feed><entry><title>E</title><source><title>Other</title><link rel="self" href="http://other/feed"/>
+         </source></entry><title>Late</title></feed>)",
+       {"Late", "", ""}},
+      {"a relative channel link resolves against the feed",
+       "<rss><channel><title>T</title><link>/home</link></channel></rss>",
+       {"T", "http://news.example/home", ""}},
+      {"the first of each counts",
+       R"(<rss xmlns:atom="http://www.w3.org/2005/Atom"><channel><link/><link>http://first/</link>
+         <link>http://second/</link><title>A</title><title>B</title>
+         <atom:link rel="self" href="http://self1/"/>
+         <atom:link rel="self" href="http://self2/"/></channel></rss>)",
+       {"A", "http://first/", "http://self1/"}},
+      {"a link of another namespace, or of an undeclared prefix",
+       R"(<rss xmlns:x="http://example.com/other"><channel><x:link rel="self" href="http://no/"/>
+         <atom:link rel="self" href="http://no/"/></channel></rss>)",
+       {"", "", ""}},
+      {"control characters", "<rss><channel><title>Red \x1b[31m\x07" "Alert</title></channel></rss>",
+       {"Red [31mAlert", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::TXmlParser parser;
+    parser.OpenString(c.document);
+    std::atomic<int32_t> ids{0};
+    fw::TChannelInfo channel;
+    fw::ExtractArticles(parser, "http://news.example/feed.xml", ids, [](fw::TItem&, bool) {}, &channel);
+    EXPECT_EQ(channel.title, c.expected.title);
+    EXPECT_EQ(channel.siteUrl, c.expected.siteUrl);
+    EXPECT_EQ(channel.selfUrl, c.expected.selfUrl);
+  }
+}
+
+// A channel title left unclosed ends where the first item begins, and the item is read whole.
+TEST(FeedExtraction, AnUnclosedChannelFieldEndsAtTheFirstItem) {
+  fw::TXmlParser parser;
+  parser.OpenString(
+      "<rss><channel><title>Cut<item><title>One</title><link>http://a/1</link></item></channel></rss>");
+  std::atomic<int32_t> ids{0};
+  fw::TChannelInfo channel;
+  fw::Items items;
+  const auto keep = [&](fw::TItem& item, bool) { items.push_back(item); };
+  fw::ExtractArticles(parser, "http://a/feed", ids, keep, &channel);
+  EXPECT_EQ(channel.title, "Cut");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].title, "One");
+  EXPECT_EQ(items[0].link, "http://a/1");
+}
