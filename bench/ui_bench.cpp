@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -89,6 +90,38 @@ void BM_RebuildArticleGridUnfiltered(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_RebuildArticleGridUnfiltered)->Unit(benchmark::kMillisecond);
+
+// 500 feeds and 50,000 articles spread over them: the feed panel's names and counts and the list's rows
+// rebuilt together, as after every hand-over of new articles. With a feed chosen only its articles are listed.
+void BM_RebuildFeedPanelAndGrid(benchmark::State& s) {
+  TWindowRig rig;
+  constexpr int kFeeds = 500;
+  for (int f = 0; f < kFeeds; ++f) {
+    fw::TFeed feed;
+    feed.url = "http://feeds" + std::to_string(f) + ".example/rss.xml";
+    if (f % 5 != 0) feed.title = "Feed about " + Word(f);
+    if (f % 50 == 0) feed.lastError = "404 Not Found";
+    rig.state.feeds.push_back(feed);
+  }
+  for (int i = 0; i < 50000; ++i) {
+    fw::TItem a = BenchArticle(i);
+    a.feedUrl = rig.state.feeds[static_cast<size_t>(i / 100)].url;
+    rig.state.articles.push_back(std::move(a));
+  }
+  rig.window.resize(1452, 842);
+  rig.window.show();
+  rig.window.RebuildArticleGrid();
+  if (s.range(0) != 0) {
+    auto* panel = rig.window.findChild<QTableView*>("lvFeeds");
+    panel->setCurrentIndex(panel->model()->index(250, 0));
+  }
+  for (auto _ : s) {
+    rig.window.RebuildArticleGrid();
+    QCoreApplication::processEvents();
+  }
+  s.counters["listed"] = static_cast<double>(rig.state.visibleArticles.size());
+}
+BENCHMARK(BM_RebuildFeedPanelAndGrid)->Arg(0)->Arg(1)->ArgName("oneFeed")->Unit(benchmark::kMillisecond);
 
 // A home folder with 2,000 kept articles, 100,000 words and 2,000,000 word links, written by the
 // program's own saves.

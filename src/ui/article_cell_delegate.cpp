@@ -14,9 +14,15 @@ void TArticleCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->fillRect(option.rect, current ? QColor(0, 255, 255) : QColor(255, 255, 255));
   painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
   painter->setFont(option.font);
-  // Drawn as plain text on one line: a title's markup is never interpreted.
-  painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    index.data(Qt::DisplayRole).toString());
+  // Drawn as plain text on one line, cut with an ellipsis where the column ends: a title's markup is never
+  // interpreted.
+  const QRect text = option.rect.adjusted(2, 2, -2, 0);
+  const QVariant alignment = index.data(Qt::TextAlignmentRole);
+  const Qt::Alignment horizontal =
+      alignment.isValid() ? Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
+  const QFontMetrics metrics(option.font);
+  painter->drawText(text, horizontal | Qt::AlignTop | Qt::TextSingleLine,
+                    metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
   painter->restore();
 }
 

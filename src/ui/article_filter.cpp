@@ -35,6 +35,7 @@ TArticleListing::TArticleListing(const TArticleFilter& filter, TDateTime cutoff,
 }
 
 bool TArticleListing::Listed(const TItem& a) {
+  if (!filter_.feedUrl.empty() && a.feedUrl != filter_.feedUrl) return false;
   switch (filter_.readUnread) {
     case TShowChoice::First:
       if (!a.read) return false;

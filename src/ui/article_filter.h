@@ -17,7 +17,8 @@ struct TArticleFilter {
   TShowChoice keptUnkept = TShowChoice::All;    // Kept only, Unkept only
   TShowChoice newOld = TShowChoice::All;        // New only, Old only
   TShowChoice ratedUnrated = TShowChoice::All;  // Rated only, Unrated only
-  std::string text;                             // Windows-1252, exactly as typed; empty = no text filter
+  std::string text;                             // exactly as typed; empty = no text filter
+  std::string feedUrl;                          // only this feed's articles; empty = every feed's
 };
 
 // The time from which an article counts as new: the 31st newest timestamp, or the oldest when there are

@@ -9,8 +9,8 @@
 
 namespace fw {
 
-TArticleRow TArticleRow::Of(const TItem& a) {
-  return TArticleRow{a.id, a.title, a.reason, a.rating, a.read, a.timestamp};
+TArticleRow TArticleRow::Of(const TItem& a, std::string feedName) {
+  return TArticleRow{a.id, a.title, a.reason, a.rating, a.read, a.timestamp, std::move(feedName), a.relevance};
 }
 
 QString GridTitleText(const std::string& title) {
@@ -64,6 +64,9 @@ QVariant TArticleGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const TArticleRow& r = rows_[static_cast<size_t>(index.row())];
   if (role == Qt::ForegroundRole) return r.read ? QColor(0, 0, 0) : QColor(255, 0, 0);
+  if (role == Qt::TextAlignmentRole && index.column() == Relevance) {
+    return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+  }
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case Title:
@@ -76,6 +79,10 @@ QVariant TArticleGridModel::data(const QModelIndex& index, int role) const {
       return r.read ? QStringLiteral("Yes") : QStringLiteral("No");
     case Timestamp:
       return TimestampText(r.timestamp);
+    case Feed:
+      return ToQString(r.feed);
+    case Relevance:
+      return QString::number(r.relevance);
     default:
       return {};
   }
@@ -83,7 +90,7 @@ QVariant TArticleGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant TArticleGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kHeadings[] = {"Title", "Reason", "Your rating", "Read", "Timestamp"};
+  static const char* const kHeadings[] = {"Title", "Reason", "Your rating", "Read", "Timestamp", "Feed", "Relevance"};
   return section >= 0 && section < ColumnCount ? QString(kHeadings[section]) : QVariant();
 }
 

@@ -20,14 +20,17 @@ struct TArticleRow {
   int32_t rating = 0;
   bool read = false;
   TDateTime timestamp = 0;
+  std::string feed;  // the name of the feed it came from
+  int32_t relevance = 0;
 
-  static TArticleRow Of(const TItem& article);
+  static TArticleRow Of(const TItem& article, std::string feedName);
 };
 
 class TArticleGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum TColumn { Title = 0, Reason, YourRating, Read, Timestamp, ColumnCount };
+  // The model's columns; the grid shows Feed and Relevance after Title unless the reader moved them.
+  enum TColumn { Title = 0, Reason, YourRating, Read, Timestamp, Feed, Relevance, ColumnCount };
 
   using QAbstractTableModel::QAbstractTableModel;
 

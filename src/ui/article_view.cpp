@@ -202,8 +202,7 @@ void TArticleView::SetArticleControlsEnabled(bool enabled) {
   if (!enabled) {
     SetExplanation(QString());
     txtContents_->clear();
-    articleLink_->setText(QString());
-    articleLink_->SetUrl(QString());
+    articleLink_->SetLink(QString());
     CheckRatingButton(0);
   }
 }

@@ -18,19 +18,23 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <optional>
 
+#include "acquisition/opml_export.h"
 #include "acquisition/opml_import.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/feed_list.h"
 #include "core/keyword_lines.h"
+#include "core/text.h"
 #include "relevance/diagnostics.h"
 #include "relevance/relevance_model.h"
 #include "relevance/self_check.h"
 #include "ui/dialogs.h"
 #include "ui/drop_target.h"
+#include "ui/feed_subscription.h"
 #include "ui/keyword_sets_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_frontend.h"
@@ -70,6 +74,10 @@ constexpr const char* kCalibratedHint =
     "means the same for every reader.";
 constexpr const char* kClassicHint =
     "Classic: the figure is the average weight learned for the article's words and word pairs.";
+
+// Both OPML dialogs offer the same files.
+constexpr const char* kOpmlFilter = "OPML files (*.opml *.xml);;All files (*)";
+constexpr const char* kOpmlFileName = "feedwarden-subscriptions.opml";
 
 constexpr const char* kRemoveSetHint = "Remove the selected keyword set from this feed";
 
@@ -111,6 +119,14 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
     : QWidget(parent, Qt::Window), state_(state), dialogs_(dialogs), links_(std::move(links)) {
   setObjectName("frmFeeds");
   setWindowTitle("Feedwarden Config");
+  checkFeed_ = [this](const std::string& url) {
+    TSettings settings;
+    {
+      TLock lock(state_.configLock);
+      settings = state_.settings;
+    }
+    return CheckFeedAddress(state_, settings, url);
+  };
   resize(868, 649);
 
   // The top panel: adding and removing feeds, the imports, the threshold and the global switches.
@@ -131,6 +147,8 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   auto* btnImportOPML =
       Button("btnImportOPML", "Import OPML",
              "Imports an OPML file containing a list of RSS feeds to add to your subscriptions");
+  auto* btnExportOPML = Button("btnExportOPML", "Export OPML...",
+                               "Saves your list of feeds as an OPML file that other feed readers can import");
   auto* btnSamples = Button("btnSamples", "Samples", "Select from a set of sample RSS feeds");
   auto* btnOpenFeed =
       Button("btnOpenFeedInBrowser", "&Open Feed", "Opens the feed URL in the default browser");
@@ -165,6 +183,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   top->addWidget(btnAllActive, 1, 2);
   top->addWidget(btnAllInactive, 1, 3);
   top->addWidget(btnImportOPML, 2, 0);
+  top->addWidget(btnExportOPML, 3, 0);
   top->addWidget(btnSamples, 2, 1);
   top->addWidget(btnOpenFeed, 2, 2);
   top->addWidget(btnHelp, 2, 3);
@@ -206,7 +225,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   settingsColumn->addWidget(lblRelevanceModelHint_);
   settingsColumn->addLayout(switchRow);
   settingsColumn->addWidget(cbResetUnreadArticlesOnExit_);
-  top->addLayout(settingsColumn, 0, 6, 3, 2);
+  top->addLayout(settingsColumn, 0, 6, 4, 2);
   top->setColumnStretch(5, 1);
   ShowModelHint(TRelevanceModel::Classic);
 
@@ -315,6 +334,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   connect(btnAllActive, &QPushButton::clicked, this, [this] { SetAllFeedsActive(true); });
   connect(btnAllInactive, &QPushButton::clicked, this, [this] { SetAllFeedsActive(false); });
   connect(btnImportOPML, &QPushButton::clicked, this, &TfrmFeeds::btnImportOPMLClick);
+  connect(btnExportOPML, &QPushButton::clicked, this, &TfrmFeeds::btnExportOPMLClick);
   connect(btnSamples, &QPushButton::clicked, this, &TfrmFeeds::btnSamplesClick);
   connect(btnOpenFeed, &QPushButton::clicked, this, &TfrmFeeds::btnOpenFeedInBrowserClick);
   connect(btnHelp, &QPushButton::clicked, this, &TfrmFeeds::btnHelpClick);
@@ -398,6 +418,19 @@ void TfrmFeeds::SelectFirstFeed() {
     lbFeeds_->setCurrentRow(0);
     lbFeedsClick(0);
   }
+}
+
+void TfrmFeeds::SelectFeed(const std::string& url) {
+  int row = -1;
+  {
+    TLock lock(state_.configLock);
+    for (size_t i = 0; i < state_.feeds.size() && row < 0; ++i) {
+      if (state_.feeds[i].url == url) row = static_cast<int>(i);
+    }
+  }
+  if (row < 0 || row >= lbFeeds_->count()) return;
+  lbFeeds_->setCurrentRow(row);
+  lbFeedsClick(row);
 }
 
 // The load has set the settings already; the controls only show them.
@@ -548,22 +581,78 @@ bool TfrmFeeds::RequireSelectedFeed() {
 // ---- the buttons of the top panel
 
 void TfrmFeeds::btnAddFeedClick() {
+  if (checking_) return;
   txtAddFeedURL_->setText(ToQString(FeedSchemeToHttp(FromQString(txtAddFeedURL_->text()))));
-  const std::optional<int32_t> typed = TypedInteger(txtRefreshInterval_->text());
+  const int32_t interval = TypedInteger(txtRefreshInterval_->text()).value_or(kDefaultRefreshInterval);
+  // The list's own rules (a web address, not subscribed yet) are tried on a copy before anything is fetched.
+  TAddFeedOutcome trial;
+  {
+    TLock lock(state_.configLock);
+    std::vector<TFeed> feeds = state_.feeds;
+    trial = AddFeed(feeds, FromQString(txtAddFeedURL_->text()), interval);
+  }
+  if (!trial.added) {
+    dialogs_.ShowMessage(this, ToQString(trial.message));
+    if (trial.message.starts_with("Feed URL")) txtAddFeedURL_->setFocus();
+    return;
+  }
+  checking_ = true;
+  const TFeedCheck check = RunCheckInBackground(*state_.frontend, [this, url = trial.url] { return checkFeed_(url); });
+  checking_ = false;
+  switch (check.kind) {
+    case TFeedCheckKind::Feed:
+      AddCheckedFeed(trial.url, check.channel.title, check.channel.siteUrl, interval);
+      break;
+    case TFeedCheckKind::Page:
+      for (const TFeedCandidate& feed : ChooseAnnouncedFeeds(this, dialogs_, trial.url, check.candidates)) {
+        AddCheckedFeed(feed.url, feed.title, "", interval);
+      }
+      break;
+    case TFeedCheckKind::Error:
+      if (dialogs_.AskYesNo(this, ToQString(trial.url) + "\n\n" + ToQString(check.message) +
+                                      "\n\nAdd it as a feed anyway?")) {
+        AddCheckedFeed(trial.url, "", "", interval);
+      }
+      break;
+  }
+  const QStringList waiting = std::exchange(waitingHandOvers_, {});
+  for (const QString& text : waiting) AddFeedFromOutside(text);
+}
+
+void TfrmFeeds::AddCheckedFeed(const std::string& url, const std::string& title, const std::string& siteUrl,
+                               int32_t refreshInterval) {
   TAddFeedOutcome outcome;
   {
     TLock lock(state_.configLock);
-    outcome =
-        AddFeed(state_.feeds, FromQString(txtAddFeedURL_->text()), typed.value_or(kDefaultRefreshInterval));
+    outcome = AddFeed(state_.feeds, url, refreshInterval);
+    if (outcome.added) {
+      TFeed& feed = state_.feeds[static_cast<size_t>(outcome.index)];
+      feed.title = title;
+      feed.siteUrl = siteUrl;
+    }
   }
   if (!outcome.added) {
     dialogs_.ShowMessage(this, ToQString(outcome.message));
-    if (outcome.message.starts_with("Feed URL")) txtAddFeedURL_->setFocus();
     return;
   }
   RefillFeedList(outcome.url);
   MarkConfigChanged();
-  state_.Log("Feed added: " + outcome.url);
+  state_.Log("Feed added: " + outcome.url + (title.empty() ? "" : " (" + title + ")"));
+}
+
+void TfrmFeeds::AddFeedFile(const QString& path) {
+  const TFeedCheck check = CheckFeedFile(FromQString(path));
+  if (check.kind != TFeedCheckKind::Feed) {
+    dialogs_.ShowMessage(this, "Cannot subscribe to the feed in " + path + ": " + ToQString(check.message));
+    return;
+  }
+  if (check.fromSiteLink &&
+      !dialogs_.AskYesNo(this, "The feed in " + path + " does not name its own address, only its web site's, " +
+                                   ToQString(check.url) + ". Subscribe to that address?")) {
+    return;
+  }
+  txtAddFeedURL_->setText(ToQString(check.url));
+  AddCheckedFeed(check.url, check.channel.title, check.channel.siteUrl, kDefaultRefreshInterval);
 }
 
 void TfrmFeeds::AddFeedFromOutside(const QString& text) {
@@ -571,8 +660,18 @@ void TfrmFeeds::AddFeedFromOutside(const QString& text) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
+  if (checking_) {
+    waitingHandOvers_.append(text);
+    return;
+  }
   // The text is only ever taken as one address: the first line, without the blanks around it.
-  txtAddFeedURL_->setText(ToQString(HandedOverFeedText(FromQString(text))));
+  const QString address = ToQString(HandedOverFeedText(FromQString(text)));
+  const QString file = HandedOverFilePath(address);
+  if (!file.isEmpty()) {
+    AddFeedFile(file);
+    return;
+  }
+  txtAddFeedURL_->setText(address);
   btnAddFeedClick();
 }
 
@@ -650,11 +749,11 @@ void TfrmFeeds::btnSaveClick() {
 }
 
 void TfrmFeeds::btnImportOPMLClick() {
-  const QString path = dialogs_.AskOpenFileName(this, "All files (*)");
+  const QString path = dialogs_.AskOpenFileName(this, kOpmlFilter);
   if (path.isEmpty()) return;
-  std::vector<std::string> addresses;
+  std::vector<TOpmlFeed> listed;
   try {
-    addresses = OpmlFeedAddresses(QFile::encodeName(path).toStdString());
+    listed = ReadOpmlFeeds(QFile::encodeName(path).toStdString());
   } catch (const EError&) {
     dialogs_.ShowMessage(this, "Cannot read the file " + path);
     return;
@@ -662,10 +761,18 @@ void TfrmFeeds::btnImportOPMLClick() {
   int count = 0;
   {
     TLock lock(state_.configLock);
-    for (const std::string& url : addresses) {
-      if (FeedIndexOf(state_.feeds, url) != -1) continue;  // also a repeat within the file
+    for (TOpmlFeed& entry : listed) {
+      if (FeedIndexOf(state_.feeds, entry.url) != -1) continue;  // also a repeat within the file
       TFeed feed;
-      feed.url = url;
+      feed.url = std::move(entry.url);
+      feed.title = std::move(entry.title);  // until the feed's own document names itself
+      feed.siteUrl = std::move(entry.siteUrl);
+      // A category or folder that names one of the keyword sets puts that set on the feed.
+      for (const std::string& name : entry.categories) {
+        const auto set = std::find_if(state_.keywordSets.begin(), state_.keywordSets.end(),
+                                      [&name](const TKeywordSet& k) { return SameText(k.name, name); });
+        if (set != state_.keywordSets.end()) feed.keywordSets.push_back(set->name);
+      }
       state_.feeds.push_back(std::move(feed));
       ++count;
     }
@@ -677,6 +784,24 @@ void TfrmFeeds::btnImportOPMLClick() {
     MarkConfigChanged();
   }
   dialogs_.ShowMessage(this, QString::number(count) + " feed(s) added");
+}
+
+void TfrmFeeds::btnExportOPMLClick() {
+  const QString suggested = QFile::decodeName(state_.folders.home.c_str()) + "/" + kOpmlFileName;
+  const QString path = dialogs_.AskSaveFileName(this, suggested, kOpmlFilter);
+  if (path.isEmpty()) return;
+  std::vector<TFeed> feeds;
+  {
+    TLock lock(state_.configLock);
+    feeds = state_.feeds;
+  }
+  try {
+    WriteOpmlFile(QFile::encodeName(path).toStdString(), feeds, std::time(nullptr));
+  } catch (const EError& e) {
+    dialogs_.ShowMessage(this, "Cannot export the feeds to " + path + ": " + ToQString(e.what()));
+    return;
+  }
+  dialogs_.ShowMessage(this, QString::number(feeds.size()) + " feed(s) exported to " + path);
 }
 
 void TfrmFeeds::btnSamplesClick() {

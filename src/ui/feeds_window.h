@@ -2,10 +2,12 @@
 // the relevance model and its threshold, the global switches, and the save of all of it.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <string>
 
+#include "acquisition/feed_check.h"
 #include "core/app_state.h"
 
 class QCheckBox;
@@ -40,14 +42,20 @@ class TfrmFeeds : public QWidget {
   bool ConfigChanged() const { return configChanged_; }
   // Offers to save unsaved changes ("Save config changes?").
   void AskSaveConfig();
-  // An address from outside (a second copy, dropped text) goes through "Add Feed" as if typed.
+  // An address from outside (a second copy, dropped text) goes through "Add Feed" as if typed; a local feed
+  // file subscribes to the address it names as its own.
   void AddFeedFromOutside(const QString& text);
+  // How "Add Feed" finds out what an address is; the real check fetches it (tests put their own in).
+  using TFeedChecker = std::function<TFeedCheck(const std::string& url)>;
+  void SetFeedChecker(TFeedChecker checker) { checkFeed_ = std::move(checker); }
   // Dropped text on the address box and the feed list.
   void RegisterDropTarget(TDropTarget& target);
 
   // What the configuration load shows here.
   void AddFeedToList(const std::string& url);
   void SelectFirstFeed();
+  // Shows the feed of that address, as if clicked in the list.
+  void SelectFeed(const std::string& url);
   // The slider: the threshold of the model in use.
   void SetShowRelevance(int position);
   void SetRelevanceModel(TRelevanceModel model);
@@ -65,6 +73,7 @@ class TfrmFeeds : public QWidget {
   void btnHelpClick();
   void btnSaveClick();
   void btnImportOPMLClick();
+  void btnExportOPMLClick();
   void btnSamplesClick();
   void btnManageKeywordSetsClick();
   void btnAddKeywordSetToFeedClick();
@@ -96,6 +105,11 @@ class TfrmFeeds : public QWidget {
   void ShowModelHint(TRelevanceModel model);
   void FormActivate();
   bool RequireSelectedFeed();
+  // Adds a feed whose address was checked, with what is known of it; a feed the list refuses (one
+  // subscribed already) is reported.
+  void AddCheckedFeed(const std::string& url, const std::string& title, const std::string& siteUrl,
+                      int32_t refreshInterval);
+  void AddFeedFile(const QString& path);
 
   TAppState& state_;
   TDialogs& dialogs_;
@@ -104,6 +118,10 @@ class TfrmFeeds : public QWidget {
   bool configChanged_ = false;
   bool fillingFeedControls_ = false;
   bool firstHelpShown_ = false;
+  TFeedChecker checkFeed_;
+  // An address is being checked; what is handed over meanwhile waits for it.
+  bool checking_ = false;
+  QStringList waitingHandOvers_;
 
   QLineEdit* txtAddFeedURL_ = nullptr;
   QListWidget* lbFeeds_ = nullptr;

@@ -1,6 +1,9 @@
 #include "ui/link_label.h"
 
+#include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
 
 namespace fw {
 
@@ -14,6 +17,34 @@ TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent) {
   underlined.setUnderline(true);
   setFont(underlined);
   ApplyTextColor(linkColor_);
+  if (parent != nullptr) parent->installEventFilter(this);
+}
+
+void TLinkLabel::SetLink(const QString& url) {
+  url_ = url;
+  setText(url);
+  setToolTip(url);
+  FitToParent();
+}
+
+void TLinkLabel::FitToParent() {
+  const int room = parentWidget() != nullptr ? std::max(0, parentWidget()->width() - x() - 10) : 2000;
+  resize(std::min(sizeHint().width(), room), sizeHint().height());
+}
+
+void TLinkLabel::paintEvent(QPaintEvent*) {
+  // The whole address is the label's text; only what is painted is cut in the middle.
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setFont(font());
+  const QRect area = contentsRect();
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+}
+
+bool TLinkLabel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) FitToParent();
+  return QLabel::eventFilter(watched, event);
 }
 
 void TLinkLabel::SetLinkColor(const QColor& color) {

@@ -23,6 +23,9 @@ class TLinkLabel : public QLabel {
   // Sets the colour after a click; the text goes back to LinkColor and Visited is cleared.
   void SetVisitedColor(const QColor& color);
   void SetUrl(const QString& url) { url_ = url; }
+  // Shows an address and opens it when clicked: cut in the middle to the width of the panel it sits in,
+  // whole in its tooltip.
+  void SetLink(const QString& url);
 
  signals:
   // The left mouse button went down on the label; the owner opens the address.
@@ -30,9 +33,13 @@ class TLinkLabel : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void ApplyTextColor(const QColor& color);
+  // Fits the label to its text, at most to the panel's right edge.
+  void FitToParent();
   QColor linkColor_{0, 0, 255};
   QColor visitedColor_{255, 0, 0};
   QColor textColor_{0, 0, 255};

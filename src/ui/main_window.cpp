@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "core/text.h"
 #include "acquisition/article_images.h"
 #include "acquisition/download.h"
+#include "acquisition/feed_extraction.h"
 #include "relevance/relevance_model.h"
 #include "ui/about_box.h"
 #include "ui/article_cell_delegate.h"
@@ -41,6 +43,7 @@
 #include "ui/article_view.h"
 #include "ui/close_sequence.h"
 #include "ui/dialogs.h"
+#include "ui/feed_panel.h"
 #include "ui/feeds_window.h"
 #include "ui/link_label.h"
 #include "ui/news_ticker.h"
@@ -116,19 +119,35 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   splitter1_->setObjectName("Splitter1");
   splitter1_->setHandleWidth(13);
   splitter1_->setChildrenCollapsible(false);
+  feedPanel_ = new TFeedPanel(splitter1_);
+  splitter1_->addWidget(feedPanel_);
   splitter1_->addWidget(BuildLeftPanel());
   view_ = new TArticleView(splitter1_);
   splitter1_->addWidget(view_);
+  // A wider window widens the list and the article alike; the feed panel keeps its width.
   splitter1_->setStretchFactor(0, 0);
   splitter1_->setStretchFactor(1, 1);
+  splitter1_->setStretchFactor(2, 1);
   setCentralWidget(splitter1_);
-  resize(1232, 842 + menuBar()->sizeHint().height());
-  splitter1_->setSizes({700, 1232 - 700 - 13});
+  resize(1232 + kFeedPanelWidth, 842 + menuBar()->sizeHint().height());
+  splitter1_->setSizes({kFeedPanelWidth, 700, 1232 - 700 - 2 * 13});
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
 
-  connect(splitter1_, &QSplitter::splitterMoved, this, [this] { ApplyColumnWidths(); });
+  connect(feedPanel_, &TFeedPanel::FeedSelected, this, [this] { RebuildArticleGrid(); });
+  connect(feedPanel_, &TFeedPanel::ScanNowRequested, this, &TfrmMain::ScanFeedNow);
+  connect(feedPanel_, &TFeedPanel::MarkAllReadRequested, this, &TfrmMain::MarkFeedRead);
+  connect(feedPanel_, &TFeedPanel::OpenSiteRequested, this, &TfrmMain::OpenFeedSite);
+  connect(feedPanel_, &TFeedPanel::PropertiesRequested, this, &TfrmMain::ShowFeedProperties);
+  connect(feedPanel_, &TFeedPanel::DeleteRequested, this, &TfrmMain::DeleteFeed);
+  // What the scan learns of each feed (its title, a failure) reaches the panel within moments.
+  auto* feedPanelRefresh = new QTimer(this);
+  feedPanelRefresh->setInterval(kFeedPanelRefreshMs);
+  connect(feedPanelRefresh, &QTimer::timeout, this, [this] {
+    if (isVisible()) RefreshFeedPanel();
+  });
+  feedPanelRefresh->start();
   connect(view_, &TArticleView::RatingClicked, this, &TfrmMain::RatingButtonClick);
   connect(view_, &TArticleView::KeepClicked, this, &TfrmMain::cbKeepThisArticleClick);
   connect(view_, &TArticleView::ShowRelevanceClicked, this, &TfrmMain::btnShowRelevanceClick);
@@ -243,7 +262,8 @@ QWidget* TfrmMain::BuildLeftPanel() {
     auto* list = new QComboBox(pnlTopHeader);
     list->setObjectName(f.name);
     list->setToolTip(f.hint);
-    list->setFixedWidth(145);
+    list->setMinimumWidth(90);
+    list->setMaximumWidth(145);
     list->setEditable(false);
     for (const char* item : f.items) list->addItem(item);
     connect(list, &QComboBox::currentIndexChanged, this, [this] { RebuildArticleGrid(); });
@@ -269,8 +289,18 @@ QWidget* TfrmMain::BuildLeftPanel() {
   sgArticles_->verticalHeader()->hide();
   sgArticles_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   sgArticles_->verticalHeader()->setMinimumSectionSize(1);
-  sgArticles_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  sgArticles_->horizontalHeader()->setDefaultSectionSize(300);
+  QHeaderView* columns = sgArticles_->horizontalHeader();
+  columns->setSectionResizeMode(QHeaderView::Interactive);
+  columns->setDefaultSectionSize(90);
+  // The title takes whatever width the other columns leave, so the columns always fill the list.
+  columns->setSectionResizeMode(TArticleGridModel::Title, QHeaderView::Stretch);
+  columns->setSectionsMovable(true);
+  columns->moveSection(columns->visualIndex(TArticleGridModel::Feed), 1);
+  columns->moveSection(columns->visualIndex(TArticleGridModel::Relevance), 2);
+  const std::pair<TArticleGridModel::TColumn, int> widths[] = {
+      {TArticleGridModel::Feed, 120},      {TArticleGridModel::Relevance, 65}, {TArticleGridModel::Reason, 140},
+      {TArticleGridModel::YourRating, 75}, {TArticleGridModel::Read, 40},      {TArticleGridModel::Timestamp, 130}};
+  for (const auto& [column, width] : widths) sgArticles_->setColumnWidth(column, width);
   sgArticles_->horizontalHeader()->setHighlightSections(false);
   sgArticles_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   sgArticles_->horizontalHeader()->setStyleSheet(
@@ -294,22 +324,20 @@ QWidget* TfrmMain::BuildLeftPanel() {
   pnlArticleGridButtons->setFixedHeight(32);
   auto* centring = new QHBoxLayout(pnlArticleGridButtons);
   centring->setContentsMargins(0, 0, 0, 0);
-  auto* fixed = new QWidget(pnlArticleGridButtons);
-  fixed->setObjectName("pnlArticlesGridButtonsFixed");
-  fixed->setFixedSize(702, 32);
-  const std::tuple<const char*, const char*, int, void (TfrmMain::*)()> buttons[] = {
-      {"btnFirst", "<< First", 152, &TfrmMain::btnFirstClick},
-      {"btnPrevious", "< Previous", 259, &TfrmMain::btnPreviousClick},
-      {"btnNext", "Next >", 367, &TfrmMain::btnNextClick},
-      {"btnLast", "Last >>", 475, &TfrmMain::btnLastClick}};
-  for (const auto& [name, text, x, handler] : buttons) {
-    auto* button = new QPushButton(text, fixed);
-    button->setObjectName(name);
-    button->setGeometry(x, 4, 75, 25);
-    connect(button, &QPushButton::clicked, this, handler);
-  }
+  const std::tuple<const char*, const char*, void (TfrmMain::*)()> buttons[] = {
+      {"btnFirst", "<< First", &TfrmMain::btnFirstClick},
+      {"btnPrevious", "< Previous", &TfrmMain::btnPreviousClick},
+      {"btnNext", "Next >", &TfrmMain::btnNextClick},
+      {"btnLast", "Last >>", &TfrmMain::btnLastClick}};
   centring->addStretch(1);
-  centring->addWidget(fixed);
+  for (const auto& [name, text, handler] : buttons) {
+    auto* button = new QPushButton(text, pnlArticleGridButtons);
+    button->setObjectName(name);
+    button->setFixedSize(75, 25);
+    connect(button, &QPushButton::clicked, this, handler);
+    if (centring->count() > 1) centring->addSpacing(32);
+    centring->addWidget(button);
+  }
   centring->addStretch(1);
   gridButtons->addWidget(pnlArticleGridButtons);
   left->addWidget(pnlGridButtons);
@@ -326,7 +354,11 @@ void TfrmMain::SetFontSize(int points) {
   sgArticles_->verticalHeader()->setDefaultSectionSize(rowHeight);
 }
 
-void TfrmMain::ApplyShowImages() { view_->ApplyShowImages(state_.settings.showImages, kTopHeaderHeight); }
+void TfrmMain::ApplyShowImages() {
+  view_->ApplyShowImages(state_.settings.showImages, kTopHeaderHeight);
+  // The current article's picture comes or goes with the setting, with no empty area in its place.
+  if (CurrentRow() >= 0) ShowArticle(CurrentRow(), false);
+}
 
 TArticleFilter TfrmMain::CurrentFilter() const {
   TArticleFilter filter;
@@ -335,6 +367,7 @@ TArticleFilter TfrmMain::CurrentFilter() const {
   filter.newOld = Choice(cbShowNewOld_);
   filter.ratedUnrated = Choice(cbRatedUnrated_);
   filter.text = FromQString(txtSearch_->text());
+  filter.feedUrl = feedPanel_->SelectedUrl();
   return filter;
 }
 
@@ -366,11 +399,20 @@ void TfrmMain::RebuildArticleGrid() {
     TLock lock(state_.articleListLock);
     state_.gridRebuilding = true;
     Items& articles = state_.articles;
+    std::vector<TFeed> feeds;
+    {
+      TLock config(state_.configLock);
+      feeds = state_.feeds;
+    }
+    feedPanel_->Update(FeedPanelRows(feeds, articles));
     if (articles.empty()) {
+      state_.visibleArticles.clear();
+      model_->Reset({});
       view_->SetArticleControlsEnabled(false);
       state_.gridRebuilding = false;
       return;
     }
+    const std::unordered_map<std::string, std::string> feedNames = FeedNamesByUrl(feeds);
     const TDateTime cutoff = NewArticleCutoff(articles);
     const int oldRow = CurrentRow();
     const std::string rememberedId = oldRow >= 0 ? model_->Row(oldRow).id : std::string();
@@ -382,7 +424,8 @@ void TfrmMain::RebuildArticleGrid() {
     for (TItem& a : articles) {
       if (!listing.Listed(a)) continue;
       visible.push_back(&a);
-      rows.push_back(TArticleRow::Of(a));
+      const auto feed = feedNames.find(a.feedUrl);
+      rows.push_back(TArticleRow::Of(a, feed == feedNames.end() ? a.feedUrl : feed->second));
     }
     rebuiltData_ = articles.data();
     model_->Reset(std::move(rows));
@@ -390,6 +433,7 @@ void TfrmMain::RebuildArticleGrid() {
     if (visible.empty()) {
       view_->SetArticleControlsEnabled(false);
       state_.gridRebuilding = false;
+      view_->HidePicture(kTopHeaderHeight);
       return;
     }
     view_->SetArticleControlsEnabled(true);
@@ -441,29 +485,29 @@ std::optional<TItem> TfrmMain::ShowArticleLocked(int row, bool chosenByReader) {
   TItem* a = ArticleOfRow(row);
   if (a == nullptr) {
     view_->SetContents("No article selected");
-    view_->ArticleLink()->setText(QString());
-    view_->ArticleLink()->SetUrl(QString());
+    view_->ArticleLink()->SetLink(QString());
+    view_->HidePicture(kTopHeaderHeight);
     return std::nullopt;
   }
+  if (!a->read) feedPanel_->Model().CountRead(a->feedUrl);
   a->read = true;
   // Only an article the reader chose teaches the calibrated model "not liked" when left unrated.
   if (chosenByReader) a->opened = true;
   model_->SetRead(row, true);
   view_->SetContents(ToQString(HtmlToText(a->description, true)));
-  view_->ArticleLink()->setText(ToQString(a->link));
-  view_->ArticleLink()->adjustSize();
-  view_->ArticleLink()->SetUrl(ToQString(a->link));
+  view_->ArticleLink()->SetLink(ToQString(a->link));
+  // Without a picture to show there is no empty picture area either.
+  bool pictureShown = false;
   if (state_.settings.showImages && a->imageNumber > 0) {
     const std::string path = PicturePath(state_.folders.tempDir, a->imageNumber, a->imageUrl);
     if (path.empty()) {
       state_.Log("Image file does not exist: " + state_.folders.tempDir + "/image_" + std::to_string(a->imageNumber) +
                  UpperCase(UrlExtension(a->imageUrl)));
     } else {
-      ShowArticleImage(path, a->imageWidth, a->imageHeight);
+      pictureShown = ShowArticleImage(path, a->imageWidth, a->imageHeight);
     }
-  } else {
-    view_->HidePicture(kTopHeaderHeight);
   }
+  if (!pictureShown) view_->HidePicture(kTopHeaderHeight);
   showingArticle_ = true;
   view_->CheckRatingButton(a->rating);
   view_->SetKept(a->kept);
@@ -553,11 +597,11 @@ void TfrmMain::ImportLearnedData1Click() {
   dialogs_.ShowMessage(this, "Feedwarden will use the imported learned data within a few seconds.");
 }
 
-void TfrmMain::ShowArticleImage(const std::string& path, int width, int height) {
+bool TfrmMain::ShowArticleImage(const std::string& path, int width, int height) {
   const QString file = FindPictureFile(ToQString(path));
   if (file.isEmpty()) {
     state_.Log("Image file does not exist: " + path);
-    return;
+    return false;
   }
   // The kind of picture comes from its bytes: an address need not tell it, and some tell it wrongly.
   QImageReader reader(file);
@@ -565,9 +609,10 @@ void TfrmMain::ShowArticleImage(const std::string& path, int width, int height) 
   const QImage picture = reader.read();
   if (picture.isNull()) {
     state_.Log("EInvalidGraphic raised " + FromQString(reader.errorString()) + " displaying " + path);
-    return;
+    return false;
   }
   view_->ShowPicture(picture, width, height);
+  return true;
 }
 
 void TfrmMain::btnFirstClick() {
@@ -685,22 +730,8 @@ void TfrmMain::AddFeedHandOver(const QString& text) {
 
 bool TfrmMain::ConfigChanged() const { return feeds_->ConfigChanged(); }
 
-void TfrmMain::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  ApplyColumnWidths();
-}
-
-void TfrmMain::ApplyColumnWidths() {
-  // Together the columns are about 1.28 times the grid's width: the Timestamp column lies past the right
-  // edge and the grid scrolls sideways to it.
-  const int w = sgArticles_->width();
-  const int widths[] = {w / 2, w / 4, w / 6, w / 6, w / 5};
-  for (int i = 0; i < 5; ++i) sgArticles_->setColumnWidth(i, widths[i]);
-}
-
 void TfrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  ApplyColumnWidths();
   if (firstTimeMessageShown_ || !state_.settings.firstTime || !state_.startupComplete) return;
   firstTimeMessageShown_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -796,10 +827,90 @@ void TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::FormClose() {
+  SaveLayout();
   TConfigChanges config;
   config.pending = [this] { return feeds_->ConfigChanged(); };
   config.save = [this] { feeds_->btnSaveClick(); };
   RunCloseSequence(state_, configView_, config);
+}
+
+void TfrmMain::RefreshFeedPanel() {
+  TLock lock(state_.articleListLock);
+  std::vector<TFeed> feeds;
+  {
+    TLock config(state_.configLock);
+    feeds = state_.feeds;
+  }
+  feedPanel_->Update(FeedPanelRows(feeds, state_.articles));
+}
+
+void TfrmMain::ScanFeedNow(const QString& url) {
+  {
+    TLock lock(state_.configLock);
+    for (TFeed& feed : state_.feeds) {
+      if (url.isEmpty() || feed.url == FromQString(url)) feed.lastRefresh = 0;
+    }
+  }
+  state_.rescanRequested = true;
+}
+
+void TfrmMain::MarkFeedRead(const QString& url) {
+  {
+    TLock lock(state_.articleListLock);
+    const std::string feedUrl = FromQString(url);
+    for (TItem& a : state_.articles) {
+      if (feedUrl.empty() || a.feedUrl == feedUrl) a.read = true;
+    }
+  }
+  RebuildArticleGrid();
+}
+
+void TfrmMain::OpenFeedSite(const QString& url) {
+  std::string site;
+  {
+    TLock lock(state_.configLock);
+    for (const TFeed& feed : state_.feeds) {
+      if (feed.url == FromQString(url)) site = feed.siteUrl;
+    }
+  }
+  // Until the feed names its site, the site is taken to be the feed's own server.
+  state_.frontend->OpenUrl(site.empty() ? ResolveUrl(FromQString(url), "/") : site);
+}
+
+void TfrmMain::ShowFeedProperties(const QString& url) {
+  feeds_->show();
+  feeds_->raise();
+  feeds_->activateWindow();
+  feeds_->SelectFeed(FromQString(url));
+}
+
+void TfrmMain::DeleteFeed(const QString& url) {
+  feeds_->SelectFeed(FromQString(url));
+  feeds_->btnDeleteClick();
+  RefreshFeedPanel();
+}
+
+QString TfrmMain::LayoutFile() const { return PathText(state_.folders.home) + "/" + kLayoutFileName; }
+
+void TfrmMain::SaveLayout() {
+  if (state_.folders.home.empty()) return;
+  QSettings layout(LayoutFile(), QSettings::IniFormat);
+  layout.setValue("mainWindow/geometry", saveGeometry());
+  layout.setValue("mainWindow/panes", splitter1_->saveState());
+  layout.setValue("mainWindow/articleColumns", sgArticles_->horizontalHeader()->saveState());
+  layout.sync();
+  if (layout.status() != QSettings::NoError) state_.Log("Cannot save the window layout to " + FromQString(LayoutFile()));
+}
+
+void TfrmMain::RestoreLayout() {
+  if (state_.folders.home.empty() || !QFileInfo::exists(LayoutFile())) return;
+  QSettings layout(LayoutFile(), QSettings::IniFormat);
+  restoreGeometry(layout.value("mainWindow/geometry").toByteArray());
+  splitter1_->restoreState(layout.value("mainWindow/panes").toByteArray());
+  QHeaderView* columns = sgArticles_->horizontalHeader();
+  columns->restoreState(layout.value("mainWindow/articleColumns").toByteArray());
+  // A layout saved by an older version may lack columns: whatever it says, the title still fills the list.
+  columns->setSectionResizeMode(TArticleGridModel::Title, QHeaderView::Stretch);
 }
 
 }  // namespace fw

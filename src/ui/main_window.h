@@ -25,6 +25,7 @@ namespace fw {
 
 class TArticleGridModel;
 class TArticleView;
+class TFeedPanel;
 class TDialogs;
 class TfrmFeeds;
 class TfrmNewsTicker;
@@ -34,6 +35,10 @@ class TfrmMain : public QMainWindow {
  public:
   static constexpr int kTopHeaderHeight = 96;
   static constexpr const char* kReadMeUrl = "https://feedwarden.example.org/readme.html";
+  static constexpr int kFeedPanelWidth = 220;
+  static constexpr int kFeedPanelRefreshMs = 2000;
+  // The window's size, its panes and the list's columns, kept in the home folder between runs.
+  static constexpr const char* kLayoutFileName = "window.conf";
 
   TfrmMain(TAppState& state, TDialogs& dialogs);
   ~TfrmMain() override;
@@ -67,6 +72,17 @@ class TfrmMain : public QMainWindow {
   void StartupFinished();
   // The configuration window holds changes not saved yet; the close offers to save them.
   bool ConfigChanged() const;
+  // The layout of the last run, once the home folder is known; saved by the close.
+  void RestoreLayout();
+  void SaveLayout();
+  // The feed panel shows the feeds' names, unread counts and failures as they stand.
+  void RefreshFeedPanel();
+  // The feed panel's actions; an empty address means every feed.
+  void ScanFeedNow(const QString& url);
+  void MarkFeedRead(const QString& url);
+  void OpenFeedSite(const QString& url);
+  void ShowFeedProperties(const QString& url);
+  void DeleteFeed(const QString& url);
 
  signals:
   // The close has begun: from now on nothing new is taken in (a feed handed over would not be saved).
@@ -76,7 +92,6 @@ class TfrmMain : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,8 +103,9 @@ class TfrmMain : public QMainWindow {
   // The article of a grid row, or null when it is gone. The caller holds articleListLock.
   TItem* ArticleOfRow(int row) FW_REQUIRES(state_.articleListLock);
   void SelectRow(int row);
-  void ApplyColumnWidths();
-  void ShowArticleImage(const std::string& path, int width, int height);
+  QString LayoutFile() const;
+  // Whether the picture could be shown.
+  bool ShowArticleImage(const std::string& path, int width, int height);
   // ShowArticle's part under articleListLock; a copy of the shown article, or none.
   std::optional<TItem> ShowArticleLocked(int row, bool chosenByReader) FW_REQUIRES(state_.articleListLock);
   // The line on why the article has its figure; the article is a copy, so no list lock is held.
@@ -123,6 +139,7 @@ class TfrmMain : public QMainWindow {
   QPointer<TfrmNewsTicker> newsTicker_;
 
   QSplitter* splitter1_ = nullptr;
+  TFeedPanel* feedPanel_ = nullptr;
   QLineEdit* txtSearch_ = nullptr;
   QComboBox* cbShowReadUnread_ = nullptr;
   QComboBox* cbShowKeptUnkept_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/home_folder.h"
 #include "core/ini_profile.h"
+#include "core/reading_list.h"
 #include "ui/drop_target.h"
 #include "ui/feeds_window.h"
 #include "ui/main_window.h"
@@ -23,6 +24,7 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
   }
   state.lastConfigEdit = MsTimeNow();
   state.folders = PrepareHomeFolder(options.home, options.installedDataDir);
+  window.RestoreLayout();
   state.shownUrlsChanged = false;
   state.wordWeightsChanged = false;
 
@@ -45,6 +47,7 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
   }
   RunVersionCheck(state);
   LoadKeptArticles(state);
+  LoadReadingList(state);
 
   if (options.startScanThread) window.ScanThread().Start(state);
 

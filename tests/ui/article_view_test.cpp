@@ -366,7 +366,7 @@ class ArticleViewTest : public QObject {
     QCOMPARE(Find<QWidget>(rig, "pnlHyperlink")->height(), shown.height() + 70);
   }
 
-  void aVanishedPictureIsLoggedAndThePreviousOneStays() {
+  void aVanishedPictureIsLoggedAndNoPictureIsShown() {
     fwtest::TUiRig rig;
     QImage image(QSize(30, 30), QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -382,7 +382,8 @@ class ArticleViewTest : public QObject {
     rig.window->findChild<QPushButton*>("btnNext")->click();
     QVERIFY(LogText(rig).contains("Image file does not exist: " +
                                   QString::fromStdString(rig.state.folders.tempDir) + "/image_2.GIF"));
-    QCOMPARE(Find<QLabel>(rig, "Image1")->size(), QSize(30, 30));
+    // Neither the first article's picture nor an empty area stands beside the second one.
+    QVERIFY(Find<QLabel>(rig, "Image1")->isHidden());
   }
 
   void textFromFeedsIsShownAsPlainText() {

@@ -369,6 +369,10 @@ class FeedsWindowTest : public QObject {
       QCOMPARE(rig.state.feeds[i].refreshInterval, 300);
       QVERIFY(rig.state.feeds[i].active);
     }
+    const fw::TFeed& world =
+        rig.state.feeds[fw::FeedIndexOf(rig.state.feeds, "http://news.example.org/world.rss")];
+    QCOMPARE(world.title, std::string("World news"));
+    QCOMPARE(world.siteUrl, std::string("http://news.example.org/"));
     QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
     QVERIFY(rig.feeds().ConfigChanged());
 
@@ -384,6 +388,51 @@ class FeedsWindowTest : public QObject {
     QTest::mouseClick(import, Qt::LeftButton);
     QCOMPARE(rig.dialogs.messages, QStringList{"Cannot read the file " + rig.dialogs.openFileName});
     QCOMPARE(rig.state.feeds.size(), before + 4);
+  }
+
+  void opmlExportImportsIntoAFreshHomeAsTheSameFeeds() {
+    fwtest::TTempDir elsewhere;
+    const QString file = QString::fromStdString(elsewhere.File("my feeds.opml"));
+    std::vector<fw::TFeed> exported;
+    {
+      TConfigRig rig;
+      {
+        std::lock_guard lock(rig.state.configLock);
+        QVERIFY(rig.state.feeds.size() >= 2);
+        rig.state.feeds[0].title = "Q&A <world> \"today\" \u00FCber";
+        rig.state.feeds[0].siteUrl = "https://world.example/";
+        rig.state.feeds[0].keywordSets = {"Space", "Security"};
+        rig.state.feeds[1].title = "Technology";
+        exported = rig.state.feeds;
+      }
+      rig.dialogs.saveFileName = file;
+      QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnExportOPML"), Qt::LeftButton);
+      QVERIFY(rig.dialogs.suggestedSaveNames.value(0).endsWith(".opml"));
+      QCOMPARE(rig.dialogs.messages,
+               QStringList{QString::number(exported.size()) + " feed(s) exported to " + file});
+
+      rig.dialogs.messages.clear();
+      rig.dialogs.saveFileName = QString::fromStdString(elsewhere.File("no such folder/feeds.opml"));
+      QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnExportOPML"), Qt::LeftButton);
+      QCOMPARE(rig.dialogs.messages.size(), 1);
+      QVERIFY(rig.dialogs.messages[0].startsWith("Cannot export the feeds to " + rig.dialogs.saveFileName));
+    }
+
+    TConfigRig fresh;
+    {
+      std::lock_guard lock(fresh.state.configLock);
+      fresh.state.feeds.clear();
+    }
+    fresh.dialogs.openFileName = file;
+    QTest::mouseClick(Child<QPushButton>(fresh.feeds(), "btnImportOPML"), Qt::LeftButton);
+    QCOMPARE(fresh.dialogs.messages, QStringList{QString::number(exported.size()) + " feed(s) added"});
+    fw::SortFeedsByUrl(exported);  // as the import keeps the list
+    QCOMPARE(Urls(fresh.state.feeds), Urls(exported));
+    for (size_t i = 0; i < exported.size(); ++i) {
+      QCOMPARE(fresh.state.feeds[i].title, exported[i].title);
+      QCOMPARE(fresh.state.feeds[i].siteUrl, exported[i].siteUrl);
+      QCOMPARE(fresh.state.feeds[i].keywordSets, exported[i].keywordSets);
+    }
   }
 
   void aFailedSaveIsReportedAndKeepsTheChangesForAnotherTry() {

@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "acquisition/feed_check.h"
 #include "core/app_state.h"
+#include "ui/feeds_window.h"
 #include "core/home_folder.h"
 #include "helpers/temp_dir.h"
 #include "ui/dialogs.h"
@@ -74,6 +76,22 @@ struct TUiRig {
     state.folders = fw::PrepareHomeFolder(home.Path(), FEEDWARDEN_SOURCE_DIR "/data");
     window = std::make_unique<fw::TfrmMain>(state, dialogs);
     frontend.SetMainWindow(window.get());
+    // "Add Feed" checks an address by fetching it: tests reach only servers of their own on 127.0.0.1, and
+    // any other address stands for a feed that answers.
+    window->ConfigWindow().SetFeedChecker([this](const std::string& url) {
+      if (url.find("://127.0.0.1:") == std::string::npos) {
+        fw::TFeedCheck feed;
+        feed.kind = fw::TFeedCheckKind::Feed;
+        feed.url = url;
+        return feed;
+      }
+      fw::TSettings settings;
+      {
+        fw::TLock lock(state.configLock);
+        settings = state.settings;
+      }
+      return fw::CheckFeedAddress(state, settings, url);
+    });
   }
   ~TUiRig() { frontend.SetMainWindow(nullptr); }
 
