@@ -13,6 +13,7 @@
 #include "core/data_files.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/reading_list.h"
 #include "relevance/learning.h"
 #include "relevance/relevance_model.h"
 
@@ -216,6 +217,9 @@ void TMainThread::SaveDataOnMainThread() {
     }
   });
   if (error) std::rethrow_exception(error);
+  // Written here, where the list is made, rather than on the main thread: a long list takes a moment. Only
+  // once the learned data is saved, so that no rating it calls learned can be missing from that data.
+  SaveReadingList(state_);
 }
 
 void TMainThread::ScanAllFeeds() {

@@ -21,7 +21,7 @@ struct TScanTiming {
 };
 
 // The cycle: scan pass, pictures, learning pass, kept-article save, the periodic quiet data save (on the main
-// thread), then a pause that a rescan request cuts short. Requests of the windows on the learned data
+// thread) followed by the reading-list save, then a pause that a rescan request cuts short. Requests of the windows on the learned data
 // (learnedDataRequests) are carried out before each feed and within a step of the pause. Every error of a
 // cycle is logged and the next cycle starts after the pause. Feeds, settings and keyword sets are copied
 // under configLock at the start of each feed, so the configuration window may edit them at any time; no lock
@@ -48,8 +48,8 @@ class TMainThread {
   void ScanAllFeeds(TPictureCycle& pictures);
   void ScanAllFeeds();
   // The follow-up of a pass as the headless front end runs it once: pictures (the cycle's own pass, drawing
-  // on the budget the scan pass left), learning, kept articles and the data save (whatever the save
-  // interval).
+  // on the budget the scan pass left), learning, kept articles and the data save with the reading list
+  // (whatever the save interval).
   void RunFollowUp(bool saveDataNow, TPictureCycle& pictures);
   void RunFollowUp(bool saveDataNow);
 

@@ -17,6 +17,7 @@
 #include "core/home_lock.h"
 #include "core/html_to_text.h"
 #include "core/learned_transfer.h"
+#include "core/reading_list.h"
 #include "core/single_instance.h"
 
 namespace {
@@ -29,9 +30,10 @@ constexpr const char* kHelp =
     "\n"
     "Runs one Feedwarden scan cycle without a window: every active feed is downloaded and its new articles\n"
     "are admitted as the desktop program would admit them (show-all feeds, keyword sets, learned relevance);\n"
-    "then pictures are fetched, pending ratings are learned, kept articles and the learned data are saved, and\n"
-    "the configuration's scan times are updated. Pictures fetched in the run for articles it does not print\n"
-    "are deleted at its end; what temp/ of the home folder held before stays.\n"
+    "then pictures are fetched, pending ratings are learned, kept articles, the learned data and the reading\n"
+    "list (the articles listed for keepUnreadDays days) are saved, and the configuration's scan times are\n"
+    "updated. Pictures fetched in the run for articles it does not print are deleted at its end; what temp/\n"
+    "of the home folder held before stays.\n"
     "\n"
     "The home folder is chosen as the desktop program chooses it: $FEEDWARDEN_HOME, else the executable's\n"
     "folder when it holds feedwarden.conf, else $XDG_DATA_HOME/feedwarden (~/.local/share/feedwarden).\n"
@@ -48,8 +50,8 @@ constexpr const char* kHelp =
     "damaged or foreign file changes nothing.\n"
     "\n"
     "Exit status: 0 after a cycle (or an export or import), 1 when the home folder cannot be loaded, the\n"
-    "cycle's learned data or configuration cannot be saved, or the export or import fails, 2 when the\n"
-    "desktop program runs or another program holds the home folder.\n";
+    "cycle's learned data, reading list or configuration cannot be saved, or the export or import fails, 2\n"
+    "when the desktop program runs or another program holds the home folder.\n";
 
 std::string Field(std::string text) {
   for (char& c : text) {
@@ -58,7 +60,7 @@ std::string Field(std::string text) {
   return text;
 }
 
-// Loads the home folder as a scan would: configuration, learned data, kept articles.
+// Loads the home folder as a scan would: configuration, learned data, kept articles and the reading list.
 void LoadHome(fw::TAppState& state) {
   const std::string exeDir = fw::ExecutableFolder();
   const std::string home = fw::ChooseHomeFolder(exeDir, std::getenv);
@@ -70,6 +72,7 @@ void LoadHome(fw::TAppState& state) {
   fw::TConfigView view;
   fw::LoadConfiguration(state, profile, view);
   fw::LoadKeptArticles(state);
+  fw::LoadReadingList(state);
 }
 
 // --export-learned and --import-learned: the learned data in or out, without a scan.
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
     state.Log(*e.what() != '\0' ? e.what() : fw::ErrorKindName(e));
     saved = false;
   }
-  // Nobody shows the pictures of the articles this run does not print (those it found in the kept ones):
+  // Nobody shows the pictures of the articles this run does not print (those it found kept or listed):
   // the run leaves temp/ as it found it but for the pictures of what it printed.
   std::set<std::string> printedPictures;
   for (const fw::TItem& a : state.articles) {

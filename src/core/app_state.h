@@ -75,6 +75,9 @@ struct TSettings {
   // Feed and picture downloads a cycle runs at once (two at most per server). Read only (key
   // maxParallelDownloads, 1..32).
   int32_t maxParallelDownloads = 8;
+  // Days an article that is not kept stays listed across restarts, counted from its admission (the reading
+  // list); 0 = none survives a restart. Read only (key keepUnreadDays, 0..3650).
+  int32_t keepUnreadDays = 14;
   // Where the version check looks for the newest version number, and the page it offers to open.
   std::string versionCheckUrl = "https://feedwarden.example.org/version.xml";
   std::string downloadPageUrl = "https://feedwarden.example.org/download.html";
@@ -177,6 +180,9 @@ class TAppState {
 
   // Kept-article files that failed to load this run; the shutdown clean-up leaves them alone.
   std::vector<std::string> unreadableArticleFiles;
+  // The hash of the reading list last written, so that an unchanged list is not written again. Used only by
+  // the reading-list save (the scan thread, or the close once that thread has ended).
+  uint64_t readingListHash = 0;
 
   // Writes a log line (date and time, ": ", text); verbose-only lines only when verboseOutput is on. A text
   // longer than kMaxLogTextLength is cut there and kLogCutMarker appended.

@@ -1,5 +1,7 @@
 #include "core/article_files.h"
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
@@ -36,6 +38,27 @@ std::string FormatTimestamp(TDateTime dt) {
 }
 
 
+// The description as stored: every "{CR}" back to CR and every "{LF}" to LF, in any letter case, as replacing
+// the one and then the other would give (neither can form or break the other), in one pass: a long list of
+// articles loads about as fast as it is read.
+std::string UnescapeLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (size_t brace = text.find('{'); brace != std::string_view::npos; brace = text.find('{', brace + 1)) {
+    const std::string_view tag = text.substr(brace, 4);
+    const char c = tag.size() == 4 && tag[3] == '}' ? UpCase(tag[1]) : 0;
+    const char d = c != 0 ? UpCase(tag[2]) : 0;
+    const char lineBreak = c == 'C' && d == 'R' ? '\r' : c == 'L' && d == 'F' ? '\n' : 0;
+    if (lineBreak == 0) continue;
+    out.append(text.substr(pos, brace - pos)).push_back(lineBreak);
+    pos = brace + 4;
+    brace += 3;
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
 }  // namespace
 
 std::string ArticleToText(const TItem& a) {
@@ -50,8 +73,11 @@ std::string ArticleToText(const TItem& a) {
   line(std::to_string(a.relevance));
   line(std::to_string(a.rating));
   line(FormatTimestamp(a.timestamp));
-  // The feed's own identifier, when it has one, tells articles that share a link apart after a restart.
-  if (!a.guid.empty()) line(OneLine(a.guid));
+  // The feed's own identifier, when it has one, tells articles that share a link apart after a restart. The
+  // feed's address follows it, so an article with a feed and no guid has an empty guid line; files without
+  // either keep the eight lines earlier versions read.
+  if (!a.guid.empty() || !a.feedUrl.empty()) line(OneLine(a.guid));
+  if (!a.feedUrl.empty()) line(OneLine(a.feedUrl));
   return out;
 }
 
@@ -78,21 +104,26 @@ bool ParseArticleTimestamp(std::string_view text, TDateTime& value) {
 }
 
 void ArticleFromText(std::string_view text, TItem& a) {
-  std::vector<std::string> lines = SplitString(text, "\n");
-  for (std::string& l : lines) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  // The first ten lines, without their CR; a shorter text leaves the rest empty.
+  std::array<std::string_view, 10> lines{};
+  for (size_t n = 0, pos = 0; n < lines.size() && pos <= text.size(); ++n) {
+    const size_t eol = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, eol - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines[n] = line;
+    pos = eol + 1;
   }
-  lines.resize(std::max<size_t>(lines.size(), 9));
   a.link = lines[0];
   a.title = lines[1];
   a.reason = lines[2];
-  a.description = ReplaceText(ReplaceText(lines[3], "{CR}", "\r"), "{LF}", "\n");
+  a.description = UnescapeLineBreaks(lines[3]);
   a.imageUrl = lines[4];
-  a.relevance = ParseWholeNumber(lines[5]);
-  a.rating = ParseWholeNumber(lines[6]);
+  a.relevance = ParseWholeNumber(std::string(lines[5]));
+  a.rating = ParseWholeNumber(std::string(lines[6]));
   a.guid = lines[8];
+  a.feedUrl = lines[9];
   if (!lines[7].empty() && !ParseArticleTimestamp(lines[7], a.timestamp)) {
-    throw EConvertError("'" + lines[7] + "' is not a valid date and time");
+    throw EConvertError("'" + std::string(lines[7]) + "' is not a valid date and time");
   }
 }
 
@@ -154,6 +185,7 @@ void LoadKeptArticles(TAppState& state) {
   }
   AppendArticles(state.articles, loaded, state.articleListLock);
   SortArticlesByRelevance(state.articles, state.articleListLock);
+  ReserveArticleIds(state.articles, state.idCounter);
   state.frontend->RebuildArticleGrid();
 }
 

@@ -1,5 +1,5 @@
-// Kept articles on disk: one file of eight lines (nine with a guid) per article in the articles folder, named
-// by its id. Written in UTF-8; a file of an earlier version, in Windows-1252, reads back converted.
+// Kept articles on disk: one file of eight to ten lines per article in the articles folder, named by its id.
+// Written in UTF-8; a file of an earlier version, in Windows-1252, reads back converted.
 #pragma once
 
 #include <string>
@@ -10,12 +10,13 @@
 namespace fw {
 
 // The eight lines of an article file: link, title, reason, description (CR and LF written as "{CR}" and
-// "{LF}"), picture address, relevance, rating, timestamp ("YYYY-MM-DD hh:mm:ss"), and a ninth, the feed's
-// guid, when the article has one. A line break inside the other text fields is written as a blank so that
-// the lines always read back.
+// "{LF}"), picture address, relevance, rating, timestamp ("YYYY-MM-DD hh:mm:ss"); a ninth, the feed's guid,
+// when the article has a guid or a feed; a tenth, the address of the feed it came from, when known. A line
+// break inside the other text fields is written as a blank so that the lines always read back.
 std::string ArticleToText(const TItem& article);
 // Fills the stored fields of article from a file's text; EConvertError when relevance, rating or timestamp
-// are not readable. An empty or missing timestamp line leaves the timestamp as it was.
+// are not readable. An empty or missing timestamp line leaves the timestamp as it was; missing guid and feed
+// lines (files of earlier versions) leave those empty.
 void ArticleFromText(std::string_view text, TItem& article);
 
 // Reads a timestamp written as "YYYY-MM-DD hh:mm:ss", "YYYY-MM-DD", or in the locale's date and time form.

@@ -1,7 +1,10 @@
 #include "core/article_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 
 #include "core/clock.h"
 #include "core/text.h"
@@ -11,6 +14,21 @@ namespace fw {
 std::string NewArticleId(std::atomic<int32_t>& idCounter) {
   const int32_t counter = ++idCounter;
   return FormatGeneralFloat(static_cast<double>(MsTimeNow() + counter));
+}
+
+void ReserveArticleIds(const Items& articles, std::atomic<int32_t>& idCounter) {
+  int64_t highest = 0;
+  for (const TItem& a : articles) {
+    // Ids are written as plain digits below 10^15 (FormatGeneralFloat); anything else was not made here.
+    if (a.id.empty() || a.id.size() > 15) continue;
+    int64_t id = 0;
+    const auto [end, error] = std::from_chars(a.id.data(), a.id.data() + a.id.size(), id);
+    if (error == std::errc() && end == a.id.data() + a.id.size()) highest = std::max(highest, id);
+  }
+  const int64_t ahead = highest - MsTimeNow();
+  if (ahead <= 0 || ahead > std::numeric_limits<int32_t>::max() / 2) return;
+  // The next id is the clock plus the incremented counter, so above highest from now on.
+  if (idCounter < ahead) idCounter = static_cast<int32_t>(ahead);
 }
 
 void ResetArticle(TItem& article, std::atomic<int32_t>& idCounter) {
@@ -110,6 +128,11 @@ void AppendArticles(Items& articles, const Items& batch, TRecursiveMutex& articl
   articles.insert(articles.end(), batch.begin(), batch.end());
 }
 
+void AppendArticles(Items& articles, Items&& batch, TRecursiveMutex& articleListLock) {
+  TLock lock(articleListLock);
+  articles.insert(articles.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+}
+
 namespace {
 
 bool MoreRelevant(const TItem& a, const TItem& b) { return a.relevance > b.relevance; }
@@ -118,6 +141,8 @@ bool MoreRelevant(const TItem& a, const TItem& b) { return a.relevance > b.relev
 
 void SortArticlesByRelevance(Items& articles, TRecursiveMutex& articleListLock) {
   TLock lock(articleListLock);
+  // A list loaded in the order it was saved is in order already; sorting it would still move every article.
+  if (std::is_sorted(articles.begin(), articles.end(), MoreRelevant)) return;
   std::stable_sort(articles.begin(), articles.end(), MoreRelevant);
 }
 

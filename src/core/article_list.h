@@ -17,6 +17,11 @@ namespace fw {
 // Two ids made in the same millisecond differ by the counter.
 std::string NewArticleId(std::atomic<int32_t>& idCounter);
 
+// Makes NewArticleId give only ids above every id of articles that is a plain number: the ids of an earlier
+// run ran ahead of its clock by its counter, so the first ids of this run could meet them. An id further
+// ahead than a counter reaches (weeks) is left to the clock.
+void ReserveArticleIds(const Items& articles, std::atomic<int32_t>& idCounter);
+
 // Resets an article for reuse: a new id, empty texts, zero numbers, cleared flags, timestamp now.
 void ResetArticle(TItem& article, std::atomic<int32_t>& idCounter);
 
@@ -58,8 +63,10 @@ class TArticleKeys {
   std::unordered_set<std::string> untitledGuids_;
 };
 
-// Appends a batch to articles in order, holding the lock for the whole batch.
+// Appends a batch to articles in order, holding the lock for the whole batch; a batch given as an rvalue is
+// moved, not copied.
 void AppendArticles(Items& articles, const Items& batch, TRecursiveMutex& articleListLock);
+void AppendArticles(Items& articles, Items&& batch, TRecursiveMutex& articleListLock);
 
 // Puts articles in descending relevance order; equal relevance keeps the list's order. Holds the lock.
 void SortArticlesByRelevance(Items& articles, TRecursiveMutex& articleListLock);

@@ -215,6 +215,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.saveDataInterval = static_cast<int64_t>(r.Integer(kMain, "saveDataInterval", 10)) * 60000;
   s.downloadTimeoutSeconds = std::clamp(r.Integer(kMain, "downloadTimeoutSeconds", 60), 1, 3600);
   s.maxParallelDownloads = std::clamp(r.Integer(kMain, "maxParallelDownloads", 8), 1, 32);
+  s.keepUnreadDays = std::clamp(r.Integer(kMain, "keepUnreadDays", 14), 0, 3650);
 
   s.fontSize = r.Integer(kMain, "fontSize", 8);
   view.SetFontSize(s.fontSize);

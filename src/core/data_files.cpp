@@ -18,15 +18,6 @@ std::string BackupPath(const TAppState& state, const char* name) {
   return JoinPath(state.folders.backupDir, name);
 }
 
-
-// Moves a damaged file aside under a name no other file has, so it is never overwritten or deleted.
-std::string SetAside(const std::string& path) {
-  std::string target = path + ".damaged";
-  for (int n = 1; FileExists(target); ++n) target = path + ".damaged." + std::to_string(n);
-  if (::rename(path.c_str(), target.c_str()) != 0) return "";
-  return target;
-}
-
 // Replaces to with a copy of from (crash-safe).
 void CopyFileAtomically(const std::string& from, const std::string& to) {
   std::string content;
@@ -53,7 +44,7 @@ TLoaded LoadWithRecovery(TAppState& state, const char* name, const std::function
     return TLoaded::FromFile;
   } catch (const EError& e) {
     clear();
-    const std::string aside = SetAside(path);
+    const std::string aside = SetFileAside(path);
     state.Log("Could not load " + path + " (" + e.what() + "); the file was set aside as " +
               (aside.empty() ? std::string("(could not be moved)") : aside));
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -132,6 +133,13 @@ void WriteFileAtomically(const std::string& path, std::string_view content, unsi
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+std::string SetFileAside(const std::string& path) {
+  std::string target = path + ".damaged";
+  for (int n = 1; FileExists(target); ++n) target = path + ".damaged." + std::to_string(n);
+  if (::rename(path.c_str(), target.c_str()) != 0) return "";
+  return target;
 }
 
 int RemoveStaleTemporaries(const std::string& dir, std::string_view onlyFor, long minAgeSeconds) {

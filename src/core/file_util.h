@@ -28,6 +28,10 @@ int RemoveStaleTemporaries(const std::string& dir, std::string_view onlyFor = {}
 // Deletes a file; false when it could not be deleted (absent, in use, no right).
 bool DeleteFile(const std::string& path);
 
+// Moves a damaged file aside as "<path>.damaged" (or "<path>.damaged.<n>", a name no other file has), so it
+// is never overwritten or deleted. The new path, or empty when the file could not be moved.
+std::string SetFileAside(const std::string& path);
+
 // Creates the folder with all missing parents; false when it could not be made.
 bool CreateDirectories(const std::string& path);
 

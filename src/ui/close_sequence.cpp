@@ -9,6 +9,7 @@
 #include "core/data_files.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/reading_list.h"
 #include "ui/logic_bridge.h"
 
 namespace fw {
@@ -91,6 +92,11 @@ void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges&
   state.quietSave = false;
   Step(state, [&] { SaveUpdatedConfiguration(state, view); });
   Step(state, [&] { SaveData(state); });
+  // After the learning pass and the data save, so the list says of each rating what the saved data learned.
+  Step(state, [&] {
+    SaveReadingList(state, state.settings.resetUnreadArticlesOnExit ? TUnreadArticles::LeftOut
+                                                                     : TUnreadArticles::Listed);
+  });
   if (!state.settings.saveXml) Step(state, [&] { DeleteTempFiles(state); });
   Step(state, [&] { DeleteStaleArticleFiles(state); });
   ui.SetWaitCursor(false);

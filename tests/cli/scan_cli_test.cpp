@@ -116,6 +116,8 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
   EXPECT_NE(dir.Read("home/data/shownfeedurls.dat").find("http://news.test/4="), std::string::npos);
   EXPECT_EQ(dir.Read("home/feedwarden.conf").find("feed.0.lastRefresh=0"), std::string::npos);
   EXPECT_NE(dir.Read("home/feedwarden.conf").find("feed.0.lastRefresh="), std::string::npos);
+  // The desktop program lists them at its next start.
+  EXPECT_NE(dir.Read("home/data/readinglist.dat").find("Volcano eruption update"), std::string::npos);
 
   const TRun second = RunScan(dir);
   ASSERT_EQ(second.status, 0) << second.err;
@@ -129,7 +131,7 @@ TEST(ScanCli, ACycleWhoseSavesFailExitsWithOne) {
   const struct {
     const char* obstacle;  // in the home folder; empty for a cycle whose saves succeed
     int status;
-  } cases[] = {{"", 0}, {"data/shownfeedurls.dat", 1}, {"feedwarden.conf", 1}};
+  } cases[] = {{"", 0}, {"data/shownfeedurls.dat", 1}, {"data/readinglist.dat", 1}, {"feedwarden.conf", 1}};
   for (const auto& c : cases) {
     fwtest::TTempDir dir;
     const std::string obstacle = c.obstacle;

@@ -138,3 +138,46 @@ TEST_F(ArticleFiles, Utf8AndTheGuidReadBackAndAnOlderWindows1252FileIsConverted)
     }
   }
 }
+
+// The feed's address travels in a tenth line, after a guid line that stays empty when there is no guid; files
+// without either keep their eight lines, and the eight- and nine-line files of earlier versions still load.
+TEST_F(ArticleFiles, TheFeedFollowsTheGuidLineAndShorterFilesStillLoad) {
+  const struct {
+    const char* guid;
+    const char* feedUrl;
+    const char* tail;  // what follows the timestamp line
+  } cases[] = {
+      {"", "", ""},
+      {"g-1", "", "g-1\r\n"},
+      {"", "http://x/rss", "\r\nhttp://x/rss\r\n"},
+      {"g-1", "http://x/rss", "g-1\r\nhttp://x/rss\r\n"},
+  };
+  for (const auto& c : cases) {
+    fw::TItem a;
+    a.link = "http://x/1";
+    a.timestamp = fw::EncodeDateTime(2026, 12, 12, 21, 48, 54);
+    a.guid = c.guid;
+    a.feedUrl = c.feedUrl;
+    const std::string text = fw::ArticleToText(a);
+    EXPECT_EQ(text, std::string("http://x/1\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n2026-12-12 21:48:54\r\n") + c.tail);
+    fw::TItem b;
+    fw::ArticleFromText(text, b);
+    EXPECT_EQ(b.guid, c.guid);
+    EXPECT_EQ(b.feedUrl, c.feedUrl);
+  }
+}
+
+// Escaped line breaks come back in any letter case; braces that do not make one stay as written.
+TEST_F(ArticleFiles, OnlyWholeEscapesInTheDescriptionBecomeLineBreaks) {
+  const struct {
+    const char* stored;
+    const char* description;
+  } cases[] = {
+      {"{{CR}", "{\r"}, {"{CR", "{CR"}, {"{cR}{Lf}}", "\r\n}"}, {"x{L{LF}F}", "x{L\nF}"}, {"{C}R}{}", "{C}R}{}"},
+  };
+  for (const auto& c : cases) {
+    fw::TItem a;
+    fw::ArticleFromText(std::string("l\r\nt\r\nr\r\n") + c.stored + "\r\n\r\n0\r\n0\r\n\r\n", a);
+    EXPECT_EQ(a.description, c.description) << c.stored;
+  }
+}

@@ -429,6 +429,20 @@ TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {
   EXPECT_TRUE(state.commonWords.Contains("and"));
 }
 
+TEST_F(ConfigFixture, KeepUnreadDaysIsBounded) {
+  const struct {
+    const char* lines;
+    int32_t days;
+  } cases[] = {
+      {"", 14}, {"keepUnreadDays=0\n", 0}, {"keepUnreadDays=90\n", 90},
+      {"keepUnreadDays=-5\n", 0}, {"keepUnreadDays=99999\n", 3650}, {"keepUnreadDays=soon\n", 14},
+  };
+  for (const auto& c : cases) {
+    Load(std::string("[main]\n") + c.lines);
+    EXPECT_EQ(state.settings.keepUnreadDays, c.days) << c.lines;
+  }
+}
+
 TEST_F(ConfigFixture, HugeIntervalsStayLongInsteadOfWrappingRoundAndTheDownloadTimeOutIsBounded) {
   const struct {
     const char* lines;

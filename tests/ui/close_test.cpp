@@ -36,9 +36,10 @@ class CloseTest : public QObject {
   Q_OBJECT
 
  private:
-  static void Start(fwtest::TUiRig& rig, const QString& commandLine = {}) {
+  // Starts the rig's window over its own home folder, or over the one given (a restart).
+  static void Start(fwtest::TUiRig& rig, const QString& commandLine = {}, const std::string& home = {}) {
     fw::TStartupOptions options;
-    options.home = rig.home.Path();
+    options.home = home.empty() ? rig.home.Path() : home;
     options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
     options.startScanThread = false;
     QVERIFY(fw::RunStartupSequence(*rig.window, rig.state, options, commandLine));
@@ -99,6 +100,55 @@ class CloseTest : public QObject {
     QCOMPARE(FileHas(shown, "http://news.example/400"), !resetUnread);
     QVERIFY(FileHas(f.configFile, "firstTime=false"));
     QVERIFY(rig.dialogs.questions.isEmpty());  // nothing to ask: no feed was added
+  }
+
+  // The articles not kept are listed again after a restart, for keepUnreadDays days, with their read state,
+  // their rating (learned at the close) and their feed; with resetUnreadArticlesOnExit only the read ones,
+  // since the links of the others were forgotten for a later scan to admit them afresh.
+  void listedArticlesSurviveARestart_data() {
+    QTest::addColumn<bool>("resetUnread");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("read and unread") << false << 14 << QStringList{"100", "400", "500"};
+    QTest::newRow("unread links forgotten") << true << 14 << QStringList{"100", "500"};
+    QTest::newRow("0 days: only the kept") << false << 0 << QStringList{"100"};
+  }
+
+  void listedArticlesSurviveARestart() {
+    QFETCH(bool, resetUnread);
+    QFETCH(int, days);
+    QFETCH(QStringList, ids);
+    fwtest::TUiRig rig;
+    rig.home.Write("articles/100", "http://news.example/100\r\nKept\r\nr\r\nd\r\n\r\n5\r\n0\r\n2024-01-02 10:00:00\r\n");
+    Start(rig);
+    rig.state.settings.resetUnreadArticlesOnExit = resetUnread;
+    rig.state.settings.keepUnreadDays = days;
+    fw::TItem unread = Article("400", "Never opened", 40);
+    fw::TItem read = Article("500", "Zanzibar ferries", 60);
+    unread.timestamp = read.timestamp = fw::DateTimeNow();
+    read.read = true;
+    read.feedUrl = "http://news.example/rss";
+    read.rating = 5;
+    read.ratingChanged = true;
+    rig.state.articles.insert(rig.state.articles.end(), {unread, read});
+    QVERIFY(rig.window->close());
+
+    fwtest::TUiRig next;
+    Start(next, {}, rig.home.Path());
+    QStringList loaded;
+    for (const fw::TItem& a : next.state.articles) loaded.append(QString::fromStdString(a.id));
+    loaded.sort();
+    QCOMPARE(loaded, ids);
+    for (const fw::TItem& a : next.state.articles) {
+      if (a.id == "100") QVERIFY(a.kept);
+      if (a.id == "400") QVERIFY(!a.read && !a.kept);
+      if (a.id != "500") continue;
+      QVERIFY(a.read && !a.kept);
+      QCOMPARE(a.feedUrl, std::string("http://news.example/rss"));
+      QCOMPARE(a.rating, 5);
+      QCOMPARE(a.previousRating, 5);  // learned at the close, so not learned again
+      QVERIFY(!a.ratingChanged);
+    }
   }
 
   void pendingRatingsAreLearnedBeforeTheDataIsSaved() {

@@ -1,0 +1,203 @@
+#include "core/reading_list.h"
+
+#include <charconv>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "core/article_files.h"
+#include "core/article_list.h"
+#include "core/errors.h"
+#include "core/file_util.h"
+#include "core/text.h"
+
+namespace fw {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// An id that can name the article's file should it be kept: the names ids and kept files have. Anything else
+// (a list edited by hand) gets a new id.
+bool UsableId(std::string_view id) {
+  if (id.empty() || id.size() > 64 || id[0] == '.') return false;
+  for (const char c : id) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == 127) return false;
+  }
+  return true;
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+// Cuts the next blank-separated field off the front of line.
+std::string_view NextField(std::string_view& line) {
+  const size_t blank = line.find(' ');
+  const std::string_view field = line.substr(0, blank);
+  line = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  return field;
+}
+
+bool IsListed(const TItem& a, TDateTime oldest, TUnreadArticles unread) {
+  return !a.kept && a.timestamp >= oldest && (a.read || unread == TUnreadArticles::Listed);
+}
+
+void AppendArticle(std::string& out, const TItem& a) {
+  const std::string text = ArticleToText(a);
+  out += a.read ? "1 " : "0 ";
+  out += a.ratingChanged ? "1 " : "0 ";
+  // The rating last learned: after a restart the next learning pass then does exactly what it would have
+  // done without one, learning a pending re-rating once and nothing else again.
+  out += std::to_string(a.ratingChanged ? a.previousRating : a.rating);
+  out += ' ';
+  out += std::to_string(text.size());
+  out += ' ';
+  if (UsableId(a.id)) out += a.id;
+  out += kLineEnd;
+  out += text;
+}
+
+struct TParsed {
+  Items articles;
+  size_t skipped = 0;  // articles whose own text was damaged
+  std::string damage;  // the first thing found wrong; empty when nothing was
+};
+
+// Reads the articles of a list's text that are not older than oldest and whose ids are not in taken (which
+// gains theirs). An article without a usable id is given an empty one. Stops at damage to the file's
+// structure; skips an article whose text alone is damaged.
+TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered_set<std::string>& taken) {
+  TParsed out;
+  const auto damaged = [&out](std::string what) {
+    if (out.damage.empty()) out.damage = std::move(what);
+  };
+  const std::string_view header = kReadingListHeader;
+  if (text.substr(0, header.size()) != header || text.substr(header.size(), kLineEnd.size()) != kLineEnd) {
+    damaged("it does not begin with \"" + std::string(header) + "\"");
+    return out;
+  }
+  const TDateTime now = DateTimeNow();
+  size_t pos = header.size() + kLineEnd.size();
+  while (pos < text.size()) {
+    const size_t eol = text.find(kLineEnd, pos);
+    std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
+    const std::string_view readField = NextField(line);
+    const std::string_view reratedField = NextField(line);
+    const std::string_view learnedField = NextField(line);
+    const std::string_view lengthField = NextField(line);
+    int read = 0;
+    int rerated = 0;
+    int32_t learned = 0;
+    size_t length = 0;
+    if (eol == std::string_view::npos || !ParseNumber(readField, read) || read > 1 || read < 0 ||
+        !ParseNumber(reratedField, rerated) || rerated > 1 || rerated < 0 || !ParseNumber(learnedField, learned) ||
+        !ParseNumber(lengthField, length)) {
+      damaged("unreadable article heading at byte " + std::to_string(pos));
+      break;
+    }
+    const size_t start = eol + kLineEnd.size();
+    if (length > text.size() - start) {
+      damaged("the article at byte " + std::to_string(pos) + " is cut short");
+      break;
+    }
+    pos = start + length;
+    TItem a;
+    a.timestamp = now;
+    try {
+      ArticleFromText(text.substr(start, length), a);
+    } catch (const EError& e) {
+      damaged("the article at byte " + std::to_string(start) + ": " + e.what());
+      ++out.skipped;
+      continue;
+    }
+    if (a.timestamp < oldest) continue;
+    if (UsableId(line)) {
+      a.id = line;
+      if (!taken.insert(a.id).second) continue;
+    }
+    a.read = read == 1;
+    a.ratingChanged = rerated == 1;
+    a.previousRating = a.ratingChanged ? learned : a.rating;
+    out.articles.push_back(std::move(a));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ReadingListPath(const TFolders& folders) { return JoinPath(folders.dataDir, kReadingListFile); }
+
+void SaveReadingList(TAppState& state, TUnreadArticles unread) {
+  const std::string path = ReadingListPath(state.folders);
+  int32_t days;
+  {
+    TLock lock(state.configLock);  // the configuration window may be editing the settings beside it
+    days = state.settings.keepUnreadDays;
+  }
+  if (days <= 0) {
+    // Nothing is to survive a restart; a list left from before must not come back when the setting does.
+    if (FileExists(path) && !DeleteFile(path)) throw EInOutError("Cannot delete file \"" + path + "\"");
+    state.readingListHash = 0;
+    return;
+  }
+  const TDateTime oldest = DateTimeNow() - days;
+  std::string text(kReadingListHeader);
+  text += kLineEnd;
+  size_t count = 0;
+  {
+    TLock lock(state.articleListLock);
+    for (const TItem& a : state.articles) {
+      if (!IsListed(a, oldest, unread)) continue;
+      AppendArticle(text, a);
+      ++count;
+    }
+  }
+  const uint64_t hash = HashBytes(text);
+  if (FileExists(path) ? hash == state.readingListHash : count == 0) return;
+  WriteFileAtomically(path, text);
+  state.readingListHash = hash;
+  state.Log("Saved the reading list: " + std::to_string(count) + " articles", true);
+}
+
+void LoadReadingList(TAppState& state) {
+  const int32_t days = state.settings.keepUnreadDays;
+  if (days <= 0) return;
+  const std::string path = ReadingListPath(state.folders);
+  std::unordered_set<std::string> taken;
+  {
+    TLock lock(state.articleListLock);
+    for (const TItem& a : state.articles) taken.insert(a.id);
+  }
+  TParsed parsed;
+  try {
+    std::string text;
+    if (!ReadFileToString(path, text)) return;  // no list yet
+    parsed = ParseReadingList(text, DateTimeNow() - days, taken);
+  } catch (const EError& e) {
+    parsed.damage = e.what();
+  }
+  if (!parsed.damage.empty()) {
+    const std::string aside = SetFileAside(path);
+    state.Log("The reading list " + path + " is damaged (" + parsed.damage + "); " +
+              std::to_string(parsed.articles.size()) + " articles were read from it, " +
+              std::to_string(parsed.skipped) + " skipped, and the file was set aside as " +
+              (aside.empty() ? std::string("(could not be moved)") : aside));
+  }
+  // The ids of everything listed are reserved first, so an article given a new one cannot take another's.
+  {
+    TLock lock(state.articleListLock);
+    ReserveArticleIds(state.articles, state.idCounter);
+  }
+  ReserveArticleIds(parsed.articles, state.idCounter);
+  for (TItem& a : parsed.articles) {
+    if (a.id.empty()) a.id = NewArticleId(state.idCounter);
+  }
+  AppendArticles(state.articles, std::move(parsed.articles), state.articleListLock);
+  SortArticlesByRelevance(state.articles, state.articleListLock);
+  state.frontend->RebuildArticleGrid();
+}
+
+}  // namespace fw

@@ -1,0 +1,43 @@
+// The reading list: the listed articles that are not kept, stored together in one file so that they, their
+// read state and their ratings are still there after a restart, for keepUnreadDays days from admission.
+#pragma once
+
+#include <string>
+
+#include "core/app_state.h"
+
+namespace fw {
+
+// In the data folder. The file begins with the line kReadingListHeader; then each article is one line
+// "<read> <re-rated> <rating learned> <length> <id>" (read and re-rated are 0 or 1; the rating learned is the
+// one in force at the last learning pass) followed by length bytes: the article's text as an article file
+// holds it (ArticleToText). Written in UTF-8 like everything else, and read back byte for byte.
+inline constexpr const char* kReadingListFile = "readinglist.dat";
+inline constexpr const char* kReadingListHeader = "Feedwarden reading list 1";
+
+std::string ReadingListPath(const TFolders& folders);
+
+// What the list holds of the articles that were never read.
+enum class TUnreadArticles {
+  Listed,
+  // At the close with resetUnreadArticlesOnExit, whose links were just forgotten: they are left out, so a
+  // later scan admits them afresh instead of finding them listed still.
+  LeftOut,
+};
+
+// Writes every article that is not kept (a kept one has its own file) and is at most keepUnreadDays days
+// old by its timestamp, in list order, crash-safe. Not written when nothing changed since the last write,
+// and not created while there is nothing to list. keepUnreadDays 0 deletes the file. Takes articleListLock
+// while it reads the list. EInOutError when the file cannot be written.
+void SaveReadingList(TAppState& state, TUnreadArticles unread = TUnreadArticles::Listed);
+
+// Adds the stored articles to articles, after the kept ones are loaded: those within keepUnreadDays days,
+// with their read state and rating (a re-rating not yet learned stays pending), neither kept nor with a
+// picture (the picture files did not survive the close, so pictures are fetched again), skipping any
+// whose id is listed already (an article kept after the list was last written). Then makes sure new ids
+// cannot meet the loaded ones, sorts the list and rebuilds the grid. Never fails: a file that cannot be
+// read, or is damaged, is set aside as "<name>.damaged" with a line in the log, keeping every article read
+// before the damage; an article whose own text is damaged is skipped alone.
+void LoadReadingList(TAppState& state);
+
+}  // namespace fw

@@ -1,0 +1,254 @@
+// The reading list across a restart: what comes back, what is pruned by age, what a damaged file costs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "core/article_files.h"
+#include "core/article_list.h"
+#include "core/file_util.h"
+#include "core/home_folder.h"
+#include "core/reading_list.h"
+#include "helpers/recording_frontend.h"
+#include "helpers/temp_dir.h"
+
+namespace {
+
+// One run of the program over a home folder: its state starts empty, as after a start.
+struct TRun {
+  explicit TRun(const std::string& home, int32_t keepUnreadDays = 14) : state(frontend) {
+    state.folders = fw::PrepareHomeFolder(home, "");
+    state.settings.keepUnreadDays = keepUnreadDays;
+  }
+  // The start-up's loads.
+  void Start() {
+    fw::LoadKeptArticles(state);
+    fw::LoadReadingList(state);
+  }
+  fw::TItem& Add(const std::string& id, int relevance, double daysOld = 1) {
+    fw::TItem a;
+    a.id = id;
+    a.title = "Title " + id;
+    a.link = "http://news.example/" + id;
+    a.description = "Text of " + id;
+    a.relevance = relevance;
+    a.timestamp = fw::DateTimeNow() - daysOld;
+    state.articles.push_back(a);
+    return state.articles.back();
+  }
+  const fw::TItem* Find(const std::string& id) const {
+    const int32_t pos = fw::FindArticleById(state.articles, id);
+    return pos < 0 ? nullptr : &state.articles[static_cast<size_t>(pos)];
+  }
+  std::vector<std::string> Ids() const {
+    std::vector<std::string> ids;
+    for (const fw::TItem& a : state.articles) ids.push_back(a.id);
+    return ids;
+  }
+
+  fwtest::TRecordingFrontend frontend;
+  fw::TAppState state;
+};
+
+class ReadingList : public testing::Test {
+ protected:
+  std::string ListFile() const { return dir.File("data/readinglist.dat"); }
+  fwtest::TTempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ReadingList, ArticlesComeBackWithTheirReadStateRatingAndFeed) {
+  {
+    TRun run(dir.Path());
+    fw::TItem& kept = run.Add("1000", 90);
+    kept.kept = kept.read = true;
+    fw::TItem& read = run.Add("2000", 55);
+    read.read = true;
+    read.rating = read.previousRating = 6;  // learned
+    read.reason = "Keyword: mars,rover";
+    read.description = "Two\r\nlines";
+    read.guid = "tag:news.example,2026:2000";
+    read.feedUrl = "http://news.example/rss";
+    read.imageUrl = "http://news.example/2000.jpg";
+    read.imageNumber = 4;  // the picture file goes with the temp folder
+    fw::TItem& rerated = run.Add("3000", 20);
+    rerated.feedUrl = "http://other.example/atom";
+    rerated.previousRating = 2;  // what the learned data holds
+    rerated.rating = -3;         // not learned yet
+    rerated.ratingChanged = true;
+    run.Add("4000", 10).opened = true;
+    fw::SaveArticles(run.state);
+    fw::SaveReadingList(run.state);
+  }
+  TRun next(dir.Path());
+  next.Start();
+  ASSERT_EQ(next.Ids(), (std::vector<std::string>{"1000", "2000", "3000", "4000"}));
+  EXPECT_TRUE(next.Find("1000")->kept);
+
+  const fw::TItem& read = *next.Find("2000");
+  EXPECT_EQ(read.title, "Title 2000");
+  EXPECT_EQ(read.link, "http://news.example/2000");
+  EXPECT_EQ(read.description, "Two\r\nlines");
+  EXPECT_EQ(read.reason, "Keyword: mars,rover");
+  EXPECT_EQ(read.relevance, 55);
+  EXPECT_EQ(read.guid, "tag:news.example,2026:2000");
+  EXPECT_EQ(read.feedUrl, "http://news.example/rss");
+  EXPECT_EQ(read.imageUrl, "http://news.example/2000.jpg");
+  EXPECT_EQ(read.imageNumber, 0);
+  EXPECT_TRUE(read.read);
+  EXPECT_FALSE(read.kept || read.saved);
+  EXPECT_EQ(read.rating, 6);
+  EXPECT_EQ(read.previousRating, 6);
+  EXPECT_FALSE(read.ratingChanged);
+  EXPECT_NEAR(read.timestamp, fw::DateTimeNow() - 1, 2.0 / 86400);
+
+  // A re-rating the learned data does not hold yet is still to be learned, from the rating it does hold.
+  const fw::TItem& rerated = *next.Find("3000");
+  EXPECT_FALSE(rerated.read);
+  EXPECT_EQ(rerated.feedUrl, "http://other.example/atom");
+  EXPECT_EQ(rerated.guid, "");
+  EXPECT_EQ(rerated.rating, -3);
+  EXPECT_EQ(rerated.previousRating, 2);
+  EXPECT_TRUE(rerated.ratingChanged);
+  EXPECT_FALSE(next.Find("4000")->opened);  // this run's
+  EXPECT_EQ(next.frontend.Events().back(), "grid");
+}
+
+// Which articles a save lists and a later start loads: by age (days past the timestamp) against
+// keepUnreadDays at each, and by read state at a close that forgot the unread articles' links.
+TEST_F(ReadingList, ArticlesAreListedForKeepUnreadDaysFromTheirTimestamp) {
+  const struct {
+    const char* what;
+    int32_t savedWith, loadedWith;
+    double daysOld;
+    bool read;
+    fw::TUnreadArticles unread;
+    bool listed;
+  } cases[] = {
+      {"within the days", 14, 14, 13.9, false, fw::TUnreadArticles::Listed, true},
+      {"past the days at the save", 14, 14, 14.1, true, fw::TUnreadArticles::Listed, false},
+      {"past fewer days at the load", 30, 7, 10, true, fw::TUnreadArticles::Listed, false},
+      {"0 days: nothing survives a restart", 0, 14, 0, true, fw::TUnreadArticles::Listed, false},
+      {"unread, left out", 14, 14, 0, false, fw::TUnreadArticles::LeftOut, false},
+      {"read, when unread are left out", 14, 14, 0, true, fw::TUnreadArticles::LeftOut, true},
+  };
+  for (const auto& c : cases) {
+    fwtest::TTempDir home;
+    {
+      TRun run(home.Path(), c.savedWith);
+      run.Add("1", 50).read = true;  // always within the days
+      run.Add("2", 40, c.daysOld).read = c.read;
+      fw::SaveReadingList(run.state, c.unread);
+    }
+    TRun next(home.Path(), c.loadedWith);
+    next.Start();
+    const std::vector<std::string> expected =
+        c.savedWith == 0 ? std::vector<std::string>{} : c.listed ? std::vector<std::string>{"1", "2"}
+                                                                  : std::vector<std::string>{"1"};
+    EXPECT_EQ(next.Ids(), expected) << c.what;
+  }
+}
+
+TEST_F(ReadingList, ZeroDaysDeletesAListLeftFromBeforeAndAnEmptyListMakesNoFile) {
+  TRun run(dir.Path());
+  fw::SaveReadingList(run.state);
+  EXPECT_FALSE(fw::FileExists(ListFile()));
+  run.Add("1", 50);
+  fw::SaveReadingList(run.state);
+  EXPECT_TRUE(fw::FileExists(ListFile()));
+  run.state.settings.keepUnreadDays = 0;
+  fw::SaveReadingList(run.state);
+  EXPECT_FALSE(fw::FileExists(ListFile()));
+}
+
+// Kept after the list was last written, then the program ended without its close: the article has its own
+// file and is still in the list. It comes back once, kept.
+TEST_F(ReadingList, AKeptArticleIsNotDoubled) {
+  {
+    TRun run(dir.Path());
+    run.Add("1", 50).read = true;
+    fw::SaveReadingList(run.state);
+    run.state.articles[0].kept = true;
+    fw::SaveArticles(run.state);
+  }
+  TRun next(dir.Path());
+  next.Start();
+  ASSERT_EQ(next.Ids(), std::vector<std::string>{"1"});
+  EXPECT_TRUE(next.state.articles[0].kept);
+}
+
+// The ids of an earlier run ran ahead of the clock by its counter; a new one must not meet them. A listed
+// id that cannot name a file is replaced.
+TEST_F(ReadingList, NewIdsNeverMeetLoadedOnes) {
+  const fw::TMsTime now = fw::DateTimeToMsTime(fw::EncodeDateTime(2026, 3, 1, 12, 0, 0));
+  fw::SetClockForTesting([now] { return now; });
+  {
+    TRun run(dir.Path());
+    run.Add(std::to_string(now + 1), 50);
+    run.Add(std::to_string(now + 7000), 40);
+    run.Add("../../escape", 30);
+    fw::SaveReadingList(run.state);
+  }
+  TRun next(dir.Path());
+  next.Start();
+  const std::string fresh = fw::NewArticleId(next.state.idCounter);
+  fw::SetClockForTesting(nullptr);
+  const std::vector<std::string> ids = next.Ids();
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids[0], std::to_string(now + 1));
+  EXPECT_EQ(ids[1], std::to_string(now + 7000));
+  EXPECT_GT(std::stoll(ids[2]), now + 7000);
+  EXPECT_GT(std::stoll(fresh), std::stoll(ids[2]));
+}
+
+// Damage never stops the start: the file is set aside with a line in the log, and every article read before
+// the damage, or besides a damaged one, stays.
+TEST_F(ReadingList, ADamagedListIsSetAsideKeepingWhatReads) {
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    std::vector<std::string> loaded;
+  } cases[] = {
+      {"not a reading list", [](std::string& t) { t[0] = 'X'; }, {}},
+      {"cut short in the last article", [](std::string& t) { t.resize(t.size() - 10); }, {"1", "2"}},
+      {"garbage after the last article", [](std::string& t) { t += "garbage"; }, {"1", "2", "3"}},
+      {"one article's relevance unreadable",
+       [](std::string& t) { t.replace(t.find("\r\n40\r\n"), 6, "\r\nxx\r\n"); }, {"1", "3"}},
+      {"unreadable", nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    fwtest::TTempDir home;
+    {
+      TRun run(home.Path());
+      run.Add("1", 50);
+      run.Add("2", 40);
+      run.Add("3", 30);
+      fw::SaveReadingList(run.state);
+    }
+    const std::string file = home.File("data/readinglist.dat");
+    if (c.damage) {
+      std::string text = fwtest::TTempDir::ReadFile(file);
+      c.damage(text);
+      home.Write("data/readinglist.dat", text);
+    } else {
+      std::filesystem::remove(file);
+      std::filesystem::create_directory(file);  // a file that exists and cannot be read
+    }
+    TRun next(home.Path());
+    next.Start();
+    EXPECT_EQ(next.Ids(), c.loaded) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(file + ".damaged")) << c.what;
+    const std::vector<std::string> log = next.frontend.LogTexts();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::string& t) { return t.rfind("The reading list ", 0) == 0; }))
+        << c.what;
+    // The next save writes a sound list again.
+    fw::SaveReadingList(next.state);
+    TRun after(home.Path());
+    after.Start();
+    EXPECT_EQ(after.Ids(), c.loaded) << c.what;
+  }
+}
