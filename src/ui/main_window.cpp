@@ -130,7 +130,7 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   splitter1_->setStretchFactor(2, 1);
   setCentralWidget(splitter1_);
   resize(1232 + kFeedPanelWidth, 842 + menuBar()->sizeHint().height());
-  splitter1_->setSizes({kFeedPanelWidth, 700, 1232 - 700 - 2 * 13});
+  splitter1_->setSizes({kFeedPanelWidth, 720, 1232 - 720 - 2 * 13});
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -298,8 +298,8 @@ QWidget* TfrmMain::BuildLeftPanel() {
   columns->moveSection(columns->visualIndex(TArticleGridModel::Feed), 1);
   columns->moveSection(columns->visualIndex(TArticleGridModel::Relevance), 2);
   const std::pair<TArticleGridModel::TColumn, int> widths[] = {
-      {TArticleGridModel::Feed, 120},      {TArticleGridModel::Relevance, 65}, {TArticleGridModel::Reason, 140},
-      {TArticleGridModel::YourRating, 75}, {TArticleGridModel::Read, 40},      {TArticleGridModel::Timestamp, 130}};
+      {TArticleGridModel::Feed, 110},      {TArticleGridModel::Relevance, 65}, {TArticleGridModel::Reason, 110},
+      {TArticleGridModel::YourRating, 75}, {TArticleGridModel::Read, 40},      {TArticleGridModel::Timestamp, 120}};
   for (const auto& [column, width] : widths) sgArticles_->setColumnWidth(column, width);
   sgArticles_->horizontalHeader()->setHighlightSections(false);
   sgArticles_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -35,7 +35,7 @@ class TfrmMain : public QMainWindow {
  public:
   static constexpr int kTopHeaderHeight = 96;
   static constexpr const char* kReadMeUrl = "https://feedwarden.example.org/readme.html";
-  static constexpr int kFeedPanelWidth = 220;
+  static constexpr int kFeedPanelWidth = 200;
   static constexpr int kFeedPanelRefreshMs = 2000;
   // The window's size, its panes and the list's columns, kept in the home folder between runs.
   static constexpr const char* kLayoutFileName = "window.conf";
