@@ -18,6 +18,7 @@
 #include "core/data_files.h"
 #include "core/file_util.h"
 #include "core/home_folder.h"
+#include "core/reading_list.h"
 #include "helpers/temp_dir.h"
 #include "core/null_frontend.h"
 #include "ui/dialogs.h"
@@ -123,11 +124,11 @@ void BM_RebuildFeedPanelAndGrid(benchmark::State& s) {
 }
 BENCHMARK(BM_RebuildFeedPanelAndGrid)->Arg(0)->Arg(1)->ArgName("oneFeed")->Unit(benchmark::kMillisecond);
 
-// A home folder with 2,000 kept articles, 100,000 words and 2,000,000 word links, written by the
-// program's own saves.
+// A home folder with 2,000 kept articles, 100,000 words and 2,000,000 word links, and optionally a
+// reading list of articles not kept, written by the program's own saves.
 class THeavyHome {
  public:
-  THeavyHome() {
+  explicit THeavyHome(int listed = 0) {
     fw::TNullFrontend quiet;
     fw::TAppState state(quiet);
     state.folders = fw::PrepareHomeFolder(dir_.Path(), FEEDWARDEN_SOURCE_DIR "/data");
@@ -148,6 +149,15 @@ class THeavyHome {
       state.articles.push_back(a);
     }
     fw::SaveArticles(state);
+    state.articles.clear();
+    const fw::TDateTime now = fw::DateTimeNow();
+    for (int i = 0; i < listed; ++i) {
+      fw::TItem a = BenchArticle(100000 + i);
+      a.timestamp = now - i / 10000.0;  // within the last two days
+      a.feedUrl = "http://feeds" + std::to_string(i % 500) + ".example/rss.xml";
+      state.articles.push_back(std::move(a));
+    }
+    if (listed > 0) fw::SaveReadingList(state);
   }
   const std::string& Path() const { return dir_.Path(); }
 
@@ -155,8 +165,11 @@ class THeavyHome {
   fwtest::TTempDir dir_;
 };
 
+// Arg: the articles in the reading list besides the kept ones.
 void BM_StartUpToShownWindow(benchmark::State& s) {
-  static THeavyHome home;
+  static THeavyHome plain;
+  static THeavyHome withList(20000);
+  const THeavyHome& home = s.range(0) == 0 ? plain : withList;
   for (auto _ : s) {
     auto rig = std::make_unique<TWindowRig>();
     fw::TStartupOptions options;
@@ -172,7 +185,7 @@ void BM_StartUpToShownWindow(benchmark::State& s) {
     s.ResumeTiming();
   }
 }
-BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpToShownWindow)->Arg(0)->Arg(20000)->ArgName("listed")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The offscreen platform says on every window that it cannot raise it or pass size hints on; that is noise here.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
