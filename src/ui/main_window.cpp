@@ -135,7 +135,9 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
     move(screen->availableGeometry().center() - rect().center());
   }
 
-  connect(feedPanel_, &TFeedPanel::FeedSelected, this, [this] { RebuildArticleGrid(); });
+  // Queued: a rebuild that finds the chosen feed gone moves the panel to "All feeds", and the list follows once
+  // that rebuild is done rather than within it.
+  connect(feedPanel_, &TFeedPanel::FeedSelected, this, [this] { RebuildArticleGrid(); }, Qt::QueuedConnection);
   connect(feedPanel_, &TFeedPanel::ScanNowRequested, this, &TfrmMain::ScanFeedNow);
   connect(feedPanel_, &TFeedPanel::MarkAllReadRequested, this, &TfrmMain::MarkFeedRead);
   connect(feedPanel_, &TFeedPanel::OpenSiteRequested, this, &TfrmMain::OpenFeedSite);

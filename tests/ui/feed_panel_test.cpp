@@ -69,6 +69,7 @@ class FeedPanelTest : public QObject {
   }
   static void Choose(fwtest::TUiRig& rig, int row) {
     Panel(rig).setCurrentIndex(Panel(rig).Model().index(row, 0));
+    QCoreApplication::processEvents();  // the list follows the panel once the choice is made
   }
   // Triggers the action of that text in the row's context menu.
   static void MenuAction(fwtest::TUiRig& rig, int row, const QString& text) {
