@@ -16,19 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-constexpr std::string_view kPicturePrefix = "image_";
-
-// The number of a picture file's name, or 0 when it has none that fits an int32_t.
-int32_t PictureNumber(std::string_view name) {
-  if (name.rfind(kPicturePrefix, 0) != 0) return 0;
-  int64_t n = 0;
-  for (size_t i = kPicturePrefix.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
-    n = n * 10 + (name[i] - '0');
-    if (n >= INT32_MAX) return 0;
-  }
-  return static_cast<int32_t>(n);
-}
-
 // The pictures in temp/: read once per pass, kept up to date with what the pass adds and deletes.
 class TTempPictures {
  public:
@@ -135,17 +122,7 @@ std::string PictureFileName(int32_t number, std::string_view imageUrl, std::stri
   } else {
     ext = PictureTypeExtension(contentType);
   }
-  return std::string(kPicturePrefix) + std::to_string(number) + ext;
-}
-
-bool IsPictureFileName(std::string_view name) {
-  if (name.rfind(kPicturePrefix, 0) != 0) return false;
-  size_t i = kPicturePrefix.size();
-  const size_t digits = i;
-  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
-  if (i == digits) return false;
-  const std::string ext = UpperCase(name.substr(i));
-  return ext.empty() || ext == ".JPG" || ext == ".JPEG" || ext == ".PNG" || ext == ".GIF" || ext == ".WEBP";
+  return "image_" + std::to_string(number) + ext;
 }
 
 std::string PicturePath(const std::string& tempDir, int32_t number, std::string_view imageUrl) {
@@ -153,7 +130,7 @@ std::string PicturePath(const std::string& tempDir, int32_t number, std::string_
   const std::string named = JoinPath(tempDir, PictureFileName(number, imageUrl));
   if (FileExists(named)) return named;
   for (const std::string& name : ListPlainFiles(tempDir)) {
-    if (IsPictureFileName(name) && PictureNumber(name) == number) return JoinPath(tempDir, name);
+    if (PictureNumber(name) == number) return JoinPath(tempDir, name);
   }
   return "";
 }
@@ -310,15 +287,10 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
 }
 
 int DeleteNewPictures(const std::string& tempDir, const std::vector<std::string>& foundBefore,
-                      const std::set<std::string>& keep) {
-  // A picture is known by its number: the name kept may lack the extension the download gave its file.
-  std::set<int32_t> keptNumbers;
-  for (const std::string& name : keep) {
-    if (const int32_t number = PictureNumber(name); number > 0) keptNumbers.insert(number);
-  }
+                      const std::set<int32_t>& keep) {
   int deleted = 0;
   for (const std::string& name : ListPlainFiles(tempDir)) {
-    if (!IsPictureFileName(name) || keptNumbers.count(PictureNumber(name)) != 0 ||
+    if (!IsPictureFileName(name) || keep.count(PictureNumber(name)) != 0 ||
         std::binary_search(foundBefore.begin(), foundBefore.end(), name)) {
       continue;
     }

@@ -14,6 +14,7 @@
 
 #include "acquisition/download.h"
 #include "core/app_state.h"
+#include "core/picture_files.h"
 
 namespace fw {
 
@@ -62,9 +63,6 @@ TPicturePass CyclePicturePass(const TSettings& settings);
 // address that does not tell the kind gives a name whose extension only the download learns, so look a
 // picture up with PicturePath.
 std::string PictureFileName(int32_t number, std::string_view imageUrl, std::string_view contentType = {});
-// Whether a file name in temp/ is one PictureFileName gives: image_<digits>, then nothing or .jpg, .jpeg,
-// .png, .gif or .webp in any letter case.
-bool IsPictureFileName(std::string_view name);
 // The path of the file in tempDir that holds picture number n (of the article whose picture address is
 // imageUrl), whatever its extension; empty when there is none.
 std::string PicturePath(const std::string& tempDir, int32_t number, std::string_view imageUrl);
@@ -86,9 +84,9 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
                         const TPicturePass& pass, const std::function<bool()>& terminated);
 
 // Deletes the picture files of tempDir that are neither in foundBefore (names as ListPlainFiles gives them,
-// sorted) nor of a picture number that a name in keep has (whatever the extensions): what a run downloaded
-// and no longer needs. Returns how many it deleted.
+// sorted) nor of a picture number keep holds (whatever their extensions): what a run downloaded and no
+// longer needs. Returns how many it deleted.
 int DeleteNewPictures(const std::string& tempDir, const std::vector<std::string>& foundBefore,
-                      const std::set<std::string>& keep);
+                      const std::set<int32_t>& keep);
 
 }  // namespace fw

@@ -17,6 +17,7 @@
 #include "core/home_lock.h"
 #include "core/html_to_text.h"
 #include "core/learned_transfer.h"
+#include "core/picture_files.h"
 #include "core/reading_list.h"
 #include "core/single_instance.h"
 
@@ -32,8 +33,8 @@ constexpr const char* kHelp =
     "are admitted as the desktop program would admit them (show-all feeds, keyword sets, learned relevance);\n"
     "then pictures are fetched, pending ratings are learned, kept articles, the learned data and the reading\n"
     "list (the articles listed for keepUnreadDays days) are saved, and the configuration's scan times are\n"
-    "updated. Pictures fetched in the run for articles it does not print are deleted at its end; what temp/\n"
-    "of the home folder held before stays.\n"
+    "updated. At its end temp/ of the home folder keeps only the pictures of the articles it printed and of\n"
+    "those the reading list holds (with saveXml on, also whatever temp/ held before).\n"
     "\n"
     "The home folder is chosen as the desktop program chooses it: $FEEDWARDEN_HOME, else the executable's\n"
     "folder when it holds feedwarden.conf, else $XDG_DATA_HOME/feedwarden (~/.local/share/feedwarden).\n"
@@ -175,15 +176,18 @@ int main(int argc, char** argv) {
     state.Log(*e.what() != '\0' ? e.what() : fw::ErrorKindName(e));
     saved = false;
   }
-  // Nobody shows the pictures of the articles this run does not print (those it found kept or listed):
-  // the run leaves temp/ as it found it but for the pictures of what it printed.
-  std::set<std::string> printedPictures;
+  // The end of a run cleans temp/ as the desktop program's close does: what stays are the pictures of the
+  // articles the reading list holds, which the next start shows again, and those of the articles printed.
+  // With saveXml, as there, what temp/ held before stays too.
+  std::set<int32_t> spared = fw::ReadingListPictures(state);
   for (const fw::TItem& a : state.articles) {
-    if (!before.count(a.id) && a.imageNumber > 0) {
-      printedPictures.insert(fw::PictureFileName(a.imageNumber, a.imageUrl));
-    }
+    if (!before.count(a.id) && a.imageNumber > 0) spared.insert(a.imageNumber);
   }
-  fw::DeleteNewPictures(state.folders.tempDir, tempBefore, printedPictures);
+  if (state.settings.saveXml) {
+    fw::DeleteNewPictures(state.folders.tempDir, tempBefore, spared);
+  } else {
+    fw::DeleteTempFilesExcept(state.folders.tempDir, spared);
+  }
   for (const fw::TItem& a : state.articles) {
     if (before.count(a.id)) continue;
     std::cout << a.relevance << '\t' << Field(a.reason) << '\t' << Field(fw::HtmlToText(a.title, true)) << '\t'

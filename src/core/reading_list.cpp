@@ -1,6 +1,8 @@
 #include "core/reading_list.h"
 
+#include <algorithm>
 #include <charconv>
+#include <set>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "core/article_list.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/picture_files.h"
 #include "core/text.h"
 
 namespace fw {
@@ -41,6 +44,11 @@ std::string_view NextField(std::string_view& line) {
   return field;
 }
 
+int32_t KeepUnreadDays(TAppState& state) {
+  TLock lock(state.configLock);  // the configuration window may be editing the settings beside it
+  return state.settings.keepUnreadDays;
+}
+
 bool IsListed(const TItem& a, TDateTime oldest, TUnreadArticles unread) {
   return !a.kept && a.timestamp >= oldest && (a.read || unread == TUnreadArticles::Listed);
 }
@@ -52,6 +60,10 @@ void AppendArticle(std::string& out, const TItem& a) {
   // The rating last learned: after a restart the next learning pass then does exactly what it would have
   // done without one, learning a pending re-rating once and nothing else again.
   out += std::to_string(a.ratingChanged ? a.previousRating : a.rating);
+  for (const int32_t n : {a.imageNumber, a.imageWidth, a.imageHeight}) {
+    out += ' ';
+    out += std::to_string(n);
+  }
   out += ' ';
   out += std::to_string(text.size());
   out += ' ';
@@ -87,14 +99,21 @@ TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered
     const std::string_view readField = NextField(line);
     const std::string_view reratedField = NextField(line);
     const std::string_view learnedField = NextField(line);
+    const std::string_view pictureField = NextField(line);
+    const std::string_view widthField = NextField(line);
+    const std::string_view heightField = NextField(line);
     const std::string_view lengthField = NextField(line);
     int read = 0;
     int rerated = 0;
     int32_t learned = 0;
+    int32_t picture = 0;
+    int32_t width = 0;
+    int32_t height = 0;
     size_t length = 0;
     if (eol == std::string_view::npos || !ParseNumber(readField, read) || read > 1 || read < 0 ||
         !ParseNumber(reratedField, rerated) || rerated > 1 || rerated < 0 || !ParseNumber(learnedField, learned) ||
-        !ParseNumber(lengthField, length)) {
+        !ParseNumber(pictureField, picture) || !ParseNumber(widthField, width) ||
+        !ParseNumber(heightField, height) || !ParseNumber(lengthField, length)) {
       damaged("unreadable article heading at byte " + std::to_string(pos));
       break;
     }
@@ -121,6 +140,9 @@ TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered
     a.read = read == 1;
     a.ratingChanged = rerated == 1;
     a.previousRating = a.ratingChanged ? learned : a.rating;
+    a.imageNumber = std::max(picture, 0);  // checked against temp/ by the caller
+    a.imageWidth = width;
+    a.imageHeight = height;
     out.articles.push_back(std::move(a));
   }
   return out;
@@ -132,11 +154,7 @@ std::string ReadingListPath(const TFolders& folders) { return JoinPath(folders.d
 
 void SaveReadingList(TAppState& state, TUnreadArticles unread) {
   const std::string path = ReadingListPath(state.folders);
-  int32_t days;
-  {
-    TLock lock(state.configLock);  // the configuration window may be editing the settings beside it
-    days = state.settings.keepUnreadDays;
-  }
+  const int32_t days = KeepUnreadDays(state);
   if (days <= 0) {
     // Nothing is to survive a restart; a list left from before must not come back when the setting does.
     if (FileExists(path) && !DeleteFile(path)) throw EInOutError("Cannot delete file \"" + path + "\"");
@@ -160,6 +178,18 @@ void SaveReadingList(TAppState& state, TUnreadArticles unread) {
   WriteFileAtomically(path, text);
   state.readingListHash = hash;
   state.Log("Saved the reading list: " + std::to_string(count) + " articles", true);
+}
+
+std::set<int32_t> ReadingListPictures(TAppState& state, TUnreadArticles unread) {
+  std::set<int32_t> numbers;
+  const int32_t days = KeepUnreadDays(state);
+  if (days <= 0) return numbers;
+  const TDateTime oldest = DateTimeNow() - days;
+  TLock lock(state.articleListLock);
+  for (const TItem& a : state.articles) {
+    if (a.imageNumber > 0 && IsListed(a, oldest, unread)) numbers.insert(a.imageNumber);
+  }
+  return numbers;
 }
 
 void LoadReadingList(TAppState& state) {
@@ -195,6 +225,25 @@ void LoadReadingList(TAppState& state) {
   for (TItem& a : parsed.articles) {
     if (a.id.empty()) a.id = NewArticleId(state.idCounter);
   }
+  // A picture comes back with its article only when its file survived the close and no other article
+  // claims its number; otherwise the picture pass fetches it again. New pictures are numbered past every
+  // file in temp/, so that none is written over a picture listed here.
+  const std::set<int32_t> files = PictureNumbersIn(state.folders.tempDir);
+  {
+    std::set<int32_t> claimed;
+    {
+      TLock lock(state.articleListLock);
+      for (const TItem& a : state.articles) {
+        if (a.imageNumber > 0) claimed.insert(a.imageNumber);
+      }
+    }
+    for (TItem& a : parsed.articles) {
+      if (a.imageNumber > 0 && (files.count(a.imageNumber) == 0 || !claimed.insert(a.imageNumber).second)) {
+        a.imageNumber = 0;
+      }
+    }
+  }
+  if (!files.empty() && state.nextImageNumber <= *files.rbegin()) state.nextImageNumber = *files.rbegin() + 1;
   AppendArticles(state.articles, std::move(parsed.articles), state.articleListLock);
   SortArticlesByRelevance(state.articles, state.articleListLock);
   state.frontend->RebuildArticleGrid();

@@ -1,7 +1,9 @@
 // The reading list: the listed articles that are not kept, stored together in one file so that they, their
-// read state and their ratings are still there after a restart, for keepUnreadDays days from admission.
+// read state, ratings and pictures are still there after a restart, for keepUnreadDays days from admission.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
 
 #include "core/app_state.h"
@@ -9,11 +11,13 @@
 namespace fw {
 
 // In the data folder. The file begins with the line kReadingListHeader; then each article is one line
-// "<read> <re-rated> <rating learned> <length> <id>" (read and re-rated are 0 or 1; the rating learned is the
-// one in force at the last learning pass) followed by length bytes: the article's text as an article file
-// holds it (ArticleToText). Written in UTF-8 like everything else, and read back byte for byte.
+// "<read> <re-rated> <rating learned> <picture> <width> <height> <length> <id>" (read and re-rated are 0 or
+// 1; the rating learned is the one in force at the last learning pass; picture is the number of its picture
+// file image_<n> in temp/, 0 for none, and width and height are the picture's stated size, 0 when not
+// stated) followed by length bytes: the article's text as an article file holds it (ArticleToText). Written
+// in UTF-8 like everything else, and read back byte for byte.
 inline constexpr const char* kReadingListFile = "readinglist.dat";
-inline constexpr const char* kReadingListHeader = "Feedwarden reading list 1";
+inline constexpr const char* kReadingListHeader = "Feedwarden reading list 2";
 
 std::string ReadingListPath(const TFolders& folders);
 
@@ -31,13 +35,20 @@ enum class TUnreadArticles {
 // while it reads the list. EInOutError when the file cannot be written.
 void SaveReadingList(TAppState& state, TUnreadArticles unread = TUnreadArticles::Listed);
 
+// The picture numbers of the articles SaveReadingList lists: the pictures that must survive the clean-up
+// of temp/ at the end of a run for the list to show them again. Empty with keepUnreadDays 0. Takes
+// articleListLock.
+std::set<int32_t> ReadingListPictures(TAppState& state, TUnreadArticles unread = TUnreadArticles::Listed);
+
 // Adds the stored articles to articles, after the kept ones are loaded: those within keepUnreadDays days,
-// with their read state and rating (a re-rating not yet learned stays pending), neither kept nor with a
-// picture (the picture files did not survive the close, so pictures are fetched again), skipping any
-// whose id is listed already (an article kept after the list was last written). Then makes sure new ids
-// cannot meet the loaded ones, sorts the list and rebuilds the grid. Never fails: a file that cannot be
-// read, or is damaged, is set aside as "<name>.damaged" with a line in the log, keeping every article read
-// before the damage; an article whose own text is damaged is skipped alone.
+// with their read state, rating (a re-rating not yet learned stays pending) and picture, not kept, skipping
+// any whose id is listed already (an article kept after the list was last written). An article whose
+// picture file is no longer in temp/ (or whose number another article has) gets picture number 0, so its
+// picture is fetched again. Then makes sure new ids cannot meet the loaded ones and new picture numbers
+// pass every picture file in temp/ (raising nextImageNumber, so run it after whatever resets that), sorts
+// the list and rebuilds the grid. Never fails: a file that cannot be read, or is damaged, is set aside as
+// "<name>.damaged" with a line in the log, keeping every article read before the damage; an article whose
+// own text is damaged is skipped alone.
 void LoadReadingList(TAppState& state);
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 #include "core/article_files.h"
 #include "core/article_list.h"
@@ -9,6 +10,7 @@
 #include "core/data_files.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/picture_files.h"
 #include "core/reading_list.h"
 #include "ui/logic_bridge.h"
 
@@ -43,12 +45,10 @@ void ForgetUnreadLinks(TAppState& state) {
   ui.ShowProgress("Resetting unread articles, please wait...", 100);
 }
 
-void DeleteTempFiles(TAppState& state) {
+void DeleteTempFiles(TAppState& state, const std::set<int32_t>& listedPictures) {
   TFrontend& ui = *state.frontend;
   ui.ShowProgress("Deleting temporary files, please wait...", 0);
-  for (const std::string& name : ListPlainFiles(state.folders.tempDir)) {
-    DeleteFile(JoinPath(state.folders.tempDir, name));  // a file in use stays
-  }
+  DeleteTempFilesExcept(state.folders.tempDir, listedPictures);  // a file in use stays
   ui.ShowProgress("Deleting temporary files, please wait...", 100);
 }
 
@@ -93,11 +93,15 @@ void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges&
   Step(state, [&] { SaveUpdatedConfiguration(state, view); });
   Step(state, [&] { SaveData(state); });
   // After the learning pass and the data save, so the list says of each rating what the saved data learned.
-  Step(state, [&] {
-    SaveReadingList(state, state.settings.resetUnreadArticlesOnExit ? TUnreadArticles::LeftOut
-                                                                     : TUnreadArticles::Listed);
-  });
-  if (!state.settings.saveXml) Step(state, [&] { DeleteTempFiles(state); });
+  const TUnreadArticles unread =
+      state.settings.resetUnreadArticlesOnExit ? TUnreadArticles::LeftOut : TUnreadArticles::Listed;
+  Step(state, [&] { SaveReadingList(state, unread); });
+  // The pictures of the listed articles stay, for the list to show them again after the start. Should the
+  // list have failed to save, the one left from before may name a picture deleted here: the start finds its
+  // file missing and the picture is fetched again.
+  if (!state.settings.saveXml) {
+    Step(state, [&] { DeleteTempFiles(state, ReadingListPictures(state, unread)); });
+  }
   Step(state, [&] { DeleteStaleArticleFiles(state); });
   ui.SetWaitCursor(false);
 }

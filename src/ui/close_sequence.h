@@ -18,7 +18,9 @@ struct TConfigChanges {
 // changes are offered for saving; with resetUnreadArticlesOnExit the links of unread articles are
 // forgotten; the updated configuration and the learned data are saved; the reading list is saved (without
 // the unread articles when their links were forgotten, so that a later scan admits them again); unless
-// saveXml, the files of the temp folder are deleted; every article file whose article is not kept is deleted.
+// saveXml, the files of the temp folder are deleted but for the pictures of the articles the reading list
+// holds, which it shows again after a restart (a kept article's picture is not spared: its file does not
+// name it, so it is fetched again); every article file whose article is not kept is deleted.
 // Runs on the main thread with no other thread left. A failing step is reported and the later steps still
 // run, so a failed configuration save never costs the learned data. Article files that could not be read
 // at start-up, and files that are not article files (hidden ones), are left alone.

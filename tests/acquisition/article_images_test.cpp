@@ -5,8 +5,10 @@
 #include <atomic>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "acquisition/article_images.h"
@@ -138,9 +140,8 @@ TEST_F(ArticleImages, AnAddressWithoutExtensionIsAPictureWhenItsTypeSaysSo) {
                       "Error downloading " + server.Url("/typed/page") +
                           ": not a picture (Content-Type text/html)"),
             logs.end());
-  // The run keeps what it printed by the number PictureFileName gives, whatever the extension.
-  EXPECT_EQ(fw::DeleteNewPictures(dir.File("temp"), {}, {fw::PictureFileName(1, state.articles[0].imageUrl)}),
-            1);
+  // The run keeps what it printed by its number, whatever the extension the download gave it.
+  EXPECT_EQ(fw::DeleteNewPictures(dir.File("temp"), {}, {state.articles[0].imageNumber}), 1);
   EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")), std::vector<std::string>{"image_1.webp"});
 }
 
@@ -272,18 +273,37 @@ TEST_F(ArticleImages, AFailingOrTricklingPictureIsTriedOncePerCycle) {
   }
 }
 
-TEST(PictureFiles, TheRunDeletesOnlyPicturesItAddedAndDoesNotKeep) {
-  fwtest::TTempDir dir;
-  for (const char* name : {"image_1.jpg", "image_2.png", "notes.txt", "image_x.jpg"}) dir.Write(name, "old");
-  const std::vector<std::string> before = fw::ListPlainFiles(dir.Path());
-  for (const char* name : {"image_3.jpg", "image_4.Gif", "image_5.PNG", "temp.xml", "image_6.jpeg",
-                           "image_7.webp", "image_8", "image_9.svg"}) {
-    dir.Write(name, "new");
+// What stays of temp/ at the end of a run that keeps the pictures 2, 5 and 7: with saveXml only the pictures
+// the run added and does not keep go; otherwise everything goes but those pictures.
+TEST(PictureFiles, TheEndOfARunDeletesWhatNoListedOrPrintedArticleShows) {
+  const struct {
+    const char* what;
+    std::function<int(const std::string&, const std::vector<std::string>&, const std::set<int32_t>&)> clean;
+    int deleted;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"what was there stays", fw::DeleteNewPictures, 4,
+       {"image_1.jpg", "image_2.png", "image_5.PNG", "image_7.webp", "image_9.svg", "image_x.jpg",
+        "notes.txt", "temp.xml"}},
+      {"only what is kept stays",
+       [](const std::string& dir, const std::vector<std::string>&, const std::set<int32_t>& keep) {
+         return fw::DeleteTempFilesExcept(dir, keep);
+       },
+       9, {"image_2.png", "image_5.PNG", "image_7.webp"}},
+  };
+  for (const auto& c : cases) {
+    fwtest::TTempDir dir;
+    for (const char* name : {"image_1.jpg", "image_2.png", "notes.txt", "image_x.jpg"}) {
+      dir.Write(name, "old");
+    }
+    const std::vector<std::string> before = fw::ListPlainFiles(dir.Path());
+    for (const char* name : {"image_3.jpg", "image_4.Gif", "image_5.PNG", "temp.xml", "image_6.jpeg",
+                             "image_7.webp", "image_8", "image_9.svg"}) {
+      dir.Write(name, "new");
+    }
+    EXPECT_EQ(c.clean(dir.Path(), before, {2, 5, 7}), c.deleted) << c.what;
+    EXPECT_EQ(fw::ListPlainFiles(dir.Path()), c.left) << c.what;
   }
-  EXPECT_EQ(fw::DeleteNewPictures(dir.Path(), before, {"image_5.PNG", "image_7"}), 4);
-  EXPECT_EQ(fw::ListPlainFiles(dir.Path()),
-            (std::vector<std::string>{"image_1.jpg", "image_2.png", "image_5.PNG", "image_7.webp",
-                                      "image_9.svg", "image_x.jpg", "notes.txt", "temp.xml"}));
 }
 
 // Pictures of several servers download side by side, at most two per server, and are still numbered in list

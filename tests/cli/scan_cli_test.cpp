@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -86,7 +87,9 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
         "<item><title>Volcano eruption update</title><link>http://news.test/4</link></item>"
         "</channel></rss>", "application/rss+xml");
   });
-  server.Routes().Get(R"(/img/.*)", [](const httplib::Request&, httplib::Response& res) {
+  std::atomic<int> pictureRequests{0};
+  server.Routes().Get(R"(/img/.*)", [&](const httplib::Request&, httplib::Response& res) {
+    ++pictureRequests;
     res.set_content("\xFF\xD8\xFF", "image/jpeg");
   });
   server.Start();
@@ -112,16 +115,21 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
   ASSERT_EQ(lines[2].size(), 5u);
   EXPECT_EQ(lines[2][1].rfind("Article found, relevance=", 0), 0u);
   EXPECT_EQ(lines[2][2], "Volcano eruption update");
-  EXPECT_TRUE(fw::FileExists(dir.File("home/temp/image_1.jpg")));
+  // The feed copies go; the picture stays for the reading list.
+  EXPECT_EQ(fw::ListPlainFiles(dir.File("home/temp")), std::vector<std::string>{"image_1.jpg"});
   EXPECT_NE(dir.Read("home/data/shownfeedurls.dat").find("http://news.test/4="), std::string::npos);
   EXPECT_EQ(dir.Read("home/feedwarden.conf").find("feed.0.lastRefresh=0"), std::string::npos);
   EXPECT_NE(dir.Read("home/feedwarden.conf").find("feed.0.lastRefresh="), std::string::npos);
   // The desktop program lists them at its next start.
   EXPECT_NE(dir.Read("home/data/readinglist.dat").find("Volcano eruption update"), std::string::npos);
 
+  dir.Write("home/temp/image_9.png", "a picture of no listed article");
   const TRun second = RunScan(dir);
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, "");
+  // The listed article kept its picture, so it was not fetched again.
+  EXPECT_EQ(pictureRequests, 1);
+  EXPECT_EQ(fw::ListPlainFiles(dir.File("home/temp")), std::vector<std::string>{"image_1.jpg"});
   EXPECT_NE(second.err.find("URL http://news.test/2 has been shown recently, ignoring it"), std::string::npos);
 }
 

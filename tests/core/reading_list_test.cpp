@@ -72,7 +72,10 @@ TEST_F(ReadingList, ArticlesComeBackWithTheirReadStateRatingAndFeed) {
     read.guid = "tag:news.example,2026:2000";
     read.feedUrl = "http://news.example/rss";
     read.imageUrl = "http://news.example/2000.jpg";
-    read.imageNumber = 4;  // the picture file goes with the temp folder
+    read.imageNumber = 4;
+    read.imageWidth = 120;
+    read.imageHeight = 80;
+    dir.Write("temp/image_4.jpg", "picture");
     fw::TItem& rerated = run.Add("3000", 20);
     rerated.feedUrl = "http://other.example/atom";
     rerated.previousRating = 2;  // what the learned data holds
@@ -96,7 +99,9 @@ TEST_F(ReadingList, ArticlesComeBackWithTheirReadStateRatingAndFeed) {
   EXPECT_EQ(read.guid, "tag:news.example,2026:2000");
   EXPECT_EQ(read.feedUrl, "http://news.example/rss");
   EXPECT_EQ(read.imageUrl, "http://news.example/2000.jpg");
-  EXPECT_EQ(read.imageNumber, 0);
+  EXPECT_EQ(read.imageNumber, 4);
+  EXPECT_EQ(read.imageWidth, 120);
+  EXPECT_EQ(read.imageHeight, 80);
   EXPECT_TRUE(read.read);
   EXPECT_FALSE(read.kept || read.saved);
   EXPECT_EQ(read.rating, 6);
@@ -161,6 +166,41 @@ TEST_F(ReadingList, ZeroDaysDeletesAListLeftFromBeforeAndAnEmptyListMakesNoFile)
   run.state.settings.keepUnreadDays = 0;
   fw::SaveReadingList(run.state);
   EXPECT_FALSE(fw::FileExists(ListFile()));
+}
+
+// A listed picture comes back with its number only while its file is in temp/ and no other article has that
+// number; then it is fetched again. New pictures are numbered past every picture file there.
+TEST_F(ReadingList, APictureComesBackOnlyWithItsFileAndNewNumbersPassThem) {
+  const struct {
+    const char* id;
+    int32_t number;
+    const char* file;  // in temp/; none when empty
+    int32_t loaded;
+  } cases[] = {
+      {"1", 3, "image_3.jpg", 3},
+      {"2", 5, "", 0},              // deleted since the list was written
+      {"3", 8, "image_8.png", 8},   // the server's type named it, not the address
+      {"4", 3, "", 0},              // a number another article has
+      {"5", 0, "image_12.gif", 0},  // a picture of no listed article
+  };
+  {
+    TRun run(dir.Path());
+    for (const auto& c : cases) {
+      fw::TItem& a = run.Add(c.id, 50);
+      a.imageUrl = "http://news.example/" + std::string(c.id) + ".jpg";
+      a.imageNumber = c.number;
+      if (*c.file != '\0') dir.Write("temp/" + std::string(c.file), "picture");
+    }
+    fw::SaveReadingList(run.state);
+  }
+  TRun next(dir.Path());
+  next.state.nextImageNumber = 1;  // as the main window sets it before the start-up's loads
+  next.Start();
+  for (const auto& c : cases) {
+    ASSERT_NE(next.Find(c.id), nullptr) << c.id;
+    EXPECT_EQ(next.Find(c.id)->imageNumber, c.loaded) << c.id;
+  }
+  EXPECT_EQ(next.state.nextImageNumber, 13);
 }
 
 // Kept after the list was last written, then the program ended without its close: the article has its own

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -389,9 +390,10 @@ std::map<std::string, std::string> PictureFiles(const std::string& dir) {
 
 // A feed of many articles whose pictures travel as a few KB of gzip each and would unpack to 4 MiB, sent
 // compressed whether asked or not, and kept articles with pictures of their own. A run fetches at most a
-// cycle's share of pictures, stores each as it was sent, and leaves temp/ as it found it but for the pictures
-// of the articles it printed; a second run that prints nothing leaves it exactly as the first left it.
-TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyWhatTheRunPrinted) {
+// cycle's share of pictures, stores each as it was sent, and leaves in temp/ only the pictures of the
+// articles it listed: an earlier run's pictures of no listed article go, and so do the kept articles' (their
+// files do not name them). A second run fetches none of the listed pictures again.
+TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyTheListedArticlesPictures) {
   constexpr int kArticles = 120;
   constexpr int kKept = 5;
   constexpr size_t kPicturesPerCycle = 100;
@@ -427,11 +429,10 @@ TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyWhatTheRunPrinted) {
     dir.Write("home/articles/kept" + n, "http://kept.test/" + n + "\r\nKept " + n + "\r\nKept\r\ntext\r\n" +
                                             server.Url("/kept/" + n + ".jpg") + "\r\n150\r\n5\r\n2026-01-02 03:04:05\r\n");
   }
-  // Left by an earlier run: they stay as they are.
+  // Left by an earlier run, of articles listed no more.
   dir.Write("home/temp/image_1.jpg", "an earlier run's picture");
   dir.Write("home/temp/image_7.png", "another");
   const std::string temp = dir.File("home/temp");
-  const std::map<std::string, std::string> found = PictureFiles(temp);
 
   const auto requests = [&server](const std::string& prefix) {
     const auto all = server.Requests();
@@ -450,27 +451,27 @@ TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyWhatTheRunPrinted) {
   std::printf("[ PictureFlood ] %zu flood pictures and %d kept articles' pictures fetched, %zu bytes each as sent\n",
               flood, kKept, picture.size());
 
-  // What was there stays; every picture added is a printed article's, as it was sent; the kept articles'
-  // pictures are gone.
+  // Every picture left is a listed article's, as it was sent.
   const std::map<std::string, std::string> afterFirst = PictureFiles(temp);
-  size_t added = 0;
-  for (const auto& [name, content] : afterFirst) {
-    if (found.count(name) != 0) {
-      EXPECT_EQ(content, found.at(name)) << name;
-    } else {
-      EXPECT_EQ(content, picture) << name;
-      ++added;
-    }
-  }
-  for (const auto& [name, content] : found) EXPECT_EQ(afterFirst.count(name), 1u) << name;
-  EXPECT_EQ(added, flood);
+  EXPECT_EQ(afterFirst.size(), flood);
+  for (const auto& [name, content] : afterFirst) EXPECT_EQ(content, picture) << name;
 
-  // Nothing new to print: the kept articles' pictures are fetched again and removed again.
+  // Nothing new to print: the listed articles keep their pictures and the rest of theirs are fetched; the
+  // kept articles' pictures are fetched again and removed again.
   const TRun second = RunScan(dir, "");
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(requests("/kept/"), size_t{2 * kKept});
-  EXPECT_EQ(PictureFiles(temp), afterFirst);
+  const std::map<std::string, std::string> afterSecond = PictureFiles(temp);
+  for (const auto& [name, content] : afterFirst) EXPECT_EQ(afterSecond.count(name), 1u) << name;
+  for (const auto& [name, content] : afterSecond) EXPECT_EQ(content, picture) << name;
+  EXPECT_EQ(afterSecond.size(), requests("/gz/"));
+  std::set<std::string> asked;
+  for (const std::string& r : server.Requests()) {
+    if (r.rfind("GET /gz/", 0) == 0) {
+      EXPECT_TRUE(asked.insert(r).second) << r << " was fetched twice";
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Start-up and close of the main window over a real home folder: what the close learns, forgets, saves and
 // removes, and the feed a hand-over adds.
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,6 +19,7 @@
 #include "core/short_int_map.h"
 #include "relevance/relevance_model.h"
 #include "helpers/test_server.h"
+#include "ui/link_label.h"
 #include "ui/startup.h"
 #include "ui_rig.h"
 
@@ -67,7 +70,9 @@ class CloseTest : public QObject {
     rig.state.settings.saveXml = saveXml;
     rig.state.settings.resetUnreadArticlesOnExit = resetUnread;
     rig.home.Write("temp/temp.xml", "<rss/>");
-    rig.home.Write("temp/image_1.png", "png");
+    rig.home.Write("temp/image_1.png", "png");  // of no article
+    rig.home.Write("temp/image_2.jpg", "jpg");
+    rig.home.Write("temp/image_3.gif", "gif");
 
     for (fw::TItem& a : rig.state.articles) {
       if (a.id == "200") a.kept = false;
@@ -77,6 +82,9 @@ class CloseTest : public QObject {
     fw::TItem unread = Article("400", "Never opened");
     fw::TItem read = Article("500", "Opened");
     read.read = true;
+    unread.timestamp = read.timestamp = fw::DateTimeNow();  // listed for the next start
+    unread.imageNumber = 2;
+    read.imageNumber = 3;
     rig.state.articles.insert(rig.state.articles.end(), {fresh, unread, read});
     for (const char* link : {"http://news.example/400", "http://news.example/500"}) {
       rig.state.shownUrls.Add(link, fw::MsTimeNow());
@@ -95,6 +103,10 @@ class CloseTest : public QObject {
     QVERIFY(FileHas(f.articlesDir + "/300", "Newly kept"));
     QCOMPARE(fw::FileExists(f.tempDir + "/temp.xml"), saveXml);
     QCOMPARE(fw::FileExists(f.tempDir + "/image_1.png"), saveXml);
+    // The pictures of the articles the reading list holds stay for it; the unread one is not listed once its
+    // link was forgotten.
+    QCOMPARE(fw::FileExists(f.tempDir + "/image_2.jpg"), saveXml || !resetUnread);
+    QVERIFY(fw::FileExists(f.tempDir + "/image_3.gif"));
     const std::string shown = f.dataDir + "/shownfeedurls.dat";
     QVERIFY(FileHas(shown, "http://news.example/500"));
     QCOMPARE(FileHas(shown, "http://news.example/400"), !resetUnread);
@@ -103,8 +115,8 @@ class CloseTest : public QObject {
   }
 
   // The articles not kept are listed again after a restart, for keepUnreadDays days, with their read state,
-  // their rating (learned at the close) and their feed; with resetUnreadArticlesOnExit only the read ones,
-  // since the links of the others were forgotten for a later scan to admit them afresh.
+  // their rating (learned at the close), their feed and their picture; with resetUnreadArticlesOnExit only
+  // the read ones, since the links of the others were forgotten for a later scan to admit them afresh.
   void listedArticlesSurviveARestart_data() {
     QTest::addColumn<bool>("resetUnread");
     QTest::addColumn<int>("days");
@@ -130,8 +142,17 @@ class CloseTest : public QObject {
     read.feedUrl = "http://news.example/rss";
     read.rating = 5;
     read.ratingChanged = true;
+    read.imageUrl = "http://img.example/500.png";
+    read.imageNumber = 7;
+    read.imageWidth = 40;
+    read.imageHeight = 20;
+    QImage picture(QSize(60, 30), QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(QString::fromStdString(rig.state.folders.tempDir + "/image_7.png"), "png"));
     rig.state.articles.insert(rig.state.articles.end(), {unread, read});
     QVERIFY(rig.window->close());
+    const bool listed = ids.contains("500");
+    QCOMPARE(fw::FileExists(rig.state.folders.tempDir + "/image_7.png"), listed);
 
     fwtest::TUiRig next;
     Start(next, {}, rig.home.Path());
@@ -148,7 +169,21 @@ class CloseTest : public QObject {
       QCOMPARE(a.rating, 5);
       QCOMPARE(a.previousRating, 5);  // learned at the close, so not learned again
       QVERIFY(!a.ratingChanged);
+      QCOMPARE(a.imageNumber, 7);
     }
+    if (!listed) return;
+    // The window's constructor numbers pictures from 1 again; the start leaves the listed one behind.
+    QVERIFY(next.state.nextImageNumber > 7);
+    // The picture is shown without a download, at its stated size.
+    auto* link = next.window->findChild<fw::TLinkLabel*>("articleLink");
+    QVERIFY(link != nullptr);
+    for (int row = 0; link->text() != "http://news.example/500"; ++row) {
+      QVERIFY(row < 3);
+      next.window->ShowArticle(row, false);
+    }
+    auto* image = next.window->findChild<QLabel*>("Image1");
+    QVERIFY(image != nullptr && !image->isHidden());
+    QCOMPARE(image->size(), QSize(40, 20));
   }
 
   void pendingRatingsAreLearnedBeforeTheDataIsSaved() {

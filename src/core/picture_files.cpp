@@ -1,0 +1,53 @@
+#include "core/picture_files.h"
+
+#include <climits>
+
+#include "core/file_util.h"
+#include "core/text.h"
+
+namespace fw {
+namespace {
+
+constexpr std::string_view kPicturePrefix = "image_";
+
+}  // namespace
+
+bool IsPictureFileName(std::string_view name) {
+  if (name.rfind(kPicturePrefix, 0) != 0) return false;
+  size_t i = kPicturePrefix.size();
+  const size_t digits = i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  if (i == digits) return false;
+  const std::string ext = UpperCase(name.substr(i));
+  return ext.empty() || ext == ".JPG" || ext == ".JPEG" || ext == ".PNG" || ext == ".GIF" || ext == ".WEBP";
+}
+
+int32_t PictureNumber(std::string_view name) {
+  if (!IsPictureFileName(name)) return 0;
+  int64_t n = 0;
+  for (size_t i = kPicturePrefix.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+    n = n * 10 + (name[i] - '0');
+    if (n >= INT32_MAX) return 0;
+  }
+  return static_cast<int32_t>(n);
+}
+
+std::set<int32_t> PictureNumbersIn(const std::string& dir) {
+  std::set<int32_t> numbers;
+  for (const std::string& name : ListPlainFiles(dir)) {
+    if (const int32_t number = PictureNumber(name); number > 0) numbers.insert(number);
+  }
+  return numbers;
+}
+
+int DeleteTempFilesExcept(const std::string& tempDir, const std::set<int32_t>& spare) {
+  int deleted = 0;
+  for (const std::string& name : ListPlainFiles(tempDir)) {
+    const int32_t number = PictureNumber(name);
+    if (number > 0 && spare.count(number) != 0) continue;
+    if (DeleteFile(JoinPath(tempDir, name))) ++deleted;
+  }
+  return deleted;
+}
+
+}  // namespace fw
