@@ -84,7 +84,7 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
   TSettings& settings = context.settings;
   if (newArticles.empty()) {
     state.Log("No new matching items found");
-    if (settings.firstTime) {
+    if (settings.firstTime && !state.firstRunAdviceLogged.exchange(true)) {
       state.Log(
           "You may want to consider lowering the alert threshold by using the slider on the top right, it is "
           "currently set to only show articles with a relevance of at least " +

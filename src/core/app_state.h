@@ -165,6 +165,8 @@ class TAppState {
   // reading of a feed stop at once.
   std::atomic<bool> terminating{false};
   std::atomic<bool> gridRebuilding{false};
+  // The first run's advice after a scan that found nothing has been logged; once a run is enough.
+  std::atomic<bool> firstRunAdviceLogged{false};
 
   std::atomic<int32_t> nextImageNumber{1};
   std::atomic<int32_t> idCounter{0};

@@ -284,6 +284,7 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
     profile.WriteString(kMain, "showImages", FlagValue(s.showImages));
     profile.WriteString(kMain, "continuousScan", FlagValue(s.continuousScan));
     profile.WriteString(kMain, "resetUnreadArticlesOnExit", FlagValue(s.resetUnreadArticlesOnExit));
+    profile.WriteString(kMain, "alertMechanism", std::to_string(s.alertMechanism));
     profile.WriteString(kMain, "keywordSetCount", std::to_string(state.keywordSets.size()));
     for (size_t n = 0; n < state.keywordSets.size(); ++n) {
       profile.WriteString(kMain, SetKey(n, "name"), state.keywordSets[n].name);

@@ -43,8 +43,10 @@ class TFrontend {
   // Opens a web address in the user's browser.
   virtual void OpenUrl(const std::string& url) = 0;
 
-  // A Yes/No question; true only for Yes.
+  // A Yes/No question; true only for Yes. No is the default answer.
   virtual bool AskYesNo(const std::string& question) = 0;
+  // The same with Yes as the default answer, for a Yes that keeps the user's work.
+  virtual bool AskYesNoDefaultYes(const std::string& question) { return AskYesNo(question); }
   // A plain message box.
   virtual void ShowMessage(const std::string& text) = 0;
 };

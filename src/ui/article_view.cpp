@@ -113,7 +113,7 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   pnlUserRating_->setObjectName("pnlUserRating");
   pnlUserRating_->setFixedSize(484, 129);
   pnlUserRating_->move(0, 12);
-  cbKeepThisArticle_ = new QCheckBox("Keep this article", pnlUserRating_);
+  cbKeepThisArticle_ = new QCheckBox("&Keep this article", pnlUserRating_);
   cbKeepThisArticle_->setObjectName("cbKeepThisArticle");
   cbKeepThisArticle_->setToolTip("Save this article so that it will still appear after the application is restarted");
   cbKeepThisArticle_->move(8, 4);
@@ -208,6 +208,15 @@ void TArticleView::SetArticleControlsEnabled(bool enabled) {
 }
 
 void TArticleView::SetKept(bool kept) { cbKeepThisArticle_->setChecked(kept); }
+
+void TArticleView::ClickRatingButton(int tag) {
+  QRadioButton* button = ratingButtons_[static_cast<size_t>(std::clamp(tag, -10, 10) + 10)];
+  if (button->isEnabled() && pnlUserRating_->isEnabled()) button->click();
+}
+
+void TArticleView::ClickKeep() {
+  if (cbKeepThisArticle_->isEnabled()) cbKeepThisArticle_->click();
+}
 
 void TArticleView::SetContents(const QString& contents) { txtContents_->setPlainText(contents); }
 QString TArticleView::Contents() const { return txtContents_->toPlainText(); }

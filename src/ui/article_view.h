@@ -31,6 +31,9 @@ class TArticleView : public QWidget {
   void CheckRatingButton(int tag);
   void SetArticleControlsEnabled(bool enabled);
   void SetKept(bool kept);
+  // The keys' way to the controls: as a click by the reader, and nothing while the controls are disabled.
+  void ClickRatingButton(int tag);
+  void ClickKeep();
   void SetContents(const QString& contents);
   QString Contents() const;
   // Shows a decoded picture at its own size from the top left, cut to width x height; a side given as 0

@@ -85,7 +85,7 @@ void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges&
     ui.ShowProgress("Saving articles, please wait...", 100);
   });
   Step(state, [&] {
-    if (config.pending && config.pending() && ui.AskYesNo("Save config changes?") && config.save) config.save();
+    if (config.pending && config.pending() && ui.AskYesNoDefaultYes("Save config changes?") && config.save) config.save();
   });
   if (state.settings.resetUnreadArticlesOnExit) Step(state, [&] { ForgetUnreadLinks(state); });
 

@@ -12,7 +12,7 @@ TConfirmedDialog::TConfirmedDialog(TDialogs& dialogs, QWidget* parent) : QDialog
 
 void TConfirmedDialog::Button1Click() {
   BeforeOk();
-  if (!dialogs_.AskYesNo(this, "Save changes?")) return;
+  if (!dialogs_.AskYesNoDefaultYes(this, "Save changes?")) return;
   closeAllowed_ = true;
   QDialog::done(QDialog::Accepted);
 }

@@ -11,13 +11,22 @@ namespace {
 constexpr const char* kCaption = "Feedwarden";
 // The program's messages break their lines with CR LF; a box shows LF alone as the line break.
 QString BoxText(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+
+bool Ask(QWidget* parent, const QString& question, QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(QMessageBox::Question, kCaption, BoxText(question), QMessageBox::Yes | QMessageBox::No, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(defaultButton);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
 }  // namespace
 
 bool TMessageBoxDialogs::AskYesNo(QWidget* parent, const QString& question) {
-  QMessageBox box(QMessageBox::Question, kCaption, BoxText(question), QMessageBox::Yes | QMessageBox::No, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return Ask(parent, question, QMessageBox::No);
+}
+
+bool TMessageBoxDialogs::AskYesNoDefaultYes(QWidget* parent, const QString& question) {
+  return Ask(parent, question, QMessageBox::Yes);
 }
 
 void TMessageBoxDialogs::ShowMessage(QWidget* parent, const QString& text) {

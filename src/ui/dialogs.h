@@ -11,8 +11,12 @@ namespace fw {
 class TDialogs {
  public:
   virtual ~TDialogs() = default;
-  // A question with Yes and No buttons; true only for Yes.
+  // A question with Yes and No buttons; true only for Yes. No is the default answer (Enter, Escape, closing
+  // the box): the safe one for questions that delete or replace something.
   virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
+  // The same with Yes as the default answer, for questions whose Yes keeps the user's work ("Save config
+  // changes?"). Escape and closing the box still answer No.
+  virtual bool AskYesNoDefaultYes(QWidget* parent, const QString& question) { return AskYesNo(parent, question); }
   // A plain message with an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // The file-open dialog; the chosen file's path, or empty when cancelled.
@@ -29,6 +33,7 @@ class TDialogs {
 class TMessageBoxDialogs : public TDialogs {
  public:
   bool AskYesNo(QWidget* parent, const QString& question) override;
+  bool AskYesNoDefaultYes(QWidget* parent, const QString& question) override;
   void ShowMessage(QWidget* parent, const QString& text) override;
 };
 

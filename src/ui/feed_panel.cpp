@@ -1,11 +1,13 @@
 #include "ui/feed_panel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
 
+#include "ui/keyboard.h"
 #include "ui/qt_frontend.h"
 
 namespace fw {
@@ -104,8 +106,19 @@ TFeedPanel::TFeedPanel(QWidget* parent) : QTableView(parent), model_(new TFeedPa
   horizontalHeader()->setSectionResizeMode(TFeedPanelModel::Unread, QHeaderView::ResizeToContents);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Tab leaves the panel for the next pane instead of walking its cells.
+  setTabKeyNavigation(false);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, &TFeedPanel::ShowContextMenu);
+  // The Delete key, while the panel has the focus, is the menu's Delete for the chosen feed.
+  auto* deleteFeed = new QAction(this);
+  deleteFeed->setObjectName("actDeleteFeed");
+  deleteFeed->setShortcuts(CommandKeys(TStandardCommand::DeleteFeed));
+  deleteFeed->setShortcutContext(Qt::WidgetShortcut);
+  connect(deleteFeed, &QAction::triggered, this, [this] {
+    if (!selectedUrl_.empty()) emit DeleteRequested(ToQString(selectedUrl_));
+  });
+  addAction(deleteFeed);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) {
             const std::string url = current.isValid() ? model_->Row(current.row()).url : std::string();
@@ -139,12 +152,12 @@ void TFeedPanel::FillContextMenu(QMenu& menu, int row) {
   const TFeedPanelRow& shown = model_->Row(row);
   const QString url = ToQString(shown.url);
   const bool oneFeed = !shown.url.empty();
-  menu.addAction("Scan now", this, [this, url] { emit ScanNowRequested(url); });
-  menu.addAction("Mark all read", this, [this, url] { emit MarkAllReadRequested(url); });
+  menu.addAction("&Scan now", this, [this, url] { emit ScanNowRequested(url); });
+  menu.addAction("&Mark all read", this, [this, url] { emit MarkAllReadRequested(url); });
   menu.addSeparator();
-  menu.addAction("Open the feed's site", this, [this, url] { emit OpenSiteRequested(url); })->setEnabled(oneFeed);
-  menu.addAction("Properties", this, [this, url] { emit PropertiesRequested(url); })->setEnabled(oneFeed);
-  menu.addAction("Delete", this, [this, url] { emit DeleteRequested(url); })->setEnabled(oneFeed);
+  menu.addAction("&Open the feed's site", this, [this, url] { emit OpenSiteRequested(url); })->setEnabled(oneFeed);
+  menu.addAction("&Properties", this, [this, url] { emit PropertiesRequested(url); })->setEnabled(oneFeed);
+  menu.addAction("&Delete", this, [this, url] { emit DeleteRequested(url); })->setEnabled(oneFeed);
 }
 
 }  // namespace fw

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,8 +36,10 @@
 #include "ui/dialogs.h"
 #include "ui/drop_target.h"
 #include "ui/feed_subscription.h"
+#include "ui/keyboard.h"
 #include "ui/keyword_sets_window.h"
 #include "ui/main_window.h"
+#include "ui/manual.h"
 #include "ui/qt_frontend.h"
 #include "ui/sample_feeds_window.h"
 
@@ -142,19 +145,19 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   txtAddFeedURL_->setToolTip(addHint);
   auto* btnAddFeed = Button("btnAddFeed", "&Add Feed", "Add a new feed to the list (enter the URL above)");
   auto* btnDelete = Button("btnDelete", "&Delete Feed", "Delete the selected feed");
-  auto* btnAllActive = Button("btnAllActive", "All Active", "Set all feeds active");
-  auto* btnAllInactive = Button("btnAllInactive", "All inactive", "Set all feeds inactive");
+  auto* btnAllActive = Button("btnAllActive", "All A&ctive", "Set all feeds active");
+  auto* btnAllInactive = Button("btnAllInactive", "All &inactive", "Set all feeds inactive");
   auto* btnImportOPML =
-      Button("btnImportOPML", "Import OPML",
+      Button("btnImportOPML", "I&mport OPML",
              "Imports an OPML file containing a list of RSS feeds to add to your subscriptions");
-  auto* btnExportOPML = Button("btnExportOPML", "Export OPML...",
+  auto* btnExportOPML = Button("btnExportOPML", "E&xport OPML...",
                                "Saves your list of feeds as an OPML file that other feed readers can import");
-  auto* btnSamples = Button("btnSamples", "Samples", "Select from a set of sample RSS feeds");
+  auto* btnSamples = Button("btnSamples", "Sam&ples", "Select from a set of sample RSS feeds");
   auto* btnOpenFeed =
       Button("btnOpenFeedInBrowser", "&Open Feed", "Opens the feed URL in the default browser");
-  auto* btnHelp = Button("btnHelp", "Help", nullptr);
-  btnSave_ = Button("btnSave", "Save", "Save config changes");
-  auto* btnScanAllNow = Button("btnScanAllNow", "Scan all now", "Scans all feeds for new articles");
+  auto* btnHelp = Button("btnHelp", "&Help", nullptr);
+  btnSave_ = Button("btnSave", "&Save", "Save config changes");
+  auto* btnScanAllNow = Button("btnScanAllNow", "Scan all no&w", "Scans all feeds for new articles");
 
   auto* lblShowRelevance = Label("lblShowRelevance", "Show articles with relevance:  LOW");
   tbShowRelevance_ = new QSlider(Qt::Horizontal);
@@ -214,6 +217,27 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   sliderRow->addWidget(lblShowRelevance);
   sliderRow->addWidget(tbShowRelevance_, 1);
   sliderRow->addWidget(label3);
+  // Item data is the alertMechanism value; any other value in the file shows as bringing the window forward.
+  cbAlertMechanism_ = new QComboBox;
+  cbAlertMechanism_->setObjectName("cbAlertMechanism");
+  cbAlertMechanism_->addItem("Tray icon", static_cast<int>(TAlertMechanism::TrayIcon));
+  cbAlertMechanism_->addItem("Restore the window", static_cast<int>(TAlertMechanism::Restore));
+  cbAlertMechanism_->addItem("Bring the window to the front", static_cast<int>(TAlertMechanism::Force));
+  cbAlertMechanism_->addItem("Desktop notification", static_cast<int>(TAlertMechanism::Notification));
+  cbAlertMechanism_->setToolTip("How Feedwarden tells you that new articles have arrived");
+  if (!links_.notificationsAvailable || !links_.notificationsAvailable()) {
+    // Offered only where the desktop shows notifications; a file that asks for one gets the tray icon.
+    if (auto* items = qobject_cast<QStandardItemModel*>(cbAlertMechanism_->model())) {
+      items->item(3)->setEnabled(false);
+      items->item(3)->setToolTip("This desktop does not show notifications");
+    }
+  }
+  auto* lblAlertMechanism = Label("lblAlertMechanism", "Announce new articles:");
+  lblAlertMechanism->setBuddy(cbAlertMechanism_);
+  lblAlertMechanism->setToolTip(cbAlertMechanism_->toolTip());
+  auto* alertRow = new QHBoxLayout;
+  alertRow->addWidget(lblAlertMechanism);
+  alertRow->addWidget(cbAlertMechanism_, 1);
   auto* switchRow = new QHBoxLayout;
   switchRow->addWidget(cbShowImages_);
   switchRow->addWidget(cbContinuousScan_);
@@ -225,6 +249,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   settingsColumn->addWidget(lblRelevanceModelHint_);
   settingsColumn->addLayout(switchRow);
   settingsColumn->addWidget(cbResetUnreadArticlesOnExit_);
+  settingsColumn->addLayout(alertRow);
   top->addLayout(settingsColumn, 0, 6, 4, 2);
   top->setColumnStretch(5, 1);
   ShowModelHint(TRelevanceModel::Classic);
@@ -261,7 +286,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   cbShowAllArticles_ = CheckBox(
       "cbShowAllArticles", "Show all articles",
       "Whether to show all new articles for this feed.  If unchecked, only relevant articles are shown");
-  btnScanNow_ = Button("btnScanNow", "Scan now", "Scan this feed on the next pass (i.e. almost immediately)");
+  btnScanNow_ = Button("btnScanNow", "Scan &now", "Scan this feed on the next pass (i.e. almost immediately)");
   details->addWidget(lblRefreshInterval_, 0, 0);
   details->addWidget(txtRefreshInterval_, 0, 1);
   details->addWidget(cbCommonIntervals_, 0, 2);
@@ -287,10 +312,10 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   lbAvailableKeywordSets_->setToolTip(
       "This is the list of available keyword sets.  To edit this list, click the Manage button");
   auto* btnAddSet = Button("btnAddKeywordSetToFeed", "<< Add", "Add the selected keyword set to this feed");
-  auto* btnAddAllSets = Button("btnAddAllKeywordSetsToFeed", "<< Add all", nullptr);
-  auto* btnRemoveSet = Button("btnRemoveKeywordSetFromFeed", "Remove >>", kRemoveSetHint);
-  auto* btnRemoveAllSets = Button("btnRemoveAllKeywordSetsFromFeed", "Remove all >>", kRemoveSetHint);
-  auto* btnManage = Button("btnManageKeywordSets", "Manage", "Manage keyword sets");
+  auto* btnAddAllSets = Button("btnAddAllKeywordSetsToFeed", "<< Add a&ll", nullptr);
+  auto* btnRemoveSet = Button("btnRemoveKeywordSetFromFeed", "&Remove >>", kRemoveSetHint);
+  auto* btnRemoveAllSets = Button("btnRemoveAllKeywordSetsFromFeed", "Remo&ve all >>", kRemoveSetHint);
+  auto* btnManage = Button("btnManageKeywordSets", "Mana&ge", "Manage keyword sets");
   btnCheckRel_ = Button("btnCheckRel", "Check Rel", nullptr);
   btnUnitTests_ = Button("btnUnitTests", "Unit Tests", nullptr);
   btnCheckRel_->hide();
@@ -365,6 +390,16 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
     {
       TLock lock(state_.configLock);
       state_.settings.continuousScan = on;
+    }
+    MarkConfigChanged();
+  });
+  connect(cbAlertMechanism_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index < 0) return;
+    const int mechanism = cbAlertMechanism_->itemData(index).toInt();
+    {
+      TLock lock(state_.configLock);
+      if (state_.settings.alertMechanism == mechanism) return;
+      state_.settings.alertMechanism = mechanism;
     }
     MarkConfigChanged();
   });
@@ -504,10 +539,25 @@ void TfrmFeeds::lbFeedsClick(int row) {
   cbActive_->setChecked(feed.active);
   btnScanNow_->setEnabled(feed.active);
   cbShowAllArticles_->setChecked(feed.showAllArticles);
-  lblLastScanTime_->setText(feed.lastRefresh <= 0
-                                ? QString("Never")
-                                : ToQString(FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh))));
+  ShowLastScan(feed.lastRefresh);
   fillingFeedControls_ = false;
+}
+
+void TfrmFeeds::ShowLastScan(TMsTime lastRefresh) {
+  lblLastScanTime_->setText(lastRefresh <= 0 ? QString("Never")
+                                             : ToQString(FormatLocalDateTime(MsTimeToDateTime(lastRefresh))));
+}
+
+void TfrmFeeds::RefreshLastScan() {
+  const int row = lbFeeds_->currentRow();
+  if (row < 0) return;
+  TMsTime lastRefresh = 0;
+  {
+    TLock lock(state_.configLock);
+    if (row >= static_cast<int>(state_.feeds.size())) return;
+    lastRefresh = state_.feeds[static_cast<size_t>(row)].lastRefresh;
+  }
+  ShowLastScan(lastRefresh);
 }
 
 void TfrmFeeds::txtAddFeedURLChange() {
@@ -731,7 +781,7 @@ void TfrmFeeds::btnOpenFeedInBrowserClick() {
 }
 
 void TfrmFeeds::btnHelpClick() {
-  state_.frontend->OpenUrl(TfrmMain::kReadMeUrl);
+  OpenManual(this, dialogs_);
 }
 
 void TfrmFeeds::btnSaveClick() {
@@ -943,7 +993,20 @@ void TfrmFeeds::btnUnitTestsClick() {
 
 void TfrmFeeds::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  ShowAlertMechanism();
   QTimer::singleShot(0, this, &TfrmFeeds::FormActivate);
+}
+
+void TfrmFeeds::ShowAlertMechanism() {
+  int mechanism = 0;
+  {
+    TLock lock(state_.configLock);
+    mechanism = state_.settings.alertMechanism;
+  }
+  int index = cbAlertMechanism_->findData(mechanism);
+  if (index < 0) index = cbAlertMechanism_->findData(static_cast<int>(TAlertMechanism::Force));
+  const QSignalBlocker quiet(cbAlertMechanism_);
+  cbAlertMechanism_->setCurrentIndex(index);
 }
 
 void TfrmFeeds::FormActivate() {
@@ -958,11 +1021,13 @@ void TfrmFeeds::FormActivate() {
       "effectively.\r\nYou can then adjust the slider at the top-right to control the number of articles "
       "that are "
       "displayed.");
-  if (dialogs_.AskYesNo(this, "Would you like to select from a list of sample RSS feeds?")) btnSamplesClick();
+  if (dialogs_.AskYesNoDefaultYes(this, "Would you like to select from a list of sample RSS feeds?")) {
+    btnSamplesClick();
+  }
 }
 
 void TfrmFeeds::AskSaveConfig() {
-  if (configChanged_ && dialogs_.AskYesNo(this, "Save config changes?")) btnSaveClick();
+  if (configChanged_ && dialogs_.AskYesNoDefaultYes(this, "Save config changes?")) btnSaveClick();
 }
 
 void TfrmFeeds::closeEvent(QCloseEvent* event) {
@@ -982,11 +1047,7 @@ bool TfrmFeeds::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress && widget != nullptr && widget->window() == this) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      Qt::KeyboardModifiers mods = key->modifiers();
-      if (key->key() == Qt::Key_Shift) mods |= Qt::ShiftModifier;
-      if (key->key() == Qt::Key_Alt) mods |= Qt::AltModifier;
-      const bool show = mods.testFlag(Qt::ShiftModifier) && mods.testFlag(Qt::AltModifier);
+      const bool show = ShiftAndAltHeld(*static_cast<QKeyEvent*>(event));
       btnCheckRel_->setVisible(show);
       btnUnitTests_->setVisible(show);
     }

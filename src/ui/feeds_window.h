@@ -29,6 +29,7 @@ struct TFeedsWindowLinks {
   TConfigView* view = nullptr;            // passed to the configuration save
   std::function<void()> applyShowImages;  // the article view follows "Show Images"
   std::function<void()> closeProgram;     // the normal close of the whole program
+  std::function<bool()> notificationsAvailable;  // whether "Desktop notification" can be offered
 };
 
 // Every change of feeds and keywordSets is made under configLock, the lock the scan thread copies them under;
@@ -40,6 +41,8 @@ class TfrmFeeds : public QWidget {
   ~TfrmFeeds() override;
 
   bool ConfigChanged() const { return configChanged_; }
+  // The shown feed's "Last scan" as the scan thread last wrote it back.
+  void RefreshLastScan();
   // Offers to save unsaved changes ("Save config changes?").
   void AskSaveConfig();
   // An address from outside (a second copy, dropped text) goes through "Add Feed" as if typed; a local feed
@@ -104,6 +107,9 @@ class TfrmFeeds : public QWidget {
   void ShowIntervalPicker();
   void ShowModelHint(TRelevanceModel model);
   void FormActivate();
+  void ShowLastScan(TMsTime lastRefresh);
+  // cbAlertMechanism shows the alert setting as it stands.
+  void ShowAlertMechanism();
   bool RequireSelectedFeed();
   // Adds a feed whose address was checked, with what is known of it; a feed the list refuses (one
   // subscribed already) is reported.
@@ -139,6 +145,7 @@ class TfrmFeeds : public QWidget {
   QCheckBox* cbShowImages_ = nullptr;
   QCheckBox* cbContinuousScan_ = nullptr;
   QCheckBox* cbResetUnreadArticlesOnExit_ = nullptr;
+  QComboBox* cbAlertMechanism_ = nullptr;
   QListWidget* lbFeedKeywordSets_ = nullptr;
   QListWidget* lbAvailableKeywordSets_ = nullptr;
   QPushButton* btnCheckRel_ = nullptr;

@@ -64,6 +64,10 @@ void TLinkLabel::mousePressEvent(QMouseEvent* event) {
     QLabel::mousePressEvent(event);
     return;
   }
+  Activate();
+}
+
+void TLinkLabel::Activate() {
   visited_ = true;
   ApplyTextColor(visitedColor_);
   repaint();

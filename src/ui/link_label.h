@@ -26,6 +26,8 @@ class TLinkLabel : public QLabel {
   // Shows an address and opens it when clicked: cut in the middle to the width of the panel it sits in,
   // whole in its tooltip.
   void SetLink(const QString& url);
+  // What a left click does: the link turns to its visited colour and LinkClicked goes out.
+  void Activate();
 
  signals:
   // The left mouse button went down on the label; the owner opens the address.

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,10 +43,13 @@
 #include "ui/article_grid_model.h"
 #include "ui/article_view.h"
 #include "ui/close_sequence.h"
+#include "ui/desktop_notifier.h"
 #include "ui/dialogs.h"
 #include "ui/feed_panel.h"
 #include "ui/feeds_window.h"
+#include "ui/keyboard.h"
 #include "ui/link_label.h"
+#include "ui/manual.h"
 #include "ui/news_ticker.h"
 #include "ui/qt_frontend.h"
 #include "ui/relevance_explanation.h"
@@ -79,6 +83,8 @@ constexpr int kExplanationRetryMs = 250;
 QString PathText(const std::string& path) { return QFile::decodeName(path.c_str()); }
 std::string PathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// How long typing in the filter box pauses before the list follows it.
+constexpr int kSearchDelayMs = 300;
 constexpr const char* kSearchHint = "Enter text to filter on, only articles containing the text will be displayed";
 
 TShowChoice Choice(const QComboBox* list) { return static_cast<TShowChoice>(std::max(0, list->currentIndex())); }
@@ -107,11 +113,18 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   state_.gridRebuilding = false;
 
   setWindowIcon(TrayImageIcon(TTrayImage::Main));
-  alerts_ = new TTrayAlerts(*this, std::make_unique<TQtTrayIcon>(), state_.startupComplete);
+  {
+    auto tray = std::make_unique<TQtTrayIcon>();
+    auto notifier = std::make_unique<TQtNotifier>(tray->Icon());
+    alerts_ = new TTrayAlerts(*this, std::move(tray), state_.startupComplete, std::move(notifier));
+  }
+  alerts_->SetLog([this](const std::string& line) { state_.Log(line); });
+  lastAnnounced_ = DateTimeNow();
   TFeedsWindowLinks links;
   links.view = &configView_;
   links.applyShowImages = [this] { ApplyShowImages(); };
   links.closeProgram = [this] { close(); };
+  links.notificationsAvailable = [this] { return alerts_->NotificationsAvailable(); };
   feeds_ = new TfrmFeeds(state_, dialogs_, std::move(links), this);
 
   BuildMenus();
@@ -148,8 +161,13 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   feedPanelRefresh->setInterval(kFeedPanelRefreshMs);
   connect(feedPanelRefresh, &QTimer::timeout, this, [this] {
     if (isVisible()) RefreshFeedPanel();
+    // The scan writes each feed's last scan back as it goes; the configuration window shows it alike.
+    if (feeds_->isVisible()) feeds_->RefreshLastScan();
   });
   feedPanelRefresh->start();
+  // The title follows the panel's "All feeds" count, which every change of the read state updates.
+  connect(&feedPanel_->Model(), &QAbstractItemModel::modelReset, this, &TfrmMain::ShowUnreadCount);
+  connect(&feedPanel_->Model(), &QAbstractItemModel::dataChanged, this, &TfrmMain::ShowUnreadCount);
   connect(view_, &TArticleView::RatingClicked, this, &TfrmMain::RatingButtonClick);
   connect(view_, &TArticleView::KeepClicked, this, &TfrmMain::cbKeepThisArticleClick);
   connect(view_, &TArticleView::ShowRelevanceClicked, this, &TfrmMain::btnShowRelevanceClick);
@@ -182,39 +200,60 @@ void TfrmMain::BuildMenus() {
     action->setObjectName(name);
     return action;
   };
-  QMenu* program = bar->addMenu("Program");
-  connect(add(program, "Newsticker1", "News ticker"), &QAction::triggered, this, &TfrmMain::Newsticker1Click);
-  connect(add(program, "Config1", "Config"), &QAction::triggered, this, [this] {
+  QMenu* program = bar->addMenu("&Program");
+  connect(add(program, "Newsticker1", "&News ticker"), &QAction::triggered, this, &TfrmMain::Newsticker1Click);
+  QAction* config = add(program, "Config1", "&Config");
+  config->setShortcuts(CommandKeys(TStandardCommand::Preferences));
+  connect(config, &QAction::triggered, this, [this] {
     feeds_->show();
     feeds_->raise();
     feeds_->activateWindow();
   });
   program->addSeparator();
-  connect(add(program, "ExportLearnedData1", "Export learned data..."), &QAction::triggered, this,
+  connect(add(program, "ExportLearnedData1", "&Export learned data..."), &QAction::triggered, this,
           &TfrmMain::ExportLearnedData1Click);
-  connect(add(program, "ImportLearnedData1", "Import learned data..."), &QAction::triggered, this,
+  connect(add(program, "ImportLearnedData1", "&Import learned data..."), &QAction::triggered, this,
           &TfrmMain::ImportLearnedData1Click);
   program->addSeparator();
-  connect(add(program, "Exit1", "Exit"), &QAction::triggered, this, &QWidget::close);
+  QAction* exit = add(program, "Exit1", "E&xit");
+  exit->setShortcuts(CommandKeys(TStandardCommand::Quit));
+  connect(exit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* actions = bar->addMenu("Actions");
-  connect(add(actions, "Markallread1", "Mark all shown articles read"), &QAction::triggered, this,
+  QMenu* actions = bar->addMenu("&Actions");
+  connect(add(actions, "Markallread1", "Mark all shown articles &read"), &QAction::triggered, this,
           [this] { MarkVisibleArticles(true); });
-  connect(add(actions, "Markallunread1", "Mark all shown articles unread"), &QAction::triggered, this,
+  connect(add(actions, "Markallunread1", "Mark all shown articles &unread"), &QAction::triggered, this,
           [this] { MarkVisibleArticles(false); });
-  connect(add(actions, "Keepall1", "Keep all shown articles"), &QAction::triggered, this,
+  connect(add(actions, "Keepall1", "&Keep all shown articles"), &QAction::triggered, this,
           [this] { KeepVisibleArticles(true); });
-  connect(add(actions, "Unkeepall1", "Unkeep all shown articles"), &QAction::triggered, this,
+  connect(add(actions, "Unkeepall1", "U&nkeep all shown articles"), &QAction::triggered, this,
           [this] { KeepVisibleArticles(false); });
   actions->addSeparator();
-  connect(add(actions, "Reset1", "Reset list of shown articles"), &QAction::triggered, this, &TfrmMain::Reset1Click);
-  connect(add(actions, "Resetfeedlastscantimes1", "Reset feed \"last scan\" times"), &QAction::triggered, this,
+  connect(add(actions, "Reset1", "Reset list of &shown articles"), &QAction::triggered, this, &TfrmMain::Reset1Click);
+  connect(add(actions, "Resetfeedlastscantimes1", "Reset feed \"&last scan\" times"), &QAction::triggered, this,
           &TfrmMain::Resetfeedlastscantimes1Click);
 
-  QMenu* help = bar->addMenu("Help");
-  connect(add(help, "Visitwebpage1", "Visit web page"), &QAction::triggered, this,
-          [this] { state_.frontend->OpenUrl(kReadMeUrl); });
-  connect(add(help, "About1", "About"), &QAction::triggered, this, [this] {
+  // Keys with no menu item of their own: the filter box, and a scan of every feed as the configuration
+  // window's "Scan all now" starts it.
+  auto* find = new QAction(this);
+  find->setObjectName("actFind");
+  find->setShortcuts(CommandKeys(TStandardCommand::Find));
+  connect(find, &QAction::triggered, this, [this] {
+    txtSearch_->setFocus(Qt::ShortcutFocusReason);
+    txtSearch_->selectAll();
+  });
+  addAction(find);
+  auto* scanAll = new QAction(this);
+  scanAll->setObjectName("actScanAllNow");
+  scanAll->setShortcuts(CommandKeys(TStandardCommand::ScanAllNow));
+  connect(scanAll, &QAction::triggered, this, [this] { ScanFeedNow(QString()); });
+  addAction(scanAll);
+
+  QMenu* help = bar->addMenu("&Help");
+  connect(add(help, "Manual1", "&Manual"), &QAction::triggered, this, [this] { OpenManual(this, dialogs_); });
+  connect(add(help, "KeyboardShortcuts1", "&Keyboard shortcuts"), &QAction::triggered, this,
+          [this] { dialogs_.ShowMessage(this, KeyboardShortcutsText()); });
+  connect(add(help, "About1", "&About"), &QAction::triggered, this, [this] {
     TfrmAbout about(this);
     about.exec();
   });
@@ -242,10 +281,22 @@ QWidget* TfrmMain::BuildLeftPanel() {
   txtSearch_->setObjectName("txtSearch");
   txtSearch_->setFixedWidth(97);
   txtSearch_->setToolTip(kSearchHint);
-  auto* btnSearch = new QPushButton("Filter", pnlTopHeader);
+  auto* btnSearch = new QPushButton("&Filter", pnlTopHeader);
   btnSearch->setObjectName("btnSearch");
   btnSearch->setToolTip(kSearchHint);
   connect(btnSearch, &QPushButton::clicked, this, &TfrmMain::btnSearchClick);
+  // The list follows the filter box as the reader types, once typing pauses; Enter filters at once. Only the
+  // list is rebuilt: no scan is asked for, unlike the Filter button.
+  searchDelay_ = new QTimer(this);
+  searchDelay_->setObjectName("tmrSearch");
+  searchDelay_->setSingleShot(true);
+  searchDelay_->setInterval(kSearchDelayMs);
+  connect(searchDelay_, &QTimer::timeout, this, &TfrmMain::RebuildArticleGrid);
+  connect(txtSearch_, &QLineEdit::textEdited, searchDelay_, qOverload<>(&QTimer::start));
+  connect(txtSearch_, &QLineEdit::returnPressed, this, [this] {
+    searchDelay_->stop();
+    RebuildArticleGrid();
+  });
   topRow->addWidget(lblHeading);
   topRow->addStretch(1);
   topRow->addWidget(txtSearch_);
@@ -285,6 +336,8 @@ QWidget* TfrmMain::BuildLeftPanel() {
   sgArticles_->setSelectionBehavior(QAbstractItemView::SelectRows);
   sgArticles_->setSelectionMode(QAbstractItemView::SingleSelection);
   sgArticles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab moves on to the next pane: walking the cells would move to the next article and mark it read.
+  sgArticles_->setTabKeyNavigation(false);
   sgArticles_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   sgArticles_->setShowGrid(true);
   sgArticles_->setWordWrap(false);
@@ -327,10 +380,10 @@ QWidget* TfrmMain::BuildLeftPanel() {
   auto* centring = new QHBoxLayout(pnlArticleGridButtons);
   centring->setContentsMargins(0, 0, 0, 0);
   const std::tuple<const char*, const char*, void (TfrmMain::*)()> buttons[] = {
-      {"btnFirst", "<< First", &TfrmMain::btnFirstClick},
-      {"btnPrevious", "< Previous", &TfrmMain::btnPreviousClick},
-      {"btnNext", "Next >", &TfrmMain::btnNextClick},
-      {"btnLast", "Last >>", &TfrmMain::btnLastClick}};
+      {"btnFirst", "<< F&irst", &TfrmMain::btnFirstClick},
+      {"btnPrevious", "< Pre&vious", &TfrmMain::btnPreviousClick},
+      {"btnNext", "&Next >", &TfrmMain::btnNextClick},
+      {"btnLast", "&Last >>", &TfrmMain::btnLastClick}};
   centring->addStretch(1);
   for (const auto& [name, text, handler] : buttons) {
     auto* button = new QPushButton(text, pnlArticleGridButtons);
@@ -741,9 +794,27 @@ void TfrmMain::showEvent(QShowEvent* event) {
         this,
         "To start you off some example RSS feeds have been pre-configured, and the program has been configured "
         "to show all articles regardless of their rating.  \r\nTry to rate as many articles as you can to enable "
-        "the learning process to start working.\r\n\r\nClick the Config button to configure your feeds and set "
+        "the learning process to start working.\r\n\r\nChoose Program > Config to configure your feeds and set "
         "up keyword monitoring");
+    // The configuration window follows with its own word of help and the offer of the sample feeds.
+    OpenConfigBeside();
   });
+}
+
+void TfrmMain::OpenConfigBeside() {
+  // To the right of this window where the screen has room; otherwise as far right as it fits, so that the
+  // list of articles stays in view as far as it can.
+  const QRect main = frameGeometry();
+  QPoint at(main.right() + 1, main.top());
+  if (const QScreen* shown = screen()) {
+    const QRect room = shown->availableGeometry();
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - feeds_->frameGeometry().width())));
+    at.setY(std::max(room.top(), at.y()));
+  }
+  feeds_->move(at);
+  feeds_->show();
+  feeds_->raise();
+  feeds_->activateWindow();
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -751,13 +822,40 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->window() == this) {
       auto* key = static_cast<QKeyEvent*>(event);
-      Qt::KeyboardModifiers mods = key->modifiers();
-      if (key->key() == Qt::Key_Shift) mods |= Qt::ShiftModifier;
-      if (key->key() == Qt::Key_Alt) mods |= Qt::AltModifier;
-      view_->SetShowRelevanceVisible(mods.testFlag(Qt::ShiftModifier) && mods.testFlag(Qt::AltModifier));
+      view_->SetShowRelevanceVisible(ShiftAndAltHeld(*key));
+      // The article keys act before the focused control sees them (the list would search for a typed
+      // letter), once per key: a key the control passes on to its parents reaches this filter again.
+      QWidget* focus = QApplication::focusWidget();
+      if (focus == nullptr || focus->window() != this) focus = this;
+      if (widget == focus && !ControlOwnsKey(focus, *key) && ArticleKeyPressed(*key)) return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmMain::ArticleKeyPressed(const QKeyEvent& key) {
+  const TArticleKeyCommand command = ArticleKeyCommand(key);
+  switch (command.action) {
+    case TArticleKey::None: return false;
+    case TArticleKey::Next: btnNextClick(); break;
+    case TArticleKey::Previous: btnPreviousClick(); break;
+    case TArticleKey::NextUnread: ShowNextUnread(); break;
+    case TArticleKey::OpenLink:
+      if (CurrentRow() >= 0 && !view_->ArticleLink()->Url().isEmpty()) view_->ArticleLink()->Activate();
+      break;
+    case TArticleKey::ToggleKeep: view_->ClickKeep(); break;
+    case TArticleKey::Rate: view_->ClickRatingButton(command.rating); break;
+  }
+  return true;
+}
+
+void TfrmMain::ShowNextUnread() {
+  for (int row = CurrentRow() + 1; row < model_->rowCount(); ++row) {
+    if (!model_->Row(row).read) {
+      SelectRow(row);
+      return;
+    }
+  }
 }
 
 void TfrmMain::changeEvent(QEvent* event) {
@@ -777,7 +875,18 @@ void TfrmMain::AlertNewArticles() {
     TLock lock(state_.configLock);
     mechanism = state_.settings.alertMechanism;
   }
-  alerts_->AlertNewArticles(mechanism);
+  TNewArticlesNote note;
+  {
+    TLock lock(state_.articleListLock);
+    note = NewArticlesSince(state_.articles, lastAnnounced_);
+  }
+  alerts_->AlertNewArticles(mechanism, note);
+}
+
+void TfrmMain::ShowUnreadCount() {
+  const TFeedPanelModel& panel = feedPanel_->Model();
+  const int unread = panel.rowCount() > 0 ? panel.Row(0).unread : 0;
+  setWindowTitle(unread > 0 ? QStringLiteral("Feedwarden (%1 unread)").arg(unread) : QStringLiteral("Feedwarden"));
 }
 
 TfrmNewsTicker* TfrmMain::NewsTicker() const { return newsTicker_.data(); }

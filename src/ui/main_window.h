@@ -15,6 +15,7 @@
 #include "ui/window_config_view.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -34,7 +35,6 @@ class TfrmMain : public QMainWindow {
   Q_OBJECT
  public:
   static constexpr int kTopHeaderHeight = 96;
-  static constexpr const char* kReadMeUrl = "https://feedwarden.example.org/readme.html";
   static constexpr int kFeedPanelWidth = 200;
   static constexpr int kFeedPanelRefreshMs = 2000;
   // The window's size, its panes and the list's columns, kept in the home folder between runs.
@@ -97,6 +97,9 @@ class TfrmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The one-key article commands (see keyboard.h); whether the key was taken.
+  bool ArticleKeyPressed(const QKeyEvent& key);
+  void ShowNextUnread();
   void BuildMenus();
   QWidget* BuildLeftPanel();
   TArticleFilter CurrentFilter() const;
@@ -130,6 +133,10 @@ class TfrmMain : public QMainWindow {
   void ImportLearnedData1Click();
   void FormCloseQuery();
   void FormClose();
+  // The first run opens the configuration window beside this one.
+  void OpenConfigBeside();
+  // The caption carries the number of unread articles: "Feedwarden (12 unread)", plain "Feedwarden" at none.
+  void ShowUnreadCount();
 
   TAppState& state_;
   TDialogs& dialogs_;
@@ -149,6 +156,7 @@ class TfrmMain : public QMainWindow {
   TArticleGridModel* model_ = nullptr;
   TArticleView* view_ = nullptr;
   QTimer* explanationRetry_ = nullptr;
+  QTimer* searchDelay_ = nullptr;
 
   // The article list as the last rebuild saw it, to tell whether visibleArticles still points into it.
   const TItem* rebuiltData_ = nullptr;
@@ -158,6 +166,8 @@ class TfrmMain : public QMainWindow {
   bool closing_ = false;
   bool closed_ = false;
   QStringList pendingHandOvers_;
+  // Admission time of the newest article the last alert announced; later ones are new to the next alert.
+  TDateTime lastAnnounced_ = 0;
 };
 
 }  // namespace fw

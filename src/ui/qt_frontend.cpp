@@ -134,6 +134,12 @@ bool TQtFrontend::AskYesNo(const std::string& question) {
   return answer;
 }
 
+bool TQtFrontend::AskYesNoDefaultYes(const std::string& question) {
+  bool answer = false;
+  RunOnMainThread([&] { answer = dialogs_.AskYesNoDefaultYes(DialogParent(), ToQString(question)); });
+  return answer;
+}
+
 void TQtFrontend::ShowMessage(const std::string& text) {
   RunOnMainThread([&] { dialogs_.ShowMessage(DialogParent(), ToQString(text)); });
 }

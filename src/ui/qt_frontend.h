@@ -39,6 +39,7 @@ class TQtFrontend : public QObject, public TFrontend {
   void HideProgress() override;
   void OpenUrl(const std::string& url) override;
   bool AskYesNo(const std::string& question) override;
+  bool AskYesNoDefaultYes(const std::string& question) override;
   void ShowMessage(const std::string& text) override;
 
   QString TrayTip() const { return trayTip_; }

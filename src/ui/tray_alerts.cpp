@@ -5,11 +5,18 @@
 
 namespace fw {
 
-TTrayAlerts::TTrayAlerts(QWidget& window, std::unique_ptr<TTrayIcon> tray, const std::atomic<bool>& startupComplete)
-    : QObject(&window), window_(window), tray_(std::move(tray)), startupComplete_(startupComplete) {
+TTrayAlerts::TTrayAlerts(QWidget& window, std::unique_ptr<TTrayIcon> tray, const std::atomic<bool>& startupComplete,
+                         std::unique_ptr<TDesktopNotifier> notifier)
+    : QObject(&window),
+      window_(window),
+      tray_(std::move(tray)),
+      startupComplete_(startupComplete),
+      notifier_(std::move(notifier)) {
   if (auto* qtTray = dynamic_cast<TQtTrayIcon*>(tray_.get())) {
     connect(qtTray, &TQtTrayIcon::Activated, this, &TTrayAlerts::TrayActivated);
   }
+  // A click on the notification is the user turning to the new articles: the window comes forward.
+  if (notifier_ != nullptr) notifier_->clicked = [this] { RestoreMainWindow(true); };
 }
 
 void TTrayAlerts::MinimiseToTray() {
@@ -42,7 +49,23 @@ void TTrayAlerts::RestoreMainWindow(bool force) {
   }
 }
 
-void TTrayAlerts::AlertNewArticles(int mechanism) {
+void TTrayAlerts::AlertNewArticles(int mechanism, const TNewArticlesNote& note) {
+  if (mechanism == static_cast<int>(TAlertMechanism::Notification)) {
+    if (NotificationsAvailable()) {
+      if (note.count == 0) return;  // read already, while its pictures were being fetched
+      if (tray_->Shown()) {
+        notifier_->Notify(NotificationHeading(note), NotificationText(note));
+      } else {
+        QApplication::alert(&window_);
+      }
+      return;
+    }
+    if (!fallbackLogged_ && log_) {
+      log_("Desktop notifications are not available here, new articles are shown by the tray icon instead");
+    }
+    fallbackLogged_ = true;
+    mechanism = static_cast<int>(TAlertMechanism::TrayIcon);
+  }
   switch (mechanism) {
     case static_cast<int>(TAlertMechanism::TrayIcon):
       // Kept until the next minimise, which shows the normal icon again.

@@ -35,6 +35,8 @@ class TQtTrayIcon : public QObject, public TTrayIcon {
   void Show() override;
   void Hide() override;
   bool Shown() const override;
+  // The icon itself, for the desktop notifications sent from it.
+  QSystemTrayIcon& Icon() { return icon_; }
 
  signals:
   void Activated(QSystemTrayIcon::ActivationReason reason);

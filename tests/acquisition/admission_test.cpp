@@ -244,6 +244,9 @@ TEST_F(Admission, NothingAdmittedIsLoggedWithAHintOnTheFirstRun) {
   EXPECT_EQ(logs[0], "No new matching items found");
   EXPECT_EQ(logs[1].rfind("You may want to consider lowering the alert threshold", 0), 0u);
   EXPECT_NE(logs[1].find("at least 30%.\r\nYou should also rate"), std::string::npos);
+  // The advice stands in the log once; later empty scans of the run say only that nothing was found.
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  EXPECT_EQ(frontend.LogTexts(), (std::vector<std::string>{logs[0], logs[1], "No new matching items found"}));
 }
 
 // An entry counts while it is younger than repeatInterval and its key is the article's exactly; the
@@ -417,6 +420,7 @@ TEST_F(Admission, TheFirstRunHintNamesTheThresholdOfTheModelInUse) {
   for (const auto& [model, threshold] :
        {std::pair{fw::TRelevanceModel::Classic, "30"}, {fw::TRelevanceModel::Calibrated, "74"}}) {
     frontend.ClearEvents();
+    state.firstRunAdviceLogged = false;  // each case stands for a run of its own
     context.settings.relevanceModel = model;
     fw::HandOverArticles(state, context, newArticles, nullptr);
     const auto logs = frontend.LogTexts();

@@ -23,6 +23,9 @@ expect share/applications/org.feedwarden.Feedwarden.desktop
 expect share/metainfo/org.feedwarden.Feedwarden.metainfo.xml
 expect share/man/man1/feedwarden.1
 expect share/man/man1/feedwarden-scan.1
+expect share/doc/feedwarden/README.md
+expect share/doc/feedwarden/LICENSE
+expect share/doc/feedwarden/copyright
 expect share/icons/hicolor/scalable/apps/feedwarden.svg
 for size in 16 22 24 32 48 64 128 256; do
   png=share/icons/hicolor/${size}x${size}/apps/feedwarden.png
@@ -37,7 +40,7 @@ for size in 16 22 24 32 48 64 128 256; do
   fi
 done
 # Nothing of the build's own (tests, benchmarks, libraries, headers) belongs in the installation.
-unexpected=$(cd "$prefix" && find . -type f | grep -v -E '^\./(bin/feedwarden(-scan)?|share/(feedwarden|applications|metainfo|man/man1|icons/hicolor)/.*)$' || true)
+unexpected=$(cd "$prefix" && find . -type f | grep -v -E '^\./(bin/feedwarden(-scan)?|share/(feedwarden|applications|metainfo|man/man1|icons/hicolor|doc/feedwarden)/.*)$' || true)
 if [[ -n "$unexpected" ]]; then
   echo "unexpected files installed: $unexpected"
   missing=1

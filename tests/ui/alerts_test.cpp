@@ -30,13 +30,26 @@ class TFakeTray : public fw::TTrayIcon {
   QString tip;
 };
 
-// A window with the alerts on a stand-in tray.
+class TFakeNotifier : public fw::TDesktopNotifier {
+ public:
+  bool Available() const override { return available; }
+  void Notify(const QString& title, const QString& text) override { shown.append(title + " | " + text); }
+
+  bool available = true;
+  QStringList shown;
+};
+
+// A window with the alerts on a stand-in tray and a stand-in notifier.
 struct TTrayRig {
-  explicit TTrayRig(bool trayAvailable = true) {
+  explicit TTrayRig(bool trayAvailable = true, bool notificationsAvailable = true) {
     auto owned = std::make_unique<TFakeTray>();
     tray = owned.get();
     tray->available = trayAvailable;
-    alerts = new fw::TTrayAlerts(window, std::move(owned), startupComplete);
+    auto ownedNotifier = std::make_unique<TFakeNotifier>();
+    notifier = ownedNotifier.get();
+    notifier->available = notificationsAvailable;
+    alerts = new fw::TTrayAlerts(window, std::move(owned), startupComplete, std::move(ownedNotifier));
+    alerts->SetLog([this](const std::string& line) { log.append(QString::fromStdString(line)); });
     window.show();
   }
   // What the main window does when it is minimised.
@@ -49,7 +62,9 @@ struct TTrayRig {
   std::atomic<bool> startupComplete{true};
   QWidget window;
   TFakeTray* tray = nullptr;
+  TFakeNotifier* notifier = nullptr;
   fw::TTrayAlerts* alerts = nullptr;
+  QStringList log;
 };
 
 void WriteMemInfo(const std::string& path, int totalKb, int availableKb) {
@@ -140,6 +155,72 @@ class AlertsTest : public QObject {
     rig.window.showNormal();
     rig.Minimise();
     QVERIFY(rig.tray->image == fw::TTrayImage::Main);
+  }
+
+  void theDesktopNotification_data() {
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<bool>("inTray");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("alertIcon");
+    const QStringList note = {"Feedwarden: 3 new articles | Rates &lt;up&gt; &amp; down"};
+    QTest::newRow("from the tray") << true << true << note << false;
+    QTest::newRow("on screen: the window asks for attention") << true << false << QStringList() << false;
+    QTest::newRow("no service: the tray icon") << false << true << QStringList() << true;
+  }
+
+  void theDesktopNotification() {
+    QFETCH(bool, available);
+    QFETCH(bool, inTray);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, alertIcon);
+    TTrayRig rig(true, available);
+    if (inTray) rig.Minimise();
+    const fw::TNewArticlesNote note{3, "Rates <b>&lt;up&gt;</b>\n &amp; down"};
+    rig.alerts->AlertNewArticles(int(fw::TAlertMechanism::Notification), note);
+    rig.alerts->AlertNewArticles(int(fw::TAlertMechanism::Notification), note);
+    QCOMPARE(rig.notifier->shown, shown + shown);
+    QCOMPARE(rig.InTray(), inTray);  // nothing is restored
+    QCOMPARE(rig.tray->image == fw::TTrayImage::ArticlesFound, alertIcon);
+    // Where the desktop has no notification service the log says so, once.
+    QCOMPARE(rig.log.size(), available ? 0 : 1);
+
+    // A click on the notification brings the window forward.
+    rig.notifier->clicked();
+    QVERIFY(rig.window.isVisible());
+    QVERIFY(!rig.window.isMinimized());
+    QVERIFY(!rig.tray->shown);
+  }
+
+  void theNotificationNamesTheNewArticlesAndTheBest() {
+    const fw::TDateTime since = 45000.0;
+    fw::TItem old = Article("1", "Announced before", 90);
+    old.timestamp = since;
+    fw::TItem weak = Article("2", "Weak", 10);
+    fw::TItem strong = Article("3", "Strong", 60);
+    fw::TItem read = Article("4", "Read already", 95);
+    read.read = true;
+    for (fw::TItem* a : {&weak, &strong, &read}) a->timestamp = since + 0.001;
+    fw::TDateTime mark = since;
+    const fw::TNewArticlesNote note = fw::NewArticlesSince({old, weak, strong, read}, mark);
+    QCOMPARE(note.count, 2);
+    QCOMPARE(note.bestTitle, std::string("Strong"));
+    QCOMPARE(fw::NotificationHeading(note), QString("Feedwarden: 2 new articles"));
+    QCOMPARE(fw::NotificationHeading({1, "x"}), QString("Feedwarden: 1 new article"));
+    // The next alert announces only what came after.
+    QCOMPARE(fw::NewArticlesSince({old, weak, strong, read}, mark).count, 0);
+  }
+
+  void theCaptionCarriesTheUnreadCount() {
+    fwtest::TUiRig rig;
+    fw::TItem read = Article("3", "Third");
+    read.read = true;
+    rig.state.articles = {Article("1", "First"), Article("2", "Second"), read};
+    rig.window->RebuildArticleGrid();  // shows the first article, which marks it read
+    QCOMPARE(rig.window->windowTitle(), QString("Feedwarden (1 unread)"));
+    rig.window->MarkVisibleArticles(true);
+    QCOMPARE(rig.window->windowTitle(), QString("Feedwarden"));
+    // The tray keeps its own texts.
+    QCOMPARE(rig.frontend.TrayTip(), QString("Feedwarden"));
   }
 
   void theMainWindowAlertsByTheSetting() {

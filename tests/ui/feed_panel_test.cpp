@@ -76,7 +76,7 @@ class FeedPanelTest : public QObject {
     QMenu menu;
     Panel(rig).FillContextMenu(menu, row);
     for (QAction* action : menu.actions()) {
-      if (action->text() == text) {
+      if (QString(action->text()).remove('&') == text) {
         QVERIFY(action->isEnabled());
         action->trigger();
         return;
@@ -197,7 +197,7 @@ class FeedPanelTest : public QObject {
     for (QAction* action : menu.actions()) {
       if (!action->isSeparator() && action->isEnabled()) enabled << action->text();
     }
-    QCOMPARE(enabled, QStringList({"Scan now", "Mark all read"}));
+    QCOMPARE(enabled, QStringList({"&Scan now", "&Mark all read"}));
   }
 
   void theColumnsFillTheListAndTheLayoutIsRemembered() {

@@ -3,14 +3,19 @@
 // hidden diagnostics.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +23,7 @@
 #include "core/feed_list.h"
 #include "ui/feeds_window.h"
 #include "ui/keyword_sets_window.h"
+#include "ui/manual.h"
 #include "ui/sample_feeds_window.h"
 #include "ui/startup.h"
 #include "ui_rig.h"
@@ -198,6 +204,7 @@ class FeedsWindowTest : public QObject {
     rig.dialogs.answers = {true};
     QTest::mouseClick(del, Qt::LeftButton);
     QCOMPARE(rig.dialogs.questions, (QStringList{"Delete feed?", "Delete feed?"}));
+    QVERIFY(rig.dialogs.defaultYes.isEmpty());  // Enter keeps the feed
     QStringList after = before;
     after.removeAt(2);
     QCOMPARE(Urls(rig.state.feeds), after);
@@ -470,6 +477,7 @@ class FeedsWindowTest : public QObject {
     rig.feeds().show();
     QVERIFY(rig.feeds().close());
     QCOMPARE(rig.dialogs.questions, (QStringList{"Save config changes?", "Save config changes?"}));
+    QCOMPARE(rig.dialogs.defaultYes, rig.dialogs.questions);  // Enter saves
     QVERIFY(!rig.feeds().ConfigChanged());
     QVERIFY(!Child<QPushButton>(rig.feeds(), "btnSave")->isEnabled());
     QVERIFY(fwtest::TTempDir::ReadFile(rig.state.folders.configFile).find("=http://kept.example/rss") !=
@@ -477,6 +485,65 @@ class FeedsWindowTest : public QObject {
     rig.feeds().show();
     QVERIFY(rig.feeds().close());
     QCOMPARE(rig.dialogs.questions.size(), 2);  // nothing left to save
+  }
+
+  void lastScanFollowsTheScan() {
+    TConfigRig rig;
+    rig.lbFeeds()->setCurrentRow(1);
+    auto* lastScan = Child<QLabel>(rig.feeds(), "lblLastScanTime");
+    rig.state.feeds[1].lastRefresh = 0;
+    rig.feeds().RefreshLastScan();
+    QCOMPARE(lastScan->text(), QString("Never"));
+    // What the scan writes back shows without choosing the feed again.
+    rig.state.feeds[1].lastRefresh = fw::MsTimeNow();
+    rig.feeds().RefreshLastScan();
+    QCOMPARE(lastScan->text(),
+             QString::fromStdString(fw::FormatLocalDateTime(fw::MsTimeToDateTime(rig.state.feeds[1].lastRefresh))));
+  }
+
+  void helpOpensTheInstalledManual() {
+    fwtest::TTempDir dir;
+    const QString manual = QString::fromStdString(dir.Path()) + "/share/doc/feedwarden/README.md";
+    QVERIFY(QDir().mkpath(QFileInfo(manual).path()));
+    QVERIFY(QFile(manual).open(QIODevice::WriteOnly));
+    const QString missing = QString::fromStdString(dir.Path()) + "/nowhere/README.md";
+    fwtest::TScriptedDialogs dialogs;
+    QList<QUrl> opened;
+    auto open = [&opened](const QUrl& url) {
+      opened.append(url);
+      return true;
+    };
+    fw::OpenManual(nullptr, dialogs, {missing, manual}, open);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+    QVERIFY(dialogs.messages.isEmpty());
+
+    fw::OpenManual(nullptr, dialogs, {missing}, open);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY(dialogs.messages[0].contains("/usr/share/doc/feedwarden"));
+    // Nothing on the desktop opens it: the message says where it is.
+    fw::OpenManual(nullptr, dialogs, {manual}, [](const QUrl&) { return false; });
+    QVERIFY(dialogs.messages.last().contains(manual));
+  }
+
+  void theMessageBoxDefaultsToTheSafeAnswer() {
+    fw::TMessageBoxDialogs boxes;
+    QWidget parent;
+    parent.show();
+    // Answers the box with Enter, which takes its default button.
+    auto pressEnter = [] {
+      QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+            QTest::keyClick(box, Qt::Key_Return);
+          }
+        }
+      });
+    };
+    pressEnter();
+    QVERIFY(!boxes.AskYesNo(&parent, "Delete feed?"));
+    pressEnter();
+    QVERIFY(boxes.AskYesNoDefaultYes(&parent, "Save config changes?"));
   }
 
   void theSliderAndSwitchesChangeTheSettings() {
@@ -487,6 +554,27 @@ class FeedsWindowTest : public QObject {
     images->setChecked(!images->isChecked());
     QCOMPARE(rig.state.settings.showImages, images->isChecked());
     QVERIFY(rig.feeds().ConfigChanged());
+  }
+
+  void theAlertChoiceShowsTheSettingAndIsSaved() {
+    TConfigRig rig;
+    auto* alerts = Child<QComboBox>(rig.feeds(), "cbAlertMechanism");
+    QStringList texts;
+    for (int i = 0; i < alerts->count(); ++i) texts.append(alerts->itemText(i));
+    QCOMPARE(texts, QStringList({"Tray icon", "Restore the window", "Bring the window to the front",
+                                 "Desktop notification"}));
+    // A value the window does not name forces the window forward, and shows as that choice.
+    rig.state.settings.alertMechanism = 7;
+    rig.feeds().show();
+    QCOMPARE(alerts->currentText(), QString("Bring the window to the front"));
+    QVERIFY(!rig.feeds().ConfigChanged());
+    alerts->setCurrentIndex(alerts->findText("Desktop notification"));
+    QCOMPARE(rig.state.settings.alertMechanism, 3);
+    QVERIFY(rig.feeds().ConfigChanged());
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
+    const std::string saved = fwtest::TTempDir::ReadFile(rig.state.folders.configFile);
+    QVERIFY(saved.find("\nalertMechanism=3") != std::string::npos);
+    rig.feeds().hide();
   }
 
   void theLoadShowsTheModelAndItsThreshold_data() {
@@ -604,6 +692,21 @@ class FeedsWindowTest : public QObject {
     rig.feeds().show();
     QTest::qWait(20);
     QCOMPARE(rig.dialogs.messages.size(), 1);  // once per run
+    rig.feeds().hide();
+  }
+
+  void theFirstRunOpensTheConfigurationWindowBesideTheMainWindow() {
+    TConfigRig rig(true);
+    rig.window->show();
+    QTRY_VERIFY(rig.feeds().isVisible());
+    QVERIFY(rig.feeds().isWindow());
+    QTRY_COMPARE(rig.dialogs.questions, QStringList{"Would you like to select from a list of sample RSS feeds?"});
+    QCOMPARE(rig.dialogs.defaultYes, rig.dialogs.questions);
+    QCOMPARE(rig.dialogs.messages.size(), 2);
+    QVERIFY(rig.dialogs.messages[0].startsWith("To start you off some example RSS feeds"));
+    QVERIFY(rig.dialogs.messages[0].endsWith(
+        "\r\n\r\nChoose Program > Config to configure your feeds and set up keyword monitoring"));
+    QVERIFY(rig.dialogs.messages[1].startsWith("You can add/remove feeds"));
     rig.feeds().hide();
   }
 

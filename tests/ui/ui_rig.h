@@ -47,6 +47,11 @@ class TScriptedDialogs : public fw::TDialogs {
     answers.pop_front();
     return answer;
   }
+  // Answered from the same script; the question is also noted as one whose default answer is Yes.
+  bool AskYesNoDefaultYes(QWidget* parent, const QString& question) override {
+    defaultYes.append(question);
+    return AskYesNo(parent, question);
+  }
   void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
   QString AskOpenFileName(QWidget*, const QString&) override { return openFileName; }
   QString AskSaveFileName(QWidget*, const QString& suggested, const QString&) override {
@@ -68,6 +73,7 @@ class TScriptedDialogs : public fw::TDialogs {
   QStringList prompts;
   std::function<int(QDialog&)> modal;
   QStringList questions;
+  QStringList defaultYes;  // the questions asked with Yes as the default answer
   QStringList messages;
 };
 

@@ -1,0 +1,49 @@
+#include "ui/desktop_notifier.h"
+
+#include <algorithm>
+
+#include "core/html_to_text.h"
+#include "ui/tray_icon.h"
+
+namespace fw {
+
+TQtNotifier::TQtNotifier(QSystemTrayIcon& icon, QObject* parent) : QObject(parent), icon_(icon) {
+  connect(&icon_, &QSystemTrayIcon::messageClicked, this, [this] {
+    if (clicked) clicked();
+  });
+}
+
+bool TQtNotifier::Available() const {
+  return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
+}
+
+void TQtNotifier::Notify(const QString& title, const QString& text) {
+  icon_.showMessage(title, text, TrayImageIcon(TTrayImage::ArticlesFound));
+}
+
+TNewArticlesNote NewArticlesSince(const Items& articles, TDateTime& since) {
+  TNewArticlesNote note;
+  TDateTime newest = since;
+  const TItem* best = nullptr;
+  for (const TItem& a : articles) {
+    newest = std::max(newest, a.timestamp);
+    if (a.read || a.timestamp <= since) continue;
+    ++note.count;
+    if (best == nullptr || a.relevance > best->relevance) best = &a;
+  }
+  if (best != nullptr) note.bestTitle = best->title;
+  since = newest;
+  return note;
+}
+
+QString NotificationHeading(const TNewArticlesNote& note) {
+  return QStringLiteral("Feedwarden: %1 new article%2").arg(note.count).arg(note.count == 1 ? "" : "s");
+}
+
+QString NotificationText(const TNewArticlesNote& note) {
+  // One line: the notification is a glance, and some services cut at the first break.
+  QString text = QString::fromUtf8(HtmlToText(note.bestTitle, false)).simplified();
+  return text.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+}
+
+}  // namespace fw
