@@ -454,12 +454,7 @@ void TfrmMain::RebuildArticleGrid() {
     TLock lock(state_.articleListLock);
     state_.gridRebuilding = true;
     Items& articles = state_.articles;
-    std::vector<TFeed> feeds;
-    {
-      TLock config(state_.configLock);
-      feeds = state_.feeds;
-    }
-    feedPanel_->Update(FeedPanelRows(feeds, articles));
+    const std::vector<TFeed> feeds = UpdateFeedPanel();
     if (articles.empty()) {
       state_.visibleArticles.clear();
       model_->Reset({});
@@ -947,12 +942,17 @@ void TfrmMain::FormClose() {
 
 void TfrmMain::RefreshFeedPanel() {
   TLock lock(state_.articleListLock);
+  UpdateFeedPanel();
+}
+
+std::vector<TFeed> TfrmMain::UpdateFeedPanel() {
   std::vector<TFeed> feeds;
   {
     TLock config(state_.configLock);
     feeds = state_.feeds;
   }
   feedPanel_->Update(FeedPanelRows(feeds, state_.articles));
+  return feeds;
 }
 
 void TfrmMain::ScanFeedNow(const QString& url) {

@@ -107,6 +107,9 @@ class TfrmMain : public QMainWindow {
   TItem* ArticleOfRow(int row) FW_REQUIRES(state_.articleListLock);
   void SelectRow(int row);
   QString LayoutFile() const;
+  // Shows the feeds as they stand with their unread counts; the copy of the feeds it used. The caller holds
+  // articleListLock.
+  std::vector<TFeed> UpdateFeedPanel() FW_REQUIRES(state_.articleListLock);
   // Whether the picture could be shown.
   bool ShowArticleImage(const std::string& path, int width, int height);
   // ShowArticle's part under articleListLock; a copy of the shown article, or none.
