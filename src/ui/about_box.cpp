@@ -10,7 +10,8 @@ namespace fw {
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAbout");
-  setWindowTitle(QStringLiteral("Feedwarden ") + kAppVersionText);
+  // The program's name and version: nothing to translate.
+  setWindowTitle(QStringLiteral("Feedwarden %1").arg(QLatin1String(kAppVersionText)));
   setModal(true);
   auto* layout = new QGridLayout(this);
   auto* name = new QLabel("Feedwarden", this);
@@ -19,9 +20,9 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   big.setPointSizeF(big.pointSizeF() * 1.6);
   name->setFont(big);
   layout->addWidget(name, 0, 0, 1, 2, Qt::AlignCenter);
-  layout->addWidget(new QLabel("Version:", this), 1, 0, Qt::AlignRight);
+  layout->addWidget(new QLabel(tr("Version:"), this), 1, 0, Qt::AlignRight);
   layout->addWidget(new QLabel(kAppVersionText, this), 1, 1, Qt::AlignLeft);
-  auto* ok = new QPushButton("&OK", this);
+  auto* ok = new QPushButton(tr("&OK"), this);
   ok->setObjectName("btnOK");
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

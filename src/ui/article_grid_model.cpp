@@ -76,7 +76,7 @@ QVariant TArticleGridModel::data(const QModelIndex& index, int role) const {
     case YourRating:
       return QString::number(r.rating);
     case Read:
-      return r.read ? QStringLiteral("Yes") : QStringLiteral("No");
+      return r.read ? tr("Yes") : tr("No");
     case Timestamp:
       return TimestampText(r.timestamp);
     case Feed:
@@ -90,8 +90,10 @@ QVariant TArticleGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant TArticleGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kHeadings[] = {"Title", "Reason", "Your rating", "Read", "Timestamp", "Feed", "Relevance"};
-  return section >= 0 && section < ColumnCount ? QString(kHeadings[section]) : QVariant();
+  static const char* const kHeadings[] = {
+      QT_TR_NOOP("Title"),     QT_TR_NOOP("Reason"), QT_TR_NOOP("Your rating"), QT_TR_NOOP("Read"),
+      QT_TR_NOOP("Timestamp"), QT_TR_NOOP("Feed"),   QT_TR_NOOP("Relevance")};
+  return section >= 0 && section < ColumnCount ? tr(kHeadings[section]) : QVariant();
 }
 
 }  // namespace fw

@@ -31,11 +31,15 @@ constexpr TButtonPlace kButtons[21] = {
     {"RadioButton17", 332}, {"RadioButton18", 352}, {"RadioButton19", 371}, {"RadioButton20", 391},
     {"RadioButton21", 411}};
 
-const QString kRatingHint = QStringLiteral(
+constexpr const char* kRatingHint = QT_TRANSLATE_NOOP(
+    "fw::TArticleView",
     "As you tell Feedwarden how relevant you find each article, it will gradually learn about the kind of "
     "articles that interest you \r\n and will start to show you similar articles in future.\r\nThe more "
     "feedback you provide, the more it will learn about your interests \r\nand the better it will get at "
     "showing you relevant content");
+constexpr const char* kExplanationHint = QT_TRANSLATE_NOOP(
+    "fw::TArticleView",
+    "Why the article has its figure. Click a word to make it neutral, so it no longer counts either way.");
 
 QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name) {
   auto* label = new QLabel(text, parent);
@@ -83,8 +87,9 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   lblExplanation_->setOpenExternalLinks(false);
   lblExplanation_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   lblExplanation_->setContentsMargins(10, 2, 10, 6);
-  lblExplanation_->setToolTip(
-      "Why the article has its figure. Click a word to make it neutral, so it no longer counts either way.");
+  lblExplanation_->setToolTip(tr(kExplanationHint));
+  // The label's text is what a screen reader speaks; the description says what it is for.
+  lblExplanation_->setAccessibleDescription(tr(kExplanationHint));
   lblExplanation_->hide();
   connect(lblExplanation_, &QLabel::linkActivated, this, [this](const QString& link) {
     const QString word = ForgetLinkWord(link);
@@ -96,6 +101,8 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   txtContents_->setObjectName("txtContents");
   txtContents_->setReadOnly(true);
   txtContents_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtContents_->setAccessibleName(tr("Article text"));
+  txtContents_->setAccessibleDescription(tr("The text of the article chosen in the list"));
   layout->addWidget(txtContents_, 1);
 
   pnlBottomRight_ = new QWidget(this);
@@ -106,37 +113,40 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   bottom->setSpacing(0);
   auto* pnlFeedback = new QWidget(pnlBottomRight_);
   pnlFeedback->setObjectName("pnlFeedback");
-  pnlFeedback->setToolTip(kRatingHint);
+  const QString ratingHint = tr(kRatingHint);
+  pnlFeedback->setToolTip(ratingHint);
   bottom->addWidget(pnlFeedback, 1);
 
   pnlUserRating_ = new QWidget(pnlFeedback);
   pnlUserRating_->setObjectName("pnlUserRating");
   pnlUserRating_->setFixedSize(484, 129);
   pnlUserRating_->move(0, 12);
-  cbKeepThisArticle_ = new QCheckBox("&Keep this article", pnlUserRating_);
+  cbKeepThisArticle_ = new QCheckBox(tr("&Keep this article"), pnlUserRating_);
   cbKeepThisArticle_->setObjectName("cbKeepThisArticle");
-  cbKeepThisArticle_->setToolTip("Save this article so that it will still appear after the application is restarted");
+  cbKeepThisArticle_->setToolTip(
+      tr("Save this article so that it will still appear after the application is restarted"));
   cbKeepThisArticle_->move(8, 4);
 
-  QLabel* irrelevant = PlainLabel("Totally irrelevant", pnlUserRating_, "lblIrrelevant");
+  QLabel* irrelevant = PlainLabel(tr("Totally irrelevant"), pnlUserRating_, "lblIrrelevant");
   irrelevant->setFont(PixelFont(font(), 13, true));
   irrelevant->setStyleSheet("color: rgb(255,0,0);");
   irrelevant->move(17, 34);
-  QLabel* heading = PlainLabel("Rate this page's relevance", pnlUserRating_, "lblRateHeading");
+  QLabel* heading = PlainLabel(tr("Rate this page's relevance"), pnlUserRating_, "lblRateHeading");
   heading->setFont(PixelFont(font(), 13, false));
   heading->setAlignment(Qt::AlignCenter);
   heading->setGeometry(140, 34, 204, 18);
-  QLabel* relevant = PlainLabel("Very relevant", pnlUserRating_, "lblTotallyRelevant");
+  QLabel* relevant = PlainLabel(tr("Very relevant"), pnlUserRating_, "lblTotallyRelevant");
   relevant->setFont(PixelFont(font(), 13, true));
   relevant->setStyleSheet("color: rgb(0,128,0);");
   relevant->adjustSize();
   relevant->move(466 - relevant->width(), 34);
-  for (QLabel* label : {irrelevant, heading, relevant}) label->setToolTip(kRatingHint);
+  for (QLabel* label : {irrelevant, heading, relevant}) label->setToolTip(ratingHint);
 
   gbRelevance_ = new QGroupBox(pnlUserRating_);
   gbRelevance_->setObjectName("gbRelevance");
   gbRelevance_->setGeometry(17, 56, 449, 65);
-  gbRelevance_->setToolTip(kRatingHint);
+  gbRelevance_->setToolTip(ratingHint);
+  gbRelevance_->setAccessibleName(heading->text());
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   for (int i = 0; i < 21; ++i) {
@@ -144,6 +154,11 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
     button->setObjectName(kButtons[i].name);
     button->setProperty("tag", i - 10);
     button->setGeometry(kButtons[i].x, 16, 22, 22);
+    // The buttons have no text of their own: a screen reader speaks the rating each one gives.
+    const int rating = i - 10;
+    const QString signedRating = rating > 0 ? QStringLiteral("+%1").arg(rating) : QString::number(rating);
+    button->setAccessibleName(tr("Rate %1").arg(signedRating));
+    button->setAccessibleDescription(ratingHint);
     group->addButton(button, i - 10);
     ratingButtons_.push_back(button);
     // Only a click by the user is a rating; checking a button from code never reaches this.
@@ -155,7 +170,7 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   const std::pair<const char*, int> scale[] = {{"-10", 19}, {"-5", 120}, {"0", 220}, {"+5", 312}, {"+10", 412}};
   for (const auto& [text, x] : scale) PlainLabel(text, gbRelevance_, "")->move(x, 44);
 
-  btnShowRelevance_ = new QPushButton("Show relevance", pnlUserRating_);
+  btnShowRelevance_ = new QPushButton(tr("Show relevance"), pnlUserRating_);
   btnShowRelevance_->setObjectName("btnShowRelevance");
   btnShowRelevance_->setGeometry(360, 2, 116, 24);
   btnShowRelevance_->hide();
@@ -169,6 +184,9 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   txtResults_->setReadOnly(true);
   txtResults_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtResults_->setFixedHeight(105);
+  txtResults_->setAccessibleName(tr("Log"));
+  txtResults_->setAccessibleDescription(
+      tr("What the program has been doing: its scans, what they found and what failed"));
   bottom->addWidget(txtResults_);
   layout->addWidget(pnlBottomRight_);
 

@@ -12,13 +12,13 @@ TConfirmedDialog::TConfirmedDialog(TDialogs& dialogs, QWidget* parent) : QDialog
 
 void TConfirmedDialog::Button1Click() {
   BeforeOk();
-  if (!dialogs_.AskYesNoDefaultYes(this, "Save changes?")) return;
+  if (!dialogs_.AskYesNoDefaultYes(this, tr("Save changes?"))) return;
   closeAllowed_ = true;
   QDialog::done(QDialog::Accepted);
 }
 
 void TConfirmedDialog::Button2Click() {
-  if (!dialogs_.AskYesNo(this, "Abandon changes?")) return;
+  if (!dialogs_.AskYesNo(this, tr("Abandon changes?"))) return;
   closeAllowed_ = true;
   QDialog::done(QDialog::Rejected);
 }

@@ -1,11 +1,21 @@
 #include "ui/desktop_notifier.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "core/html_to_text.h"
 #include "ui/tray_icon.h"
 
 namespace fw {
+
+namespace {
+
+// The notification speaks for the main window and is translated in its context.
+struct TText {
+  Q_DECLARE_TR_FUNCTIONS(fw::TfrmMain)
+};
+
+}  // namespace
 
 TQtNotifier::TQtNotifier(QSystemTrayIcon& icon, QObject* parent) : QObject(parent), icon_(icon) {
   connect(&icon_, &QSystemTrayIcon::messageClicked, this, [this] {
@@ -37,7 +47,9 @@ TNewArticlesNote NewArticlesSince(const Items& articles, TDateTime& since) {
 }
 
 QString NotificationHeading(const TNewArticlesNote& note) {
-  return QStringLiteral("Feedwarden: %1 new article%2").arg(note.count).arg(note.count == 1 ? "" : "s");
+  const QString heading =
+      note.count == 1 ? TText::tr("Feedwarden: %1 new article") : TText::tr("Feedwarden: %1 new articles");
+  return heading.arg(note.count);
 }
 
 QString NotificationText(const TNewArticlesNote& note) {

@@ -49,13 +49,13 @@ QVariant TFeedPanelModel::data(const QModelIndex& index, int role) const {
   const bool nameCell = index.column() == Name;
   switch (role) {
     case Qt::DisplayRole:
-      if (nameCell) return ToQString(r.name);
+      if (nameCell) return r.url.empty() ? tr(kAllFeedsName) : ToQString(r.name);
       return r.unread > 0 ? QVariant(r.unread) : QVariant(QString());
     case Qt::ToolTipRole: {
-      if (r.url.empty()) return QString("Every feed's articles");
+      if (r.url.empty()) return tr("Every feed's articles");
       QString tip = ToQString(r.url);
       if (!r.error.empty()) tip += "\n" + ToQString(r.error);
-      if (!r.active) tip += "\nNot scanned: the feed is switched off";
+      if (!r.active) tip += "\n" + tr("Not scanned: the feed is switched off");
       return tip;
     }
     case Qt::DecorationRole:
@@ -80,7 +80,7 @@ QVariant TFeedPanelModel::data(const QModelIndex& index, int role) const {
 
 QVariant TFeedPanelModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return section == Name ? QString("Feed") : section == Unread ? QString("Unread") : QVariant();
+  return section == Name ? tr("Feed") : section == Unread ? tr("Unread") : QVariant();
 }
 
 void TFeedPanelModel::CountRead(const std::string& feedUrl) {
@@ -93,6 +93,9 @@ void TFeedPanelModel::CountRead(const std::string& feedUrl) {
 
 TFeedPanel::TFeedPanel(QWidget* parent) : QTableView(parent), model_(new TFeedPanelModel(this)) {
   setObjectName("lvFeeds");
+  setAccessibleName(tr("Feeds"));
+  setAccessibleDescription(
+      tr("Every feed with its unread articles; choosing one lists only its articles, Delete removes it"));
   setModel(model_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -152,12 +155,14 @@ void TFeedPanel::FillContextMenu(QMenu& menu, int row) {
   const TFeedPanelRow& shown = model_->Row(row);
   const QString url = ToQString(shown.url);
   const bool oneFeed = !shown.url.empty();
-  menu.addAction("&Scan now", this, [this, url] { emit ScanNowRequested(url); });
-  menu.addAction("&Mark all read", this, [this, url] { emit MarkAllReadRequested(url); });
+  menu.addAction(tr("&Scan now"), this, [this, url] { emit ScanNowRequested(url); });
+  menu.addAction(tr("&Mark all read"), this, [this, url] { emit MarkAllReadRequested(url); });
   menu.addSeparator();
-  menu.addAction("&Open the feed's site", this, [this, url] { emit OpenSiteRequested(url); })->setEnabled(oneFeed);
-  menu.addAction("&Properties", this, [this, url] { emit PropertiesRequested(url); })->setEnabled(oneFeed);
-  menu.addAction("&Delete", this, [this, url] { emit DeleteRequested(url); })->setEnabled(oneFeed);
+  menu.addAction(tr("&Open the feed's site"), this, [this, url] { emit OpenSiteRequested(url); })
+      ->setEnabled(oneFeed);
+  menu.addAction(tr("&Properties"), this, [this, url] { emit PropertiesRequested(url); })
+      ->setEnabled(oneFeed);
+  menu.addAction(tr("&Delete"), this, [this, url] { emit DeleteRequested(url); })->setEnabled(oneFeed);
 }
 
 }  // namespace fw

@@ -21,7 +21,12 @@ struct TFeedPanelRow {
   bool operator==(const TFeedPanelRow&) const = default;
 };
 
-inline constexpr const char* kAllFeedsName = "All feeds";
+// The panel shows the name translated in this context. The mark is Qt's own macro, which expands to the text;
+// it is defined the same way here for code built without Qt, so that lupdate finds the text.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(scope, x) x
+#endif
+inline constexpr const char* kAllFeedsName = QT_TRANSLATE_NOOP("fw::TFeedPanelModel", "All feeds");
 
 // The "All feeds" row (every unread article listed) followed by the feeds in their configured order. An
 // article counts for the feed whose address it names; one of a feed no longer configured counts only in the

@@ -1,12 +1,13 @@
 #include "ui/feed_subscription.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -46,16 +47,23 @@ std::vector<TFeedCandidate> ChooseAnnouncedFeeds(QWidget* parent, TDialogs& dial
                                                  const std::vector<TFeedCandidate>& candidates) {
   QDialog dialog(parent);
   dialog.setObjectName("dlgAnnouncedFeeds");
-  dialog.setWindowTitle("Feeds on this page");
+  dialog.setWindowTitle(QCoreApplication::translate("fw::TfrmFeeds", "Feeds on this page"));
   auto* layout = new QVBoxLayout(&dialog);
-  auto* caption = new QLabel("The page " + ToQString(pageUrl) +
-                                 " is not a feed itself, but it names these. Tick the ones to subscribe to:",
-                             &dialog);
+  auto* caption =
+      new QLabel(QCoreApplication::translate(
+                     "fw::TfrmFeeds",
+                     "The page %1 is not a feed itself, but it names these. Tick the ones to subscribe to:")
+                     .arg(ToQString(pageUrl)),
+                 &dialog);
   caption->setTextFormat(Qt::PlainText);
   caption->setWordWrap(true);
   layout->addWidget(caption);
   auto* list = new QListWidget(&dialog);
   list->setObjectName("lbAnnouncedFeeds");
+  list->setAccessibleName(QCoreApplication::translate("fw::TfrmFeeds", "Feeds on this page"));
+  list->setAccessibleDescription(
+      QCoreApplication::translate("fw::TfrmFeeds", "Tick the feeds to subscribe to"));
+  caption->setBuddy(list);
   for (size_t i = 0; i < candidates.size(); ++i) {
     const TFeedCandidate& c = candidates[i];
     auto* item = new QListWidgetItem(
@@ -66,7 +74,7 @@ std::vector<TFeedCandidate> ChooseAnnouncedFeeds(QWidget* parent, TDialogs& dial
   }
   layout->addWidget(list);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  buttons->button(QDialogButtonBox::Ok)->setText("Subscribe");
+  buttons->button(QDialogButtonBox::Ok)->setText(QCoreApplication::translate("fw::TfrmFeeds", "Subscribe"));
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);

@@ -49,14 +49,32 @@ namespace {
 
 constexpr int kMinRefreshInterval = 60;
 
-constexpr const char* kCommonIntervals[] = {
-    "1 minute (60)",   "5 minutes (300)",   "15 minutes (900)",  "30 minutes (1800)",
-    "1 hour (3600)",   "2 hours (7200)",    "3 hours (10800)",   "4 hours (14400)",
-    "8 hours (28800)", "24 hours (86400)",  "2 days (172800)",   "4 days (345600)",
-    "7 days (604800)", "2 weeks (1209600)", "3 weeks (1814400)", "4 weeks (2419200)",
+// The interval picker's items; each item's data is its interval in seconds.
+struct TCommonInterval {
+  const char* text;
+  int seconds;
+};
+constexpr TCommonInterval kCommonIntervals[] = {
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "1 minute (60)"), 60},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "5 minutes (300)"), 300},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "15 minutes (900)"), 900},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "30 minutes (1800)"), 1800},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "1 hour (3600)"), 3600},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "2 hours (7200)"), 7200},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "3 hours (10800)"), 10800},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "4 hours (14400)"), 14400},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "8 hours (28800)"), 28800},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "24 hours (86400)"), 86400},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "2 days (172800)"), 172800},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "4 days (345600)"), 345600},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "7 days (604800)"), 604800},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "2 weeks (1209600)"), 1209600},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "3 weeks (1814400)"), 1814400},
+    {QT_TRANSLATE_NOOP("fw::TfrmFeeds", "4 weeks (2419200)"), 2419200},
 };
 
-constexpr const char* kSliderHint =
+constexpr const char* kSliderHint = QT_TRANSLATE_NOOP(
+    "fw::TfrmFeeds",
     "As you provide feedback on each article's relevance, Feedwarden will learn about the kind of articles "
     "you "
     "find interesting.\r\nYou can use this slider to indicate how relevant an article needs to be before "
@@ -67,38 +85,43 @@ constexpr const char* kSliderHint =
     "you articles it thinks are very relevant.\r\nDo not set it to either extreme though or you will get "
     "every "
     "single article or none at all.\r\nTry starting off by setting it fairly low and adjusting it upwards "
-    "gradually.";
+    "gradually.");
 
 // The relevance model list's items, in the order of TRelevanceModel.
-constexpr const char* kModelItems[2] = {"Classic (word weights and links)",
-                                        "Calibrated (how likely you are to like it)"};
-constexpr const char* kCalibratedHint =
+constexpr const char* kModelItems[2] = {
+    QT_TRANSLATE_NOOP("fw::TfrmFeeds", "Classic (word weights and links)"),
+    QT_TRANSLATE_NOOP("fw::TfrmFeeds", "Calibrated (how likely you are to like it)")};
+constexpr const char* kCalibratedHint = QT_TRANSLATE_NOOP(
+    "fw::TfrmFeeds",
     "Calibrated: the figure is the chance in percent that you will like the article, so the same threshold "
-    "means the same for every reader.";
-constexpr const char* kClassicHint =
-    "Classic: the figure is the average weight learned for the article's words and word pairs.";
+    "means the same for every reader.");
+constexpr const char* kClassicHint = QT_TRANSLATE_NOOP(
+    "fw::TfrmFeeds",
+    "Classic: the figure is the average weight learned for the article's words and word pairs.");
 
 // Both OPML dialogs offer the same files.
-constexpr const char* kOpmlFilter = "OPML files (*.opml *.xml);;All files (*)";
+constexpr const char* kOpmlFilter =
+    QT_TRANSLATE_NOOP("fw::TfrmFeeds", "OPML files (*.opml *.xml);;All files (*)");
 constexpr const char* kOpmlFileName = "feedwarden-subscriptions.opml";
 
-constexpr const char* kRemoveSetHint = "Remove the selected keyword set from this feed";
+constexpr const char* kRemoveSetHint =
+    QT_TRANSLATE_NOOP("fw::TfrmFeeds", "Remove the selected keyword set from this feed");
 
-QPushButton* Button(const char* name, const char* caption, const char* hint) {
+QPushButton* Button(const char* name, const QString& caption, const QString& hint = QString()) {
   auto* button = new QPushButton(caption);
   button->setObjectName(name);
-  if (hint != nullptr) button->setToolTip(hint);
+  if (!hint.isEmpty()) button->setToolTip(hint);
   return button;
 }
 
-QCheckBox* CheckBox(const char* name, const char* caption, const char* hint) {
+QCheckBox* CheckBox(const char* name, const QString& caption, const QString& hint) {
   auto* box = new QCheckBox(caption);
   box->setObjectName(name);
   box->setToolTip(hint);
   return box;
 }
 
-QLabel* Label(const char* name, const char* caption) {
+QLabel* Label(const char* name, const QString& caption) {
   auto* label = new QLabel(caption);
   label->setObjectName(name);
   return label;
@@ -121,7 +144,7 @@ void MoveItem(QListWidget* from, int row, QListWidget* to) {
 TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks links, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), dialogs_(dialogs), links_(std::move(links)) {
   setObjectName("frmFeeds");
-  setWindowTitle("Feedwarden Config");
+  setWindowTitle(tr("Feedwarden Config"));
   checkFeed_ = [this](const std::string& url) {
     TSettings settings;
     {
@@ -137,72 +160,86 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   panel5->setObjectName("Panel5");
   panel5->setMinimumHeight(113);
   auto* top = new QGridLayout(panel5);
-  auto* lblAddFeedURL = Label("lblAddFeedURL", "Add feed (URL):");
+  auto* lblAddFeedURL = Label("lblAddFeedURL", tr("Add feed (URL):"));
   txtAddFeedURL_ = new QLineEdit;
   txtAddFeedURL_->setObjectName("txtAddFeedURL");
-  const char* addHint = "Add a new feed to the list - enter the URL of the feed and click the Add button";
+  const QString addHint =
+      tr("Add a new feed to the list - enter the URL of the feed and click the Add button");
   lblAddFeedURL->setToolTip(addHint);
+  lblAddFeedURL->setBuddy(txtAddFeedURL_);
   txtAddFeedURL_->setToolTip(addHint);
-  auto* btnAddFeed = Button("btnAddFeed", "&Add Feed", "Add a new feed to the list (enter the URL above)");
-  auto* btnDelete = Button("btnDelete", "&Delete Feed", "Delete the selected feed");
-  auto* btnAllActive = Button("btnAllActive", "All A&ctive", "Set all feeds active");
-  auto* btnAllInactive = Button("btnAllInactive", "All &inactive", "Set all feeds inactive");
+  txtAddFeedURL_->setAccessibleName(tr("Feed address"));
+  txtAddFeedURL_->setAccessibleDescription(addHint);
+  auto* btnAddFeed =
+      Button("btnAddFeed", tr("&Add Feed"), tr("Add a new feed to the list (enter the URL above)"));
+  auto* btnDelete = Button("btnDelete", tr("&Delete Feed"), tr("Delete the selected feed"));
+  auto* btnAllActive = Button("btnAllActive", tr("All A&ctive"), tr("Set all feeds active"));
+  auto* btnAllInactive = Button("btnAllInactive", tr("All &inactive"), tr("Set all feeds inactive"));
   auto* btnImportOPML =
-      Button("btnImportOPML", "I&mport OPML",
-             "Imports an OPML file containing a list of RSS feeds to add to your subscriptions");
-  auto* btnExportOPML = Button("btnExportOPML", "E&xport OPML...",
-                               "Saves your list of feeds as an OPML file that other feed readers can import");
-  auto* btnSamples = Button("btnSamples", "Sam&ples", "Select from a set of sample RSS feeds");
+      Button("btnImportOPML", tr("I&mport OPML"),
+             tr("Imports an OPML file containing a list of RSS feeds to add to your subscriptions"));
+  auto* btnExportOPML =
+      Button("btnExportOPML", tr("E&xport OPML..."),
+             tr("Saves your list of feeds as an OPML file that other feed readers can import"));
+  auto* btnSamples = Button("btnSamples", tr("Sam&ples"), tr("Select from a set of sample RSS feeds"));
   auto* btnOpenFeed =
-      Button("btnOpenFeedInBrowser", "&Open Feed", "Opens the feed URL in the default browser");
-  auto* btnHelp = Button("btnHelp", "&Help", nullptr);
-  btnSave_ = Button("btnSave", "&Save", "Save config changes");
-  auto* btnScanAllNow = Button("btnScanAllNow", "Scan all no&w", "Scans all feeds for new articles");
+      Button("btnOpenFeedInBrowser", tr("&Open Feed"), tr("Opens the feed URL in the default browser"));
+  auto* btnHelp = Button("btnHelp", tr("&Help"));
+  btnSave_ = Button("btnSave", tr("&Save"), tr("Save config changes"));
+  auto* btnScanAllNow = Button("btnScanAllNow", tr("Scan all no&w"), tr("Scans all feeds for new articles"));
 
-  auto* lblShowRelevance = Label("lblShowRelevance", "Show articles with relevance:  LOW");
+  auto* lblShowRelevance = Label("lblShowRelevance", tr("Show articles with relevance:  LOW"));
   tbShowRelevance_ = new QSlider(Qt::Horizontal);
   tbShowRelevance_->setObjectName("tbShowRelevance");
   tbShowRelevance_->setRange(0, 100);
   tbShowRelevance_->setTickPosition(QSlider::NoTicks);
   tbShowRelevance_->setValue(30);
-  auto* label3 = Label("Label3", "HIGH");
+  auto* label3 = Label("Label3", tr("HIGH"));
+  const QString sliderHint = tr(kSliderHint).replace("\r\n", "\n");
   for (QWidget* w : std::initializer_list<QWidget*>{lblShowRelevance, tbShowRelevance_, label3}) {
-    w->setToolTip(QString(kSliderHint).replace("\r\n", "\n"));
+    w->setToolTip(sliderHint);
   }
+  lblShowRelevance->setBuddy(tbShowRelevance_);
+  tbShowRelevance_->setAccessibleName(tr("Relevance threshold"));
+  tbShowRelevance_->setAccessibleDescription(sliderHint);
   cbShowImages_ =
-      CheckBox("cbShowImages", "Show Images", "Whether to display images associated with articles");
+      CheckBox("cbShowImages", tr("Show Images"), tr("Whether to display images associated with articles"));
   cbContinuousScan_ =
-      CheckBox("cbContinuousScan", "Continuous scan",
-               "Whether to ignore each feed's scheduled scan period & scan all feeds continuously");
-  cbResetUnreadArticlesOnExit_ =
-      CheckBox("cbResetUnreadArticlesOnExit", "Reset Unread Articles On Exit",
-               "If checked, any unread articles will be marked as \"not downloaded\", so that they will be "
-               "re-downloaded the next time the program is run");
+      CheckBox("cbContinuousScan", tr("Continuous scan"),
+               tr("Whether to ignore each feed's scheduled scan period & scan all feeds continuously"));
+  cbResetUnreadArticlesOnExit_ = CheckBox(
+      "cbResetUnreadArticlesOnExit", tr("Reset Unread Articles On Exit"),
+      tr("If checked, any unread articles will be marked as \"not downloaded\", so that they will be "
+         "re-downloaded the next time the program is run"));
 
+  // Added row by row, which is also the order Tab takes through them.
   top->addWidget(lblAddFeedURL, 0, 0);
   top->addWidget(txtAddFeedURL_, 0, 1, 1, 5);
   top->addWidget(btnAddFeed, 1, 0);
   top->addWidget(btnDelete, 1, 1);
   top->addWidget(btnAllActive, 1, 2);
   top->addWidget(btnAllInactive, 1, 3);
+  top->addWidget(btnSave_, 1, 4);
   top->addWidget(btnImportOPML, 2, 0);
-  top->addWidget(btnExportOPML, 3, 0);
   top->addWidget(btnSamples, 2, 1);
   top->addWidget(btnOpenFeed, 2, 2);
   top->addWidget(btnHelp, 2, 3);
-  top->addWidget(btnSave_, 1, 4);
   top->addWidget(btnScanAllNow, 2, 4);
+  top->addWidget(btnExportOPML, 3, 0);
 
   // The right of the top panel: which model judges, its threshold with what the figure means, then the
   // global switches. A column of its own, so the extra rows do not stretch the buttons on the left.
   cbRelevanceModel_ = new QComboBox;
   cbRelevanceModel_->setObjectName("cbRelevanceModel");
   // Item i is TRelevanceModel(i).
-  cbRelevanceModel_->addItem(kModelItems[0]);
-  cbRelevanceModel_->addItem(kModelItems[1]);
-  cbRelevanceModel_->setToolTip(QString(kCalibratedHint) + "\n" + kClassicHint);
-  auto* lblRelevanceModel = Label("lblRelevanceModel", "Relevance model:");
+  cbRelevanceModel_->addItem(tr(kModelItems[0]));
+  cbRelevanceModel_->addItem(tr(kModelItems[1]));
+  cbRelevanceModel_->setToolTip(tr(kCalibratedHint) + "\n" + tr(kClassicHint));
+  cbRelevanceModel_->setAccessibleName(tr("Relevance model"));
+  cbRelevanceModel_->setAccessibleDescription(cbRelevanceModel_->toolTip());
+  auto* lblRelevanceModel = Label("lblRelevanceModel", tr("Relevance model:"));
   lblRelevanceModel->setToolTip(cbRelevanceModel_->toolTip());
+  lblRelevanceModel->setBuddy(cbRelevanceModel_);
   lblRelevanceModelHint_ = Label("lblRelevanceModelHint", "");
   lblRelevanceModelHint_->setTextFormat(Qt::PlainText);
   lblRelevanceModelHint_->setWordWrap(true);
@@ -220,19 +257,21 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   // Item data is the alertMechanism value; any other value in the file shows as bringing the window forward.
   cbAlertMechanism_ = new QComboBox;
   cbAlertMechanism_->setObjectName("cbAlertMechanism");
-  cbAlertMechanism_->addItem("Tray icon", static_cast<int>(TAlertMechanism::TrayIcon));
-  cbAlertMechanism_->addItem("Restore the window", static_cast<int>(TAlertMechanism::Restore));
-  cbAlertMechanism_->addItem("Bring the window to the front", static_cast<int>(TAlertMechanism::Force));
-  cbAlertMechanism_->addItem("Desktop notification", static_cast<int>(TAlertMechanism::Notification));
-  cbAlertMechanism_->setToolTip("How Feedwarden tells you that new articles have arrived");
+  cbAlertMechanism_->addItem(tr("Tray icon"), static_cast<int>(TAlertMechanism::TrayIcon));
+  cbAlertMechanism_->addItem(tr("Restore the window"), static_cast<int>(TAlertMechanism::Restore));
+  cbAlertMechanism_->addItem(tr("Bring the window to the front"), static_cast<int>(TAlertMechanism::Force));
+  cbAlertMechanism_->addItem(tr("Desktop notification"), static_cast<int>(TAlertMechanism::Notification));
+  cbAlertMechanism_->setToolTip(tr("How Feedwarden tells you that new articles have arrived"));
+  cbAlertMechanism_->setAccessibleName(tr("Announce new articles"));
+  cbAlertMechanism_->setAccessibleDescription(cbAlertMechanism_->toolTip());
   if (!links_.notificationsAvailable || !links_.notificationsAvailable()) {
     // Offered only where the desktop shows notifications; a file that asks for one gets the tray icon.
     if (auto* items = qobject_cast<QStandardItemModel*>(cbAlertMechanism_->model())) {
       items->item(3)->setEnabled(false);
-      items->item(3)->setToolTip("This desktop does not show notifications");
+      items->item(3)->setToolTip(tr("This desktop does not show notifications"));
     }
   }
-  auto* lblAlertMechanism = Label("lblAlertMechanism", "Announce new articles:");
+  auto* lblAlertMechanism = Label("lblAlertMechanism", tr("Announce new articles:"));
   lblAlertMechanism->setBuddy(cbAlertMechanism_);
   lblAlertMechanism->setToolTip(cbAlertMechanism_->toolTip());
   auto* alertRow = new QHBoxLayout;
@@ -258,43 +297,57 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   auto* panel4 = new QWidget;
   panel4->setObjectName("Panel4");
   auto* left = new QVBoxLayout(panel4);
-  left->addWidget(Label("Feeds", "Feeds"));
+  auto* lblFeeds = new QLabel(tr("Feeds"));
+  lblFeeds->setObjectName("Feeds");
+  left->addWidget(lblFeeds);
   lbFeeds_ = new QListWidget;
   lbFeeds_->setObjectName("lbFeeds");
-  lbFeeds_->setToolTip("This shows the list of RSS and Atom feeds you have configured");
+  lbFeeds_->setToolTip(tr("This shows the list of RSS and Atom feeds you have configured"));
+  lbFeeds_->setAccessibleName(tr("Feeds"));
+  lbFeeds_->setAccessibleDescription(lbFeeds_->toolTip());
+  lblFeeds->setBuddy(lbFeeds_);
   left->addWidget(lbFeeds_);
 
   // The selected feed's details.
   auto* panel7 = new QWidget;
   panel7->setObjectName("Panel7");
   auto* details = new QGridLayout(panel7);
-  lblRefreshInterval_ = Label("lblRefreshInterval", "Refresh Interval (seconds, min ");
-  lblRefreshInterval_->setToolTip("How often to scan this feed");
+  lblRefreshInterval_ =
+      Label("lblRefreshInterval", tr("Refresh Interval (seconds, min %1)").arg(kMinRefreshInterval));
+  lblRefreshInterval_->setToolTip(tr("How often to scan this feed"));
   txtRefreshInterval_ = new QLineEdit;
   txtRefreshInterval_->setObjectName("txtRefreshInterval");
-  txtRefreshInterval_->setToolTip("How often to scan this feed");
+  txtRefreshInterval_->setToolTip(tr("How often to scan this feed"));
+  txtRefreshInterval_->setAccessibleName(tr("Refresh interval in seconds"));
+  txtRefreshInterval_->setAccessibleDescription(txtRefreshInterval_->toolTip());
+  lblRefreshInterval_->setBuddy(txtRefreshInterval_);
   cbCommonIntervals_ = new QComboBox;
   cbCommonIntervals_->setObjectName("cbCommonIntervals");
-  cbCommonIntervals_->setToolTip("This dropdown provides a list of useful common values");
-  for (const char* item : kCommonIntervals) cbCommonIntervals_->addItem(item);
+  cbCommonIntervals_->setToolTip(tr("This dropdown provides a list of useful common values"));
+  cbCommonIntervals_->setAccessibleName(tr("Common refresh intervals"));
+  cbCommonIntervals_->setAccessibleDescription(cbCommonIntervals_->toolTip());
+  for (const TCommonInterval& item : kCommonIntervals) {
+    cbCommonIntervals_->addItem(tr(item.text), item.seconds);
+  }
   cbCommonIntervals_->setMaxVisibleItems(cbCommonIntervals_->count());
   cbCommonIntervals_->hide();
-  lblLastScanTime_ = Label("lblLastScanTime", "Never");
-  cbActive_ =
-      CheckBox("cbActive", "Active", "Toggle the active state of this feed - inactive feeds are not scanned");
+  lblLastScanTime_ = Label("lblLastScanTime", tr("Never"));
+  cbActive_ = CheckBox("cbActive", tr("Active"),
+                       tr("Toggle the active state of this feed - inactive feeds are not scanned"));
   cbActive_->setLayoutDirection(Qt::RightToLeft);
   cbShowAllArticles_ = CheckBox(
-      "cbShowAllArticles", "Show all articles",
-      "Whether to show all new articles for this feed.  If unchecked, only relevant articles are shown");
-  btnScanNow_ = Button("btnScanNow", "Scan &now", "Scan this feed on the next pass (i.e. almost immediately)");
+      "cbShowAllArticles", tr("Show all articles"),
+      tr("Whether to show all new articles for this feed.  If unchecked, only relevant articles are shown"));
+  btnScanNow_ =
+      Button("btnScanNow", tr("Scan &now"), tr("Scan this feed on the next pass (i.e. almost immediately)"));
   details->addWidget(lblRefreshInterval_, 0, 0);
   details->addWidget(txtRefreshInterval_, 0, 1);
   details->addWidget(cbCommonIntervals_, 0, 2);
-  details->addWidget(Label("Label1", "Last scan:"), 1, 0);
-  details->addWidget(lblLastScanTime_, 1, 1);
   details->addWidget(cbActive_, 0, 3);
-  details->addWidget(cbShowAllArticles_, 1, 3);
   details->addWidget(btnScanNow_, 0, 4);
+  details->addWidget(Label("Label1", tr("Last scan:")), 1, 0);
+  details->addWidget(lblLastScanTime_, 1, 1);
+  details->addWidget(cbShowAllArticles_, 1, 3);
   details->setColumnStretch(5, 1);
 
   // The selected feed's keyword sets.
@@ -304,20 +357,26 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   lbFeedKeywordSets_ = new QListWidget;
   lbFeedKeywordSets_->setObjectName("lbFeedKeywordSets");
   lbFeedKeywordSets_->setToolTip(
-      "This is the list of keyword sets associated with the selected feed.  Articles matching keywords in "
-      "these "
-      "sets will be displayed when they are found");
+      tr("This is the list of keyword sets associated with the selected feed.  Articles matching keywords in "
+         "these "
+         "sets will be displayed when they are found"));
+  lbFeedKeywordSets_->setAccessibleName(tr("Feed keyword sets"));
+  lbFeedKeywordSets_->setAccessibleDescription(lbFeedKeywordSets_->toolTip());
   lbAvailableKeywordSets_ = new QListWidget;
   lbAvailableKeywordSets_->setObjectName("lbAvailableKeywordSets");
   lbAvailableKeywordSets_->setToolTip(
-      "This is the list of available keyword sets.  To edit this list, click the Manage button");
-  auto* btnAddSet = Button("btnAddKeywordSetToFeed", "<< Add", "Add the selected keyword set to this feed");
-  auto* btnAddAllSets = Button("btnAddAllKeywordSetsToFeed", "<< Add a&ll", nullptr);
-  auto* btnRemoveSet = Button("btnRemoveKeywordSetFromFeed", "&Remove >>", kRemoveSetHint);
-  auto* btnRemoveAllSets = Button("btnRemoveAllKeywordSetsFromFeed", "Remo&ve all >>", kRemoveSetHint);
-  auto* btnManage = Button("btnManageKeywordSets", "Mana&ge", "Manage keyword sets");
-  btnCheckRel_ = Button("btnCheckRel", "Check Rel", nullptr);
-  btnUnitTests_ = Button("btnUnitTests", "Unit Tests", nullptr);
+      tr("This is the list of available keyword sets.  To edit this list, click the Manage button"));
+  lbAvailableKeywordSets_->setAccessibleName(tr("Available keyword sets"));
+  lbAvailableKeywordSets_->setAccessibleDescription(lbAvailableKeywordSets_->toolTip());
+  auto* btnAddSet =
+      Button("btnAddKeywordSetToFeed", tr("<< Add"), tr("Add the selected keyword set to this feed"));
+  auto* btnAddAllSets = Button("btnAddAllKeywordSetsToFeed", tr("<< Add a&ll"));
+  auto* btnRemoveSet = Button("btnRemoveKeywordSetFromFeed", tr("&Remove >>"), tr(kRemoveSetHint));
+  auto* btnRemoveAllSets =
+      Button("btnRemoveAllKeywordSetsFromFeed", tr("Remo&ve all >>"), tr(kRemoveSetHint));
+  auto* btnManage = Button("btnManageKeywordSets", tr("Mana&ge"), tr("Manage keyword sets"));
+  btnCheckRel_ = Button("btnCheckRel", tr("Check Rel"));
+  btnUnitTests_ = Button("btnUnitTests", tr("Unit Tests"));
   btnCheckRel_->hide();
   btnUnitTests_->hide();
   auto* middle = new QVBoxLayout;
@@ -326,8 +385,12 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
     middle->addWidget(b);
   }
   middle->addStretch();
-  keywords->addWidget(Label("lblFeedKeywordSets", "Feed Keyword Sets"), 0, 0);
-  keywords->addWidget(Label("lblAvailableKeywordSets", "Available Keyword Sets"), 0, 2);
+  auto* lblFeedKeywordSets = Label("lblFeedKeywordSets", tr("Feed Keyword Sets"));
+  lblFeedKeywordSets->setBuddy(lbFeedKeywordSets_);
+  auto* lblAvailableKeywordSets = Label("lblAvailableKeywordSets", tr("Available Keyword Sets"));
+  lblAvailableKeywordSets->setBuddy(lbAvailableKeywordSets_);
+  keywords->addWidget(lblFeedKeywordSets, 0, 0);
+  keywords->addWidget(lblAvailableKeywordSets, 0, 2);
   keywords->addWidget(lbFeedKeywordSets_, 1, 0);
   keywords->addLayout(middle, 1, 1);
   keywords->addWidget(lbAvailableKeywordSets_, 1, 2);
@@ -352,7 +415,6 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   // Creation: nothing changed yet, the interval box and its minimum.
   btnSave_->setEnabled(false);
   txtRefreshInterval_->setText(QString::number(kMinRefreshInterval));
-  lblRefreshInterval_->setText(lblRefreshInterval_->text() + QString::number(kMinRefreshInterval) + ")");
 
   connect(btnAddFeed, &QPushButton::clicked, this, &TfrmFeeds::btnAddFeedClick);
   connect(btnDelete, &QPushButton::clicked, this, &TfrmFeeds::btnDeleteClick);
@@ -511,7 +573,7 @@ void TfrmFeeds::cbRelevanceModelChange(int index) {
 }
 
 void TfrmFeeds::ShowModelHint(TRelevanceModel model) {
-  lblRelevanceModelHint_->setText(model == TRelevanceModel::Calibrated ? kCalibratedHint : kClassicHint);
+  lblRelevanceModelHint_->setText(tr(model == TRelevanceModel::Calibrated ? kCalibratedHint : kClassicHint));
 }
 
 // ---- the feed list and the details of the selected feed
@@ -544,7 +606,7 @@ void TfrmFeeds::lbFeedsClick(int row) {
 }
 
 void TfrmFeeds::ShowLastScan(TMsTime lastRefresh) {
-  lblLastScanTime_->setText(lastRefresh <= 0 ? QString("Never")
+  lblLastScanTime_->setText(lastRefresh <= 0 ? tr("Never")
                                              : ToQString(FormatLocalDateTime(MsTimeToDateTime(lastRefresh))));
 }
 
@@ -590,21 +652,14 @@ void TfrmFeeds::StoreFeedControls() {
 
 void TfrmFeeds::ShowIntervalPicker() {
   cbCommonIntervals_->show();
-  const QString wanted = "(" + txtRefreshInterval_->text() + ")";
-  for (int i = 0; i < cbCommonIntervals_->count(); ++i) {
-    if (cbCommonIntervals_->itemText(i).contains(wanted)) {
-      cbCommonIntervals_->setCurrentIndex(i);
-      break;
-    }
-  }
+  const std::optional<int32_t> typed = TypedInteger(txtRefreshInterval_->text());
+  const int index = typed ? cbCommonIntervals_->findData(*typed) : -1;
+  if (index >= 0) cbCommonIntervals_->setCurrentIndex(index);
 }
 
 void TfrmFeeds::cbCommonIntervalsSelect(int index) {
-  const QString item = cbCommonIntervals_->itemText(index);
-  const int open = item.indexOf('(');
-  const int close = item.indexOf(')');
-  if (open < 0 || close < open) return;
-  txtRefreshInterval_->setText(item.mid(open + 1, close - open - 1));
+  if (index < 0) return;
+  txtRefreshInterval_->setText(QString::number(cbCommonIntervals_->itemData(index).toInt()));
   MarkConfigChanged();
   StoreFeedControls();
 }
@@ -624,7 +679,7 @@ void TfrmFeeds::RefillFeedList(const std::string& selectUrl) {
 
 bool TfrmFeeds::RequireSelectedFeed() {
   if (lbFeeds_->currentRow() >= 0) return true;
-  dialogs_.ShowMessage(this, "Please select a feed on the left");
+  dialogs_.ShowMessage(this, tr("Please select a feed on the left"));
   return false;
 }
 
@@ -643,7 +698,8 @@ void TfrmFeeds::btnAddFeedClick() {
   }
   if (!trial.added) {
     dialogs_.ShowMessage(this, ToQString(trial.message));
-    if (trial.message.starts_with("Feed URL")) txtAddFeedURL_->setFocus();
+    // The list's own wording: a message about the address itself sends the reader back to the box.
+    if (ToQString(trial.message).startsWith(QLatin1String("Feed URL"))) txtAddFeedURL_->setFocus();
     return;
   }
   checking_ = true;
@@ -659,8 +715,8 @@ void TfrmFeeds::btnAddFeedClick() {
       }
       break;
     case TFeedCheckKind::Error:
-      if (dialogs_.AskYesNo(this, ToQString(trial.url) + "\n\n" + ToQString(check.message) +
-                                      "\n\nAdd it as a feed anyway?")) {
+      if (dialogs_.AskYesNo(this, tr("%1\n\n%2\n\nAdd it as a feed anyway?")
+                                      .arg(ToQString(trial.url), ToQString(check.message)))) {
         AddCheckedFeed(trial.url, "", "", interval);
       }
       break;
@@ -693,12 +749,14 @@ void TfrmFeeds::AddCheckedFeed(const std::string& url, const std::string& title,
 void TfrmFeeds::AddFeedFile(const QString& path) {
   const TFeedCheck check = CheckFeedFile(FromQString(path));
   if (check.kind != TFeedCheckKind::Feed) {
-    dialogs_.ShowMessage(this, "Cannot subscribe to the feed in " + path + ": " + ToQString(check.message));
+    dialogs_.ShowMessage(this,
+                         tr("Cannot subscribe to the feed in %1: %2").arg(path, ToQString(check.message)));
     return;
   }
   if (check.fromSiteLink &&
-      !dialogs_.AskYesNo(this, "The feed in " + path + " does not name its own address, only its web site's, " +
-                                   ToQString(check.url) + ". Subscribe to that address?")) {
+      !dialogs_.AskYesNo(this, tr("The feed in %1 does not name its own address, only its web site's, %2. "
+                                  "Subscribe to that address?")
+                                   .arg(path, ToQString(check.url)))) {
     return;
   }
   txtAddFeedURL_->setText(ToQString(check.url));
@@ -728,10 +786,10 @@ void TfrmFeeds::AddFeedFromOutside(const QString& text) {
 void TfrmFeeds::btnDeleteClick() {
   const int row = lbFeeds_->currentRow();
   if (row < 0) {
-    dialogs_.ShowMessage(this, "Please select a feed to delete");
+    dialogs_.ShowMessage(this, tr("Please select a feed to delete"));
     return;
   }
-  if (!dialogs_.AskYesNo(this, "Delete feed?")) return;
+  if (!dialogs_.AskYesNo(this, tr("Delete feed?"))) return;
   {
     TLock lock(state_.configLock);
     if (row < static_cast<int>(state_.feeds.size())) state_.feeds.erase(state_.feeds.begin() + row);
@@ -774,7 +832,7 @@ void TfrmFeeds::btnScanAllNowClick() {
 void TfrmFeeds::btnOpenFeedInBrowserClick() {
   const int row = lbFeeds_->currentRow();
   if (row < 0) {
-    dialogs_.ShowMessage(this, "Please select a feed to open");
+    dialogs_.ShowMessage(this, tr("Please select a feed to open"));
     return;
   }
   state_.frontend->OpenUrl(FromQString(lbFeeds_->item(row)->text()));
@@ -790,8 +848,9 @@ void TfrmFeeds::btnSaveClick() {
     SaveConfiguration(state_, links_.view != nullptr ? *links_.view : none);
   } catch (const std::exception& e) {
     // The changes stay in the window, still marked unsaved, so nothing is lost and Save can be tried again.
-    dialogs_.ShowMessage(this, "The configuration could not be saved: " + ToQString(e.what()) +
-                                   "\nYour changes are kept; try Save again.");
+    dialogs_.ShowMessage(
+        this, tr("The configuration could not be saved: %1\nYour changes are kept; try Save again.")
+                  .arg(ToQString(e.what())));
     return;
   }
   configChanged_ = false;
@@ -799,13 +858,13 @@ void TfrmFeeds::btnSaveClick() {
 }
 
 void TfrmFeeds::btnImportOPMLClick() {
-  const QString path = dialogs_.AskOpenFileName(this, kOpmlFilter);
+  const QString path = dialogs_.AskOpenFileName(this, tr(kOpmlFilter));
   if (path.isEmpty()) return;
   std::vector<TOpmlFeed> listed;
   try {
     listed = ReadOpmlFeeds(QFile::encodeName(path).toStdString());
   } catch (const EError&) {
-    dialogs_.ShowMessage(this, "Cannot read the file " + path);
+    dialogs_.ShowMessage(this, tr("Cannot read the file %1").arg(path));
     return;
   }
   int count = 0;
@@ -833,12 +892,12 @@ void TfrmFeeds::btnImportOPMLClick() {
     RefillFeedList(current != nullptr ? FromQString(current->text()) : std::string());
     MarkConfigChanged();
   }
-  dialogs_.ShowMessage(this, QString::number(count) + " feed(s) added");
+  dialogs_.ShowMessage(this, tr("%1 feed(s) added").arg(count));
 }
 
 void TfrmFeeds::btnExportOPMLClick() {
   const QString suggested = QFile::decodeName(state_.folders.home.c_str()) + "/" + kOpmlFileName;
-  const QString path = dialogs_.AskSaveFileName(this, suggested, kOpmlFilter);
+  const QString path = dialogs_.AskSaveFileName(this, suggested, tr(kOpmlFilter));
   if (path.isEmpty()) return;
   std::vector<TFeed> feeds;
   {
@@ -848,10 +907,10 @@ void TfrmFeeds::btnExportOPMLClick() {
   try {
     WriteOpmlFile(QFile::encodeName(path).toStdString(), feeds, std::time(nullptr));
   } catch (const EError& e) {
-    dialogs_.ShowMessage(this, "Cannot export the feeds to " + path + ": " + ToQString(e.what()));
+    dialogs_.ShowMessage(this, tr("Cannot export the feeds to %1: %2").arg(path, ToQString(e.what())));
     return;
   }
-  dialogs_.ShowMessage(this, QString::number(feeds.size()) + " feed(s) exported to " + path);
+  dialogs_.ShowMessage(this, tr("%1 feed(s) exported to %2").arg(QString::number(feeds.size()), path));
 }
 
 void TfrmFeeds::btnSamplesClick() {
@@ -900,13 +959,13 @@ void TfrmFeeds::FillFeedKeywordSetLists(const TFeed& feed) {
 void TfrmFeeds::btnAddKeywordSetToFeedClick() {
   if (!RequireSelectedFeed()) return;
   if (lbAvailableKeywordSets_->count() == 0) {
-    dialogs_.ShowMessage(this,
-                         "No more available keyword sets exist.  Click Manage if you want to create some.");
+    dialogs_.ShowMessage(
+        this, tr("No more available keyword sets exist.  Click Manage if you want to create some."));
     return;
   }
   QListWidgetItem* item = lbAvailableKeywordSets_->currentItem();
   if (item == nullptr || !item->isSelected()) {
-    dialogs_.ShowMessage(this, "Please select a keyword set from the list on the right.");
+    dialogs_.ShowMessage(this, tr("Please select a keyword set from the list on the right."));
     return;
   }
   MoveItem(lbAvailableKeywordSets_, lbAvailableKeywordSets_->row(item), lbFeedKeywordSets_);
@@ -916,8 +975,8 @@ void TfrmFeeds::btnAddKeywordSetToFeedClick() {
 void TfrmFeeds::btnAddAllKeywordSetsToFeedClick() {
   if (!RequireSelectedFeed()) return;
   if (lbAvailableKeywordSets_->count() == 0) {
-    dialogs_.ShowMessage(this,
-                         "No more available keyword sets exist.  Click Manage if you want to create some.");
+    dialogs_.ShowMessage(
+        this, tr("No more available keyword sets exist.  Click Manage if you want to create some."));
     return;
   }
   while (lbAvailableKeywordSets_->count() > 0) MoveItem(lbAvailableKeywordSets_, 0, lbFeedKeywordSets_);
@@ -928,7 +987,7 @@ void TfrmFeeds::btnRemoveKeywordSetFromFeedClick() {
   if (!RequireSelectedFeed()) return;
   QListWidgetItem* item = lbFeedKeywordSets_->currentItem();
   if (item == nullptr || !item->isSelected()) {
-    dialogs_.ShowMessage(this, "Please select a keyword set to remove from the list on the left.");
+    dialogs_.ShowMessage(this, tr("Please select a keyword set to remove from the list on the left."));
     return;
   }
   MoveItem(lbFeedKeywordSets_, lbFeedKeywordSets_->row(item), lbAvailableKeywordSets_);
@@ -949,7 +1008,7 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
   }
   if (state_.settings.firstTime) {
     dialogs_.ShowMessage(
-        this, "I have set up some example keyword sets, please change these to suit your own criteria");
+        this, tr("I have set up some example keyword sets, please change these to suit your own criteria"));
   }
   TfrmKeywordSets editor(dialogs_, std::move(copy), this);
   if (dialogs_.RunModal(editor) != QDialog::Accepted) return;
@@ -969,7 +1028,8 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
 // ---- the hidden diagnostics
 
 void TfrmFeeds::btnCheckRelClick() {
-  const QString words = dialogs_.AskText(this, windowTitle(), "Enter word(s) to check separated by spaces");
+  const QString words =
+      dialogs_.AskText(this, windowTitle(), tr("Enter word(s) to check separated by spaces"));
   dialogs_.ShowMessage(this, ToQString(RelevanceFiguresMessage(RelevanceFigures(state_, FromQString(words)))));
 }
 
@@ -982,7 +1042,7 @@ void TfrmFeeds::btnUnitTestsClick() {
   // The checks learn on a state of their own, so the user's learned data leaves with the program unchanged.
   try {
     RunSelfCheck(state_);
-    dialogs_.ShowMessage(this, "All tests passed");
+    dialogs_.ShowMessage(this, tr("All tests passed"));
   } catch (const EError& e) {
     dialogs_.ShowMessage(this, QString::fromStdString(e.what()));
   }
@@ -1014,20 +1074,22 @@ void TfrmFeeds::FormActivate() {
   firstHelpShown_ = true;
   dialogs_.ShowMessage(
       this,
-      "You can add/remove feeds using the controls at the top of this page.\r\n\r\nWhen you have set up your "
-      "feeds, "
-      "use the controls on the right of the page to configure keyword monitoring.\r\n\r\nOnce articles start "
-      "appearing, try to rate as many as you can which is essential for the learning process to work "
-      "effectively.\r\nYou can then adjust the slider at the top-right to control the number of articles "
-      "that are "
-      "displayed.");
-  if (dialogs_.AskYesNoDefaultYes(this, "Would you like to select from a list of sample RSS feeds?")) {
+      tr("You can add/remove feeds using the controls at the top of this page.\r\n\r\nWhen you have set up "
+         "your "
+         "feeds, "
+         "use the controls on the right of the page to configure keyword monitoring.\r\n\r\nOnce articles "
+         "start "
+         "appearing, try to rate as many as you can which is essential for the learning process to work "
+         "effectively.\r\nYou can then adjust the slider at the top-right to control the number of articles "
+         "that are "
+         "displayed."));
+  if (dialogs_.AskYesNoDefaultYes(this, tr("Would you like to select from a list of sample RSS feeds?"))) {
     btnSamplesClick();
   }
 }
 
 void TfrmFeeds::AskSaveConfig() {
-  if (configChanged_ && dialogs_.AskYesNoDefaultYes(this, "Save config changes?")) btnSaveClick();
+  if (configChanged_ && dialogs_.AskYesNoDefaultYes(this, tr("Save config changes?"))) btnSaveClick();
 }
 
 void TfrmFeeds::closeEvent(QCloseEvent* event) {

@@ -3,15 +3,23 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextEdit>
 
 namespace fw {
 
 namespace {
+
+// Help > Keyboard shortcuts is the main window's: its lines are translated in the window's context, one text
+// a line.
+struct TText {
+  Q_DECLARE_TR_FUNCTIONS(fw::TfrmMain)
+};
 
 QKeySequence::StandardKey StandardKeyOf(TStandardCommand command) {
   switch (command) {
@@ -119,27 +127,30 @@ bool ShiftAndAltHeld(const QKeyEvent& key) {
 }
 
 QString KeyboardShortcutsText() {
-  const auto keys = [](TStandardCommand command) {
-    return OwnKeyOf(command).toString(QKeySequence::NativeText);
+  const auto withKey = [](const QString& text, TStandardCommand command) {
+    return text.arg(OwnKeyOf(command).toString(QKeySequence::NativeText));
   };
-  return QStringLiteral(
-             "In the article list and the article:\n"
-             "J or N: next article\n"
-             "K or P: previous article\n"
-             "Space: next unread article\n"
-             "Enter or O: open the article in the browser\n"
-             "S or Ctrl+D: keep or unkeep the article\n"
-             "1 ... 9, 0: rate the article +1 ... +9, +10\n"
-             "Alt+1 ... Alt+9, Alt+0: rate the article -1 ... -9, -10\n"
-             "\n"
-             "Anywhere in the main window:\n") +
-         keys(TStandardCommand::Find) +
-         ": filter the list (it follows as you type; Enter filters at once)\n" +
-         keys(TStandardCommand::ScanAllNow) + ": scan all feeds now\n" + keys(TStandardCommand::Preferences) +
-         ": the configuration window\n" + keys(TStandardCommand::Quit) + ": exit\n" +
-         keys(TStandardCommand::DeleteFeed) + " in the feed list: delete the chosen feed (it asks first)\n" +
-         "Tab, Shift+Tab: move between the feed list, the filters, the article list and the article\n"
-         "Alt+underlined letter: a menu, a menu item or a button";
+  const QStringList lines = {
+      TText::tr("In the article list and the article:"),
+      TText::tr("J or N: next article"),
+      TText::tr("K or P: previous article"),
+      TText::tr("Space: next unread article"),
+      TText::tr("Enter or O: open the article in the browser"),
+      TText::tr("S or Ctrl+D: keep or unkeep the article"),
+      TText::tr("1 ... 9, 0: rate the article +1 ... +9, +10"),
+      TText::tr("Alt+1 ... Alt+9, Alt+0: rate the article -1 ... -9, -10"),
+      QString(),
+      TText::tr("Anywhere in the main window:"),
+      withKey(TText::tr("%1: filter the list (it follows as you type; Enter filters at once)"),
+              TStandardCommand::Find),
+      withKey(TText::tr("%1: scan all feeds now"), TStandardCommand::ScanAllNow),
+      withKey(TText::tr("%1: the configuration window"), TStandardCommand::Preferences),
+      withKey(TText::tr("%1: exit"), TStandardCommand::Quit),
+      withKey(TText::tr("%1 in the feed list: delete the chosen feed (it asks first)"),
+              TStandardCommand::DeleteFeed),
+      TText::tr("Tab, Shift+Tab: move between the feed list, the filters, the article list and the article"),
+      TText::tr("Alt+underlined letter: a menu, a menu item or a button")};
+  return lines.join('\n');
 }
 
 }  // namespace fw

@@ -18,12 +18,12 @@
 namespace fw {
 
 namespace {
-constexpr const char* kNewSetPlaceholder = "[new keyword set]";
+constexpr const char* kNewSetPlaceholder = QT_TRANSLATE_NOOP("fw::TfrmKeywordSets", "[new keyword set]");
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* hint) {
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
-  if (hint != nullptr) button->setToolTip(hint);
+  if (!hint.isEmpty()) button->setToolTip(hint);
   button->setAutoDefault(false);
   return button;
 }
@@ -32,7 +32,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
 TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> sets, QWidget* parent)
     : TConfirmedDialog(dialogs, parent), workingSets_(std::move(sets)) {
   setObjectName("frmKeywordSets");
-  setWindowTitle("Keyword Sets");
+  setWindowTitle(tr("Keyword Sets"));
   resize(654, 504);
 
   auto* panel1 = new QWidget;
@@ -42,13 +42,17 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
   buttons->setObjectName("pnlKeywordSetsButtons");
   buttons->setFixedHeight(136);
   auto* top = new QVBoxLayout(buttons);
-  top->addWidget(new QLabel("Name"));
-  txtNewKeywordSet_ = new QLineEdit(kNewSetPlaceholder);
+  auto* lblName = new QLabel(tr("Name"));
+  top->addWidget(lblName);
+  txtNewKeywordSet_ = new QLineEdit(tr(kNewSetPlaceholder));
   txtNewKeywordSet_->setObjectName("txtNewKeywordSet");
+  txtNewKeywordSet_->setAccessibleName(tr("New keyword set name"));
+  txtNewKeywordSet_->setAccessibleDescription(tr("The name of a keyword set to create with Add"));
+  lblName->setBuddy(txtNewKeywordSet_);
   top->addWidget(txtNewKeywordSet_);
   auto* row = new QHBoxLayout;
-  QPushButton* btnAdd = Button(this, "btnAdd", "&Add", "Create a new keyword set");
-  QPushButton* btnDelete = Button(this, "btnDelete", "&Delete", "Delete the selected keyword set");
+  QPushButton* btnAdd = Button(this, "btnAdd", tr("&Add"), tr("Create a new keyword set"));
+  QPushButton* btnDelete = Button(this, "btnDelete", tr("&Delete"), tr("Delete the selected keyword set"));
   row->addWidget(btnAdd);
   row->addWidget(btnDelete);
   row->addStretch();
@@ -58,8 +62,10 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
   lbKeywordSets_ = new QListWidget;
   lbKeywordSets_->setObjectName("lbKeywordSets");
   lbKeywordSets_->setToolTip(
-      "This list shows your keyword sets.  You can add or delete keyword sets using the buttons above.  "
-      "Selecting a keyword set will display the keywords for that set on the right panel");
+      tr("This list shows your keyword sets.  You can add or delete keyword sets using the buttons above.  "
+         "Selecting a keyword set will display the keywords for that set on the right panel"));
+  lbKeywordSets_->setAccessibleName(tr("Keyword sets"));
+  lbKeywordSets_->setAccessibleDescription(lbKeywordSets_->toolTip());
   left->addWidget(lbKeywordSets_);
 
   auto* panel2 = new QWidget;
@@ -69,12 +75,13 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
   panel3->setObjectName("Panel3");
   panel3->setFixedHeight(136);
   auto* help = new QVBoxLayout(panel3);
-  for (const char* line :
-       {"Enter keywords separated by commas.  ", "Each keyword on a line must be found to trigger an alert.",
-        " Multiple keyword lines can be specified", "Use ! to indicate word must NOT be found:  Examples:"}) {
+  for (const QString& line : {tr("Enter keywords separated by commas.  "),
+                              tr("Each keyword on a line must be found to trigger an alert."),
+                              tr(" Multiple keyword lines can be specified"),
+                              tr("Use ! to indicate word must NOT be found:  Examples:")}) {
     help->addWidget(new QLabel(line));
   }
-  for (const char* example : {"film,!cartoon", "iran,nuclear", "ada holloway,restaurant"}) {
+  for (const QString& example : {tr("film,!cartoon"), tr("iran,nuclear"), tr("ada holloway,restaurant")}) {
     auto* label = new QLabel(example);
     QFont bold = label->font();
     bold.setBold(true);
@@ -85,7 +92,9 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
   txtKeywords_ = new QPlainTextEdit;
   txtKeywords_->setObjectName("txtKeywords");
   txtKeywords_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  txtKeywords_->setToolTip("This is where you can set the keywords for a particular keyword set.");
+  txtKeywords_->setToolTip(tr("This is where you can set the keywords for a particular keyword set."));
+  txtKeywords_->setAccessibleName(tr("Keywords"));
+  txtKeywords_->setAccessibleDescription(txtKeywords_->toolTip());
   txtKeywords_->installEventFilter(this);
   right->addWidget(txtKeywords_);
 
@@ -99,8 +108,8 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
   pnlButtons->setFixedHeight(41);
   auto* bottom = new QHBoxLayout(pnlButtons);
   bottom->addStretch();
-  QPushButton* ok = Button(this, "Button1", "OK", "Save changes and close this page");
-  QPushButton* cancel = Button(this, "Button2", "Cancel", "Abandon all changes and close the form");
+  QPushButton* ok = Button(this, "Button1", tr("OK"), tr("Save changes and close this page"));
+  QPushButton* cancel = Button(this, "Button2", tr("Cancel"), tr("Abandon all changes and close the form"));
   bottom->addWidget(ok);
   bottom->addWidget(cancel);
 
@@ -153,14 +162,14 @@ bool TfrmKeywordSets::eventFilter(QObject* watched, QEvent* event) {
 void TfrmKeywordSets::btnAddClick() {
   txtKeywordsExit();
   const std::string name = FromQString(txtNewKeywordSet_->text());
-  if (name.empty() || name == kNewSetPlaceholder) {
-    dialogs_.ShowMessage(this, "Please enter the name of the new keyword set");
+  if (name.empty() || txtNewKeywordSet_->text() == tr(kNewSetPlaceholder)) {
+    dialogs_.ShowMessage(this, tr("Please enter the name of the new keyword set"));
     txtNewKeywordSet_->setFocus();
     return;
   }
   if (std::any_of(workingSets_.begin(), workingSets_.end(),
                   [&name](const TKeywordSet& s) { return s.name == name; })) {
-    dialogs_.ShowMessage(this, "Keyword set with this name already exists");
+    dialogs_.ShowMessage(this, tr("Keyword set with this name already exists"));
     return;
   }
   workingSets_.push_back(TKeywordSet{name, {}});
@@ -173,10 +182,10 @@ void TfrmKeywordSets::btnDeleteClick() {
   txtKeywordsExit();
   const int row = lbKeywordSets_->currentRow();
   if (row < 0) {
-    dialogs_.ShowMessage(this, "Please select a keyword set to delete");
+    dialogs_.ShowMessage(this, tr("Please select a keyword set to delete"));
     return;
   }
-  if (!dialogs_.AskYesNo(this, "Delete keyword set?")) return;
+  if (!dialogs_.AskYesNo(this, tr("Delete keyword set?"))) return;
   workingSets_.erase(workingSets_.begin() + row);
   shownSet_ = -1;
   {

@@ -1,6 +1,9 @@
 // The program entry of Feedwarden: the splash, the one-copy rule, the main window and its start-up.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -49,6 +52,19 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("org.feedwarden.Feedwarden");  // ties the windows to the launcher
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends when the main window's close is done
 
+  const std::string exeDir = fw::ExecutableFolder();
+  const std::string installedDataDir =
+      fw::FindInstalledDataDir(exeDir, [](const char* name) { return std::getenv(name); });
+  // The windows speak the user's language where a translation is installed; Qt's own buttons too.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&qtTranslator);
+  }
+  QTranslator translator;
+  if (translator.load(QLocale(), "feedwarden", "_", QString::fromStdString(installedDataDir + "/translations"))) {
+    QCoreApplication::installTranslator(&translator);
+  }
+
   fw::TfrmSplashScreen splash;
   splash.show();
   splash.repaint();
@@ -63,7 +79,7 @@ int main(int argc, char** argv) {
   if (!server.Listen(socketPath)) {
     if (fw::FirstCopyListening(socketPath)) {
       splash.hide();
-      return fw::RunSecondCopy(socketPath, commandLineText, kHandOverTimeoutMs, dialogs, std::cerr);
+      return fw::RunSecondCopy(socketPath, commandLineText, kHandOverTimeoutMs, std::cerr);
     }
     // No other copy, but no socket either: run alone, without taking hand-overs.
     std::cerr << "Feedwarden cannot listen on " << socketPath.toStdString()
@@ -78,10 +94,9 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &fw::TfrmMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   QObject::connect(&window, &fw::TfrmMain::Closing, &server, [&server] { server.SetAccepting(false); });
 
-  const std::string exeDir = fw::ExecutableFolder();
   fw::TStartupOptions options;
   options.home = fw::ChooseHomeFolder(exeDir, [](const char* name) { return std::getenv(name); });
-  options.installedDataDir = fw::FindInstalledDataDir(exeDir, [](const char* name) { return std::getenv(name); });
+  options.installedDataDir = installedDataDir;
   // feedwarden-scan, or a copy in another session, may be working on the same folder: wait a little for it.
   fw::THomeLock homeLock;
   if (!homeLock.Acquire(options.home, kHomeLockWaitMs)) {

@@ -58,6 +58,7 @@ namespace fw {
 
 namespace {
 
+// The texts are translated where they are shown, in the main window's context.
 struct TFilterList {
   const char* name;
   const char* caption;
@@ -65,18 +66,27 @@ struct TFilterList {
   const char* items[3];
 };
 constexpr TFilterList kFilterLists[4] = {
-    {"cbShowReadUnread", "Show read/unread", "Defines whether to show only read or unread articles, or both",
-     {"All", "Read only", "Unread only"}},
-    {"cbShowKeptUnkept", "Show kept/unkept", "Defines whether to show only kept or unkept articles, or both",
-     {"All", "Kept only", "Unkept only"}},
-    {"cbShowNewOld", "Show new/old", "Defines whether to show only new or old articles, or both",
-     {"All", "New only", "Old only"}},
-    {"cbRatedUnrated", "Show rated/unrated", "Defines whether to show only rated or unrated articles, or both",
-     {"All", "Rated only", "Unrated only"}},
+    {"cbShowReadUnread", QT_TRANSLATE_NOOP("fw::TfrmMain", "Show read/unread"),
+     QT_TRANSLATE_NOOP("fw::TfrmMain", "Defines whether to show only read or unread articles, or both"),
+     {QT_TRANSLATE_NOOP("fw::TfrmMain", "All"), QT_TRANSLATE_NOOP("fw::TfrmMain", "Read only"),
+      QT_TRANSLATE_NOOP("fw::TfrmMain", "Unread only")}},
+    {"cbShowKeptUnkept", QT_TRANSLATE_NOOP("fw::TfrmMain", "Show kept/unkept"),
+     QT_TRANSLATE_NOOP("fw::TfrmMain", "Defines whether to show only kept or unkept articles, or both"),
+     {QT_TRANSLATE_NOOP("fw::TfrmMain", "All"), QT_TRANSLATE_NOOP("fw::TfrmMain", "Kept only"),
+      QT_TRANSLATE_NOOP("fw::TfrmMain", "Unkept only")}},
+    {"cbShowNewOld", QT_TRANSLATE_NOOP("fw::TfrmMain", "Show new/old"),
+     QT_TRANSLATE_NOOP("fw::TfrmMain", "Defines whether to show only new or old articles, or both"),
+     {QT_TRANSLATE_NOOP("fw::TfrmMain", "All"), QT_TRANSLATE_NOOP("fw::TfrmMain", "New only"),
+      QT_TRANSLATE_NOOP("fw::TfrmMain", "Old only")}},
+    {"cbRatedUnrated", QT_TRANSLATE_NOOP("fw::TfrmMain", "Show rated/unrated"),
+     QT_TRANSLATE_NOOP("fw::TfrmMain", "Defines whether to show only rated or unrated articles, or both"),
+     {QT_TRANSLATE_NOOP("fw::TfrmMain", "All"), QT_TRANSLATE_NOOP("fw::TfrmMain", "Rated only"),
+      QT_TRANSLATE_NOOP("fw::TfrmMain", "Unrated only")}},
 };
 
 constexpr const char* kLearnedDataFileName = "feedwarden-learned.fwlearn";
-constexpr const char* kLearnedDataFilter = "Feedwarden learned data (*.fwlearn);;All files (*)";
+constexpr const char* kLearnedDataFilter =
+    QT_TRANSLATE_NOOP("fw::TfrmMain", "Feedwarden learned data (*.fwlearn);;All files (*)");
 // How long the explanation waits before it tries again while the thread that learns holds the learned data.
 constexpr int kExplanationRetryMs = 250;
 
@@ -85,7 +95,8 @@ std::string PathOf(const QString& path) { return QFile::encodeName(path).toStdSt
 
 // How long typing in the filter box pauses before the list follows it.
 constexpr int kSearchDelayMs = 300;
-constexpr const char* kSearchHint = "Enter text to filter on, only articles containing the text will be displayed";
+constexpr const char* kSearchHint = QT_TRANSLATE_NOOP(
+    "fw::TfrmMain", "Enter text to filter on, only articles containing the text will be displayed");
 
 TShowChoice Choice(const QComboBox* list) { return static_cast<TShowChoice>(std::max(0, list->currentIndex())); }
 
@@ -195,14 +206,15 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
-  auto add = [](QMenu* menu, const char* name, const char* text) {
+  auto add = [](QMenu* menu, const char* name, const QString& text) {
     QAction* action = menu->addAction(text);
     action->setObjectName(name);
     return action;
   };
-  QMenu* program = bar->addMenu("&Program");
-  connect(add(program, "Newsticker1", "&News ticker"), &QAction::triggered, this, &TfrmMain::Newsticker1Click);
-  QAction* config = add(program, "Config1", "&Config");
+  QMenu* program = bar->addMenu(tr("&Program"));
+  connect(add(program, "Newsticker1", tr("&News ticker")), &QAction::triggered, this,
+          &TfrmMain::Newsticker1Click);
+  QAction* config = add(program, "Config1", tr("&Config"));
   config->setShortcuts(CommandKeys(TStandardCommand::Preferences));
   connect(config, &QAction::triggered, this, [this] {
     feeds_->show();
@@ -210,28 +222,29 @@ void TfrmMain::BuildMenus() {
     feeds_->activateWindow();
   });
   program->addSeparator();
-  connect(add(program, "ExportLearnedData1", "&Export learned data..."), &QAction::triggered, this,
+  connect(add(program, "ExportLearnedData1", tr("&Export learned data...")), &QAction::triggered, this,
           &TfrmMain::ExportLearnedData1Click);
-  connect(add(program, "ImportLearnedData1", "&Import learned data..."), &QAction::triggered, this,
+  connect(add(program, "ImportLearnedData1", tr("&Import learned data...")), &QAction::triggered, this,
           &TfrmMain::ImportLearnedData1Click);
   program->addSeparator();
-  QAction* exit = add(program, "Exit1", "E&xit");
+  QAction* exit = add(program, "Exit1", tr("E&xit"));
   exit->setShortcuts(CommandKeys(TStandardCommand::Quit));
   connect(exit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* actions = bar->addMenu("&Actions");
-  connect(add(actions, "Markallread1", "Mark all shown articles &read"), &QAction::triggered, this,
+  QMenu* actions = bar->addMenu(tr("&Actions"));
+  connect(add(actions, "Markallread1", tr("Mark all shown articles &read")), &QAction::triggered, this,
           [this] { MarkVisibleArticles(true); });
-  connect(add(actions, "Markallunread1", "Mark all shown articles &unread"), &QAction::triggered, this,
+  connect(add(actions, "Markallunread1", tr("Mark all shown articles &unread")), &QAction::triggered, this,
           [this] { MarkVisibleArticles(false); });
-  connect(add(actions, "Keepall1", "&Keep all shown articles"), &QAction::triggered, this,
+  connect(add(actions, "Keepall1", tr("&Keep all shown articles")), &QAction::triggered, this,
           [this] { KeepVisibleArticles(true); });
-  connect(add(actions, "Unkeepall1", "U&nkeep all shown articles"), &QAction::triggered, this,
+  connect(add(actions, "Unkeepall1", tr("U&nkeep all shown articles")), &QAction::triggered, this,
           [this] { KeepVisibleArticles(false); });
   actions->addSeparator();
-  connect(add(actions, "Reset1", "Reset list of &shown articles"), &QAction::triggered, this, &TfrmMain::Reset1Click);
-  connect(add(actions, "Resetfeedlastscantimes1", "Reset feed \"&last scan\" times"), &QAction::triggered, this,
-          &TfrmMain::Resetfeedlastscantimes1Click);
+  connect(add(actions, "Reset1", tr("Reset list of &shown articles")), &QAction::triggered, this,
+          &TfrmMain::Reset1Click);
+  connect(add(actions, "Resetfeedlastscantimes1", tr("Reset feed \"&last scan\" times")), &QAction::triggered,
+          this, &TfrmMain::Resetfeedlastscantimes1Click);
 
   // Keys with no menu item of their own: the filter box, and a scan of every feed as the configuration
   // window's "Scan all now" starts it.
@@ -249,11 +262,12 @@ void TfrmMain::BuildMenus() {
   connect(scanAll, &QAction::triggered, this, [this] { ScanFeedNow(QString()); });
   addAction(scanAll);
 
-  QMenu* help = bar->addMenu("&Help");
-  connect(add(help, "Manual1", "&Manual"), &QAction::triggered, this, [this] { OpenManual(this, dialogs_); });
-  connect(add(help, "KeyboardShortcuts1", "&Keyboard shortcuts"), &QAction::triggered, this,
+  QMenu* help = bar->addMenu(tr("&Help"));
+  connect(add(help, "Manual1", tr("&Manual")), &QAction::triggered, this,
+          [this] { OpenManual(this, dialogs_); });
+  connect(add(help, "KeyboardShortcuts1", tr("&Keyboard shortcuts")), &QAction::triggered, this,
           [this] { dialogs_.ShowMessage(this, KeyboardShortcutsText()); });
-  connect(add(help, "About1", "&About"), &QAction::triggered, this, [this] {
+  connect(add(help, "About1", tr("&About")), &QAction::triggered, this, [this] {
     TfrmAbout about(this);
     about.exec();
   });
@@ -272,7 +286,7 @@ QWidget* TfrmMain::BuildLeftPanel() {
   auto* header = new QVBoxLayout(pnlTopHeader);
   header->setContentsMargins(10, 10, 10, 4);
   auto* topRow = new QHBoxLayout();
-  auto* lblHeading = new QLabel("Items found, in order of relevance", pnlTopHeader);
+  auto* lblHeading = new QLabel(tr("Items found, in order of relevance"), pnlTopHeader);
   lblHeading->setObjectName("lblHeading");
   QFont headingFont = lblHeading->font();
   headingFont.setBold(true);
@@ -280,10 +294,12 @@ QWidget* TfrmMain::BuildLeftPanel() {
   txtSearch_ = new QLineEdit(pnlTopHeader);
   txtSearch_->setObjectName("txtSearch");
   txtSearch_->setFixedWidth(97);
-  txtSearch_->setToolTip(kSearchHint);
-  auto* btnSearch = new QPushButton("&Filter", pnlTopHeader);
+  txtSearch_->setToolTip(tr(kSearchHint));
+  txtSearch_->setAccessibleName(tr("Filter text"));
+  txtSearch_->setAccessibleDescription(tr(kSearchHint));
+  auto* btnSearch = new QPushButton(tr("&Filter"), pnlTopHeader);
   btnSearch->setObjectName("btnSearch");
-  btnSearch->setToolTip(kSearchHint);
+  btnSearch->setToolTip(tr(kSearchHint));
   connect(btnSearch, &QPushButton::clicked, this, &TfrmMain::btnSearchClick);
   // The list follows the filter box as the reader types, once typing pauses; Enter filters at once. Only the
   // list is rebuilt: no scan is asked for, unlike the Filter button.
@@ -310,15 +326,18 @@ QWidget* TfrmMain::BuildLeftPanel() {
   QComboBox** lists[4] = {&cbShowReadUnread_, &cbShowKeptUnkept_, &cbShowNewOld_, &cbRatedUnrated_};
   for (int i = 0; i < 4; ++i) {
     const TFilterList& f = kFilterLists[i];
-    auto* caption = new QLabel(f.caption, pnlTopHeader);
-    caption->setToolTip(f.hint);
+    auto* caption = new QLabel(tr(f.caption), pnlTopHeader);
+    caption->setToolTip(tr(f.hint));
     auto* list = new QComboBox(pnlTopHeader);
     list->setObjectName(f.name);
-    list->setToolTip(f.hint);
+    list->setToolTip(tr(f.hint));
+    list->setAccessibleName(tr(f.caption));
+    list->setAccessibleDescription(tr(f.hint));
+    caption->setBuddy(list);
     list->setMinimumWidth(90);
     list->setMaximumWidth(145);
     list->setEditable(false);
-    for (const char* item : f.items) list->addItem(item);
+    for (const char* item : f.items) list->addItem(tr(item));
     connect(list, &QComboBox::currentIndexChanged, this, [this] { RebuildArticleGrid(); });
     filters->addWidget(caption, 0, i);
     filters->addWidget(list, 1, i);
@@ -330,6 +349,10 @@ QWidget* TfrmMain::BuildLeftPanel() {
 
   sgArticles_ = new QTableView(pnlLeft);
   sgArticles_->setObjectName("sgArticles");
+  sgArticles_->setAccessibleName(tr("Articles"));
+  sgArticles_->setAccessibleDescription(
+      tr("The articles that pass the filters, most relevant first; the chosen one is shown on the right"));
+  lblHeading->setBuddy(sgArticles_);
   model_ = new TArticleGridModel(sgArticles_);
   sgArticles_->setModel(model_);
   sgArticles_->setItemDelegate(new TArticleCellDelegate(sgArticles_));
@@ -380,13 +403,13 @@ QWidget* TfrmMain::BuildLeftPanel() {
   auto* centring = new QHBoxLayout(pnlArticleGridButtons);
   centring->setContentsMargins(0, 0, 0, 0);
   const std::tuple<const char*, const char*, void (TfrmMain::*)()> buttons[] = {
-      {"btnFirst", "<< F&irst", &TfrmMain::btnFirstClick},
-      {"btnPrevious", "< Pre&vious", &TfrmMain::btnPreviousClick},
-      {"btnNext", "&Next >", &TfrmMain::btnNextClick},
-      {"btnLast", "&Last >>", &TfrmMain::btnLastClick}};
+      {"btnFirst", QT_TR_NOOP("<< F&irst"), &TfrmMain::btnFirstClick},
+      {"btnPrevious", QT_TR_NOOP("< Pre&vious"), &TfrmMain::btnPreviousClick},
+      {"btnNext", QT_TR_NOOP("&Next >"), &TfrmMain::btnNextClick},
+      {"btnLast", QT_TR_NOOP("&Last >>"), &TfrmMain::btnLastClick}};
   centring->addStretch(1);
   for (const auto& [name, text, handler] : buttons) {
-    auto* button = new QPushButton(text, pnlArticleGridButtons);
+    auto* button = new QPushButton(tr(text), pnlArticleGridButtons);
     button->setObjectName(name);
     button->setFixedSize(75, 25);
     connect(button, &QPushButton::clicked, this, handler);
@@ -534,7 +557,7 @@ void TfrmMain::ShowArticle(int row, bool chosenByReader) {
 std::optional<TItem> TfrmMain::ShowArticleLocked(int row, bool chosenByReader) {
   TItem* a = ArticleOfRow(row);
   if (a == nullptr) {
-    view_->SetContents("No article selected");
+    view_->SetContents(tr("No article selected"));
     view_->ArticleLink()->SetLink(QString());
     view_->HidePicture(kTopHeaderHeight);
     return std::nullopt;
@@ -574,7 +597,7 @@ void TfrmMain::ShowExplanation(const TItem& article) {
     // the window does not freeze meanwhile but tries again shortly.
     std::unique_lock data(state_.dataLock, std::try_to_lock);
     if (!data.owns_lock()) {
-      view_->SetExplanation("One moment: Feedwarden is busy with what it has learned.");
+      view_->SetExplanation(tr("One moment: Feedwarden is busy with what it has learned."));
       explanationRetry_->start();
       return;
     }
@@ -608,7 +631,8 @@ void TfrmMain::RefreshExplanation() {
 }
 
 void TfrmMain::ForgetWordClick(const QString& word) {
-  const QString question = "Forget the word " + word + "? Feedwarden will treat it as neutral in both models.";
+  const QString question =
+      tr("Forget the word %1? Feedwarden will treat it as neutral in both models.").arg(word);
   if (!dialogs_.AskYesNo(this, question)) return;
   // The scan thread owns the learned data while it runs; it applies the request in its next pass and then
   // rebuilds the list, which shows the explanation afresh.
@@ -618,33 +642,33 @@ void TfrmMain::ForgetWordClick(const QString& word) {
 
 void TfrmMain::ExportLearnedData1Click() {
   const QString suggested = PathText(state_.folders.home) + "/" + kLearnedDataFileName;
-  const QString path = dialogs_.AskSaveFileName(this, suggested, kLearnedDataFilter);
+  const QString path = dialogs_.AskSaveFileName(this, suggested, tr(kLearnedDataFilter));
   if (path.isEmpty()) return;
   try {
     ExportLearnedData(state_, PathOf(path));
   } catch (const EError& e) {
-    dialogs_.ShowMessage(this, "Cannot export the learned data to " + path + ": " + ToQString(e.what()));
+    dialogs_.ShowMessage(this, tr("Cannot export the learned data to %1: %2").arg(path, ToQString(e.what())));
     return;
   }
   state_.Log("Learned data exported to " + FromQString(path));
 }
 
 void TfrmMain::ImportLearnedData1Click() {
-  const QString path = dialogs_.AskOpenFileName(this, kLearnedDataFilter);
+  const QString path = dialogs_.AskOpenFileName(this, tr(kLearnedDataFilter));
   if (path.isEmpty()) return;
   TLearnedData data;
   try {
     data = ReadLearnedDataFile(PathOf(path));
   } catch (const EError& e) {
-    dialogs_.ShowMessage(this, "Cannot import " + path + ": " + ToQString(e.what()));
+    dialogs_.ShowMessage(this, tr("Cannot import %1: %2").arg(path, ToQString(e.what())));
     return;
   }
-  if (!dialogs_.AskYesNo(this, "Replace everything Feedwarden has learned with the contents of " + path +
-                                   "? The current learned data is kept as a backup first.")) {
-    return;
-  }
+  const QString question = tr("Replace everything Feedwarden has learned with the contents of %1? The "
+                              "current learned data is kept as a backup first.")
+                               .arg(path);
+  if (!dialogs_.AskYesNo(this, question)) return;
   RequestReplaceLearnedData(state_, std::move(data), FromQString(path));
-  dialogs_.ShowMessage(this, "Feedwarden will use the imported learned data within a few seconds.");
+  dialogs_.ShowMessage(this, tr("Feedwarden will use the imported learned data within a few seconds."));
 }
 
 bool TfrmMain::ShowArticleImage(const std::string& path, int width, int height) {
@@ -743,12 +767,12 @@ void TfrmMain::KeepVisibleArticles(bool keep) {
 }
 
 void TfrmMain::Reset1Click() {
-  if (!dialogs_.AskYesNo(this, "Clear the list of viewed articles?")) return;
+  if (!dialogs_.AskYesNo(this, tr("Clear the list of viewed articles?"))) return;
   ClearShownArticles(state_);
 }
 
 void TfrmMain::Resetfeedlastscantimes1Click() {
-  if (!dialogs_.AskYesNo(this, "Reset the time that feeds were last marked as scanned?")) return;
+  if (!dialogs_.AskYesNo(this, tr("Reset the time that feeds were last marked as scanned?"))) return;
   {
     TLock lock(state_.configLock);
     for (TFeed& feed : state_.feeds) feed.lastRefresh = 0;
@@ -772,10 +796,21 @@ void TfrmMain::StartupFinished() {
 }
 
 void TfrmMain::AddFeedHandOver(const QString& text) {
+  BringForward();
+  // A second copy started without an address only wants the window.
+  if (text.trimmed().isEmpty()) return;
+  feeds_->AddFeedFromOutside(text);
+}
+
+void TfrmMain::BringForward() {
+  if (alerts_ != nullptr) {
+    alerts_->RestoreMainWindow(true);  // also from the tray
+    return;
+  }
   if (isMinimized()) showNormal();
+  show();
   raise();
   activateWindow();
-  feeds_->AddFeedFromOutside(text);
 }
 
 bool TfrmMain::ConfigChanged() const { return feeds_->ConfigChanged(); }
@@ -787,10 +822,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     dialogs_.ShowMessage(
         this,
-        "To start you off some example RSS feeds have been pre-configured, and the program has been configured "
-        "to show all articles regardless of their rating.  \r\nTry to rate as many articles as you can to enable "
-        "the learning process to start working.\r\n\r\nChoose Program > Config to configure your feeds and set "
-        "up keyword monitoring");
+        tr("To start you off some example RSS feeds have been pre-configured, and the program has been "
+           "configured to show all articles regardless of their rating.  \r\nTry to rate as many articles as "
+           "you can to enable the learning process to start working.\r\n\r\nChoose Program > Config to "
+           "configure your feeds and set up keyword monitoring"));
     // The configuration window follows with its own word of help and the offer of the sample feeds.
     OpenConfigBeside();
   });
@@ -881,7 +916,7 @@ void TfrmMain::AlertNewArticles() {
 void TfrmMain::ShowUnreadCount() {
   const TFeedPanelModel& panel = feedPanel_->Model();
   const int unread = panel.rowCount() > 0 ? panel.Row(0).unread : 0;
-  setWindowTitle(unread > 0 ? QStringLiteral("Feedwarden (%1 unread)").arg(unread) : QStringLiteral("Feedwarden"));
+  setWindowTitle(unread > 0 ? tr("Feedwarden (%1 unread)").arg(unread) : QStringLiteral("Feedwarden"));
 }
 
 TfrmNewsTicker* TfrmMain::NewsTicker() const { return newsTicker_.data(); }
@@ -916,7 +951,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 void TfrmMain::FormCloseQuery() {
   TFrontend& ui = *state_.frontend;
   ui.SetWaitCursor(true);
-  ui.ShowProgress("Closing, please wait...", 0);
+  const std::string closingText = FromQString(tr("Closing, please wait..."));
+  ui.ShowProgress(closingText, 0);
   // The ticker's thread ends before its window goes.
   delete newsTicker_.data();
   state_.rescanRequested = true;
@@ -929,7 +965,7 @@ void TfrmMain::FormCloseQuery() {
     pause.exec(QEventLoop::ExcludeUserInputEvents);
   }
   scanThread_.Join();
-  ui.ShowProgress("Closing, please wait...", 100);
+  ui.ShowProgress(closingText, 100);
 }
 
 void TfrmMain::FormClose() {

@@ -66,8 +66,11 @@ class TfrmMain : public QMainWindow {
 
   // A feed address from outside (a second copy, dropped text, this copy's command line) is added to the
   // feeds by the "Add Feed" rules. Hand-overs that arrive while the program is still starting wait for it.
+  // Each brings the window forward; an empty one (a second copy with no address) does only that.
   void HandOverReceived(const QString& text);
   void AddFeedHandOver(const QString& text);
+  // Shows the window, from the tray or minimised, above the others.
+  void BringForward();
   // The end of the start-up: hand-overs that waited are taken now.
   void StartupFinished();
   // The configuration window holds changes not saved yet; the close offers to save them.

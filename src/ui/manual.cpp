@@ -28,13 +28,16 @@ void OpenManual(QWidget* parent, TDialogs& dialogs, const QStringList& candidate
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = open ? open(url) : QDesktopServices::openUrl(url);
     if (!opened) {
-      dialogs.ShowMessage(parent, "The manual is the file " + QDir::toNativeSeparators(path) +
-                                      "; nothing on this desktop would open it.");
+      dialogs.ShowMessage(parent, QCoreApplication::translate("fw::TfrmMain",
+                                                              "The manual is the file %1; nothing on this desktop "
+                                                              "would open it.")
+                                      .arg(QDir::toNativeSeparators(path)));
     }
     return;
   }
-  dialogs.ShowMessage(parent, QStringLiteral("The manual (%1) was not found. A Feedwarden installation keeps it in "
-                                             "/usr/%2; it is also the README.md of the source.")
+  dialogs.ShowMessage(parent, QCoreApplication::translate("fw::TfrmMain",
+                                                          "The manual (%1) was not found. A Feedwarden installation "
+                                                          "keeps it in /usr/%2; it is also the README.md of the source.")
                                   .arg(kManualName, kDocFolder));
 }
 

@@ -1,9 +1,11 @@
 #include "ui/news_ticker.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
@@ -18,10 +20,13 @@ namespace fw {
 TfrmNewsTicker::TfrmNewsTicker(TAppState& state, QWidget* mainWindow, std::string memInfoPath)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), state_(state), memInfoPath_(std::move(memInfoPath)) {
   setObjectName("frmNewsTicker");
-  setWindowTitle("News ticker");
+  setWindowTitle(tr("News ticker"));
   setAutoFillBackground(true);
+  noNewUnread_ = tr("No new unread articles   ").toStdString();
+  noUnread_ = tr("No unread articles   ").toStdString();
   resize(304, 66);
-  QFont font(QStringLiteral("Courier New"));
+  QFont font;
+  font.setFamily(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
   font.setPointSize(std::max(1, state_.settings.fontSize));
   auto makeLabel = [&](const char* name, int left) {
@@ -39,7 +44,10 @@ TfrmNewsTicker::TfrmNewsTicker(TAppState& state, QWidget* mainWindow, std::strin
   label2_ = makeLabel("Label2", 120);
 
   resize(width(), static_cast<int>(std::lround(label1_->height() * 1.3)));
-  if (mainWindow != nullptr) move(mainWindow->geometry().center() - rect().center());
+  parentWindow_ = mainWindow;
+  PlaceAtBottomEdge(mainWindow);
+  // Coming back after a dialog, the ticker must not take the keyboard from the window the user is in.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   label1_->move(width(), label1_->y());
   label2_->move(3 * width(), label2_->y());
   Publish();
@@ -62,6 +70,35 @@ void TfrmNewsTicker::StopTicker() {
     pause.exec(QEventLoop::ExcludeUserInputEvents);
   }
   if (thread_) thread_->wait();
+}
+
+void TfrmNewsTicker::PlaceAtBottomEdge(QWidget* mainWindow) {
+  QScreen* screen = mainWindow != nullptr ? mainWindow->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // The window's frame (its caption) counts: the whole window sits on the edge.
+  const QRect area = screen->availableGeometry();
+  const QRect frame = frameGeometry();
+  move(area.center().x() - frame.width() / 2, area.bottom() + 1 - frame.height());
+}
+
+void TfrmNewsTicker::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The frame is known once the window is on screen; a ticker back after a dialog stays where it was.
+  if (placed_) return;
+  placed_ = true;
+  PlaceAtBottomEdge(parentWindow_);
+}
+
+void TfrmNewsTicker::KeepClearOfDialogs() {
+  const bool dialogOpen = QApplication::activeModalWidget() != nullptr;
+  if (dialogOpen && isVisible()) {
+    hiddenForDialog_ = true;
+    hide();
+  } else if (!dialogOpen && hiddenForDialog_) {
+    hiddenForDialog_ = false;
+    show();
+  }
 }
 
 void TfrmNewsTicker::closeEvent(QCloseEvent* event) {
@@ -108,6 +145,7 @@ void TfrmNewsTicker::TickerLoop() {
         TLock lock(state_.articleListLock);
         text = BuildTickerText(state_.articles, mode_, nextArticle_, windowChars_);
       }
+      if (text.empty()) text = mode_ == TTickerMode::NewUnread ? noNewUnread_ : noUnread_;
       TLock lock(textLock_);
       (forLabel1 ? label1Text_ : label2Text_) = std::move(text);
     }
@@ -145,6 +183,7 @@ void TfrmNewsTicker::TickerStep() {
   label1_->move(labels.left1, label1_->y());
   label2_->move(labels.left2, label2_->y());
   Publish();
+  KeepClearOfDialogs();
   if (labels.left1 % 5 == 0) ShowMemoryUse();
 }
 
@@ -153,7 +192,7 @@ void TfrmNewsTicker::ShowMemoryUse() {
   // Without a readable total there is no percentage to show; the caption keeps what it has.
   if (!memory || totalMemoryMB_ <= 0) return;
   const int percent = MemoryUsePercent(totalMemoryMB_, memory->availableMB);
-  setWindowTitle(QStringLiteral("News Ticker, memory %1% used").arg(percent));
+  setWindowTitle(tr("News Ticker, memory %1% used").arg(percent));
   QPalette colours = palette();
   colours.setColor(QPalette::Window, MemoryUseAlarming(percent) ? QColor(Qt::red)
                                                                  : QWidget::palette().color(QPalette::Button));

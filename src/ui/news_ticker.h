@@ -22,7 +22,8 @@ class TfrmNewsTicker : public QWidget {
   static constexpr int kStepMs = 25;
 
   // A window of its own on the desktop (not inside mainWindow), so it stays while the main window is in
-  // the tray; placed centred on mainWindow. The thread starts at once.
+  // the tray; placed at the bottom edge of mainWindow's screen. It stands aside while a modal dialog is
+  // open, so it never covers the dialog's buttons. The thread starts at once.
   TfrmNewsTicker(TAppState& state, QWidget* mainWindow, std::string memInfoPath = "/proc/meminfo");
   // Stops the thread first when it still runs.
   ~TfrmNewsTicker() override;
@@ -43,10 +44,14 @@ class TfrmNewsTicker : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FormResize();
   void Publish();
+  void PlaceAtBottomEdge(QWidget* mainWindow);
+  // Hidden while a modal dialog is open, back when it closes; checked at every step.
+  void KeepClearOfDialogs();
   void TickerLoop();
   void SetLabelText(QLabel* label, const std::string& text);
 
@@ -55,6 +60,9 @@ class TfrmNewsTicker : public QWidget {
   QLabel* label1_ = nullptr;
   QLabel* label2_ = nullptr;
   int64_t totalMemoryMB_ = 0;
+  bool hiddenForDialog_ = false;
+  QWidget* parentWindow_ = nullptr;  // the main window, whose screen the ticker goes to
+  bool placed_ = false;
 
   // Written on the main thread, read by the ticker thread.
   std::atomic<int> label1Left_{0};
@@ -65,6 +73,10 @@ class TfrmNewsTicker : public QWidget {
   TMutex textLock_;
   std::string label1Text_ FW_GUARDED_BY(textLock_);
   std::string label2Text_ FW_GUARDED_BY(textLock_);
+
+  // What the ticker says when nothing is unread (or new); set before the thread starts.
+  std::string noNewUnread_;
+  std::string noUnread_;
 
   // Ticker thread only.
   TTickerMode mode_ = TTickerMode::AllUnread;  // flipped before the first text: new articles come first

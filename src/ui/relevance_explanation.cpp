@@ -1,5 +1,6 @@
 #include "ui/relevance_explanation.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,11 @@
 namespace fw {
 
 namespace {
+
+// The line is part of the main window and is translated in its context.
+struct TText {
+  Q_DECLARE_TR_FUNCTIONS(fw::TfrmMain)
+};
 
 bool PlainWord(const QString& word) {
   if (word.isEmpty()) return false;
@@ -45,12 +51,16 @@ QString EntriesHtml(const std::vector<TExplanationEntry>& entries) {
   return parts.join(", ");
 }
 
-// Why the article is in the list when its figure did not put it there.
+// Why the article is in the list when its figure did not put it there. The reasons are stored with the
+// articles as the admission writes them, in English.
 QString ListedBecause(const std::string& reason) {
-  if (reason == "New article") return "Listed because its feed shows all articles. ";
-  static const std::string kKeyword = "Keyword: ";
-  if (reason.starts_with(kKeyword)) {
-    return "Listed for its keywords (" + Escaped(reason.substr(kKeyword.size())) + "). ";
+  const QString stored = ToQString(reason);
+  if (stored == QLatin1String("New article")) {
+    return TText::tr("Listed because its feed shows all articles. ");
+  }
+  const auto keyword = QLatin1String("Keyword: ");
+  if (stored.startsWith(keyword)) {
+    return TText::tr("Listed for its keywords (%1). ").arg(stored.mid(keyword.size()).toHtmlEscaped());
   }
   return {};
 }
@@ -59,31 +69,40 @@ QString ListedBecause(const std::string& reason) {
 
 QString ExplanationHtml(const TExplanation& explanation, const TExplanationContext& context) {
   const bool calibrated = explanation.model == TRelevanceModel::Calibrated;
+  QStringList moves;
+  if (!explanation.raised.empty()) {
+    moves.append(TText::tr("raised by %1").arg(EntriesHtml(explanation.raised)));
+  }
+  if (!explanation.lowered.empty()) {
+    moves.append(TText::tr("lowered by %1").arg(EntriesHtml(explanation.lowered)));
+  }
+  const QString words = moves.join("; ");
   QString html = ListedBecause(context.reason);
   if (explanation.learning) {
-    html += QString(
-                "The calibrated model is still learning: it has %1 of the %2 liked and %3 of the %4 other "
-                "rated articles it needs. Rate articles with the buttons below to teach it.")
+    html += TText::tr("The calibrated model is still learning: it has %1 of the %2 liked and %3 of the %4 "
+                      "other rated articles it needs. Rate articles with the buttons below to teach it.")
                 // One kind may be complete already: more of it than needed is not news.
-                .arg(std::min(context.likedCount, TCalibratedModel::kWarmLiked))
-                .arg(TCalibratedModel::kWarmLiked)
-                .arg(std::min(context.notLikedCount, TCalibratedModel::kWarmNotLiked))
-                .arg(TCalibratedModel::kWarmNotLiked);
+                .arg(QString::number(std::min(context.likedCount, TCalibratedModel::kWarmLiked)),
+                     QString::number(TCalibratedModel::kWarmLiked),
+                     QString::number(std::min(context.notLikedCount, TCalibratedModel::kWarmNotLiked)),
+                     QString::number(TCalibratedModel::kWarmNotLiked));
+    if (moves.isEmpty()) return html;
+    html += TText::tr(" Its words so far: %1.").arg(words);
   } else {
-    html += QString("Why %1 (%2 model, threshold %3)")
-                .arg(explanation.figure)
-                .arg(calibrated ? "calibrated" : "classic")
-                .arg(context.threshold);
+    const QString figure = QString::number(explanation.figure);
+    const QString threshold = QString::number(context.threshold);
+    if (moves.isEmpty()) {
+      return html + (calibrated ? TText::tr("Why %1 (calibrated model, threshold %2): none of its words "
+                                            "has been learned yet.")
+                                : TText::tr("Why %1 (classic model, threshold %2): none of its words has "
+                                            "been learned yet."))
+                        .arg(figure, threshold);
+    }
+    html += (calibrated ? TText::tr("Why %1 (calibrated model, threshold %2): %3.")
+                        : TText::tr("Why %1 (classic model, threshold %2): %3."))
+                .arg(figure, threshold, words);
   }
-  QStringList moves;
-  if (!explanation.raised.empty()) moves.append("raised by " + EntriesHtml(explanation.raised));
-  if (!explanation.lowered.empty()) moves.append("lowered by " + EntriesHtml(explanation.lowered));
-  if (moves.isEmpty()) {
-    if (!explanation.learning) html += ": none of its words has been learned yet.";
-    return html;
-  }
-  html += (explanation.learning ? " Its words so far: " : ": ") + moves.join("; ") + ".";
-  html += " <i>Click a word to make it neutral.</i>";
+  html += TText::tr(" <i>Click a word to make it neutral.</i>");
   return html;
 }
 

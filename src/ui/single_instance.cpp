@@ -6,7 +6,6 @@
 #include <QLockFile>
 #include <QtEndian>
 
-#include "ui/dialogs.h"
 
 namespace fw {
 
@@ -91,26 +90,34 @@ THandOverResult HandOverToFirstCopy(const QString& path, const QString& text, in
   return answer == kAnswer ? THandOverResult::Delivered : THandOverResult::NoAnswer;
 }
 
-int RunSecondCopy(const QString& path, const QString& text, int timeoutMs, TDialogs& dialogs, std::ostream& err) {
-  if (text.isEmpty()) {
-    dialogs.ShowMessage(nullptr, "Another instance is already running");
-    return 0;
-  }
+namespace {
+// What was handed over, as the console message names it: with no address, the window.
+struct THandedOver {
+  const QString& text;
+};
+std::ostream& operator<<(std::ostream& out, const THandedOver& what) {
+  if (what.text.isEmpty()) return out << "its window";
+  return out << '"' << what.text.toStdString() << '"';
+}
+}  // namespace
+
+int RunSecondCopy(const QString& path, const QString& text, int timeoutMs, std::ostream& err) {
+  // With no address the hand-over is empty: the running copy only comes forward.
   switch (HandOverToFirstCopy(path, text, timeoutMs)) {
     case THandOverResult::Delivered:
       return 0;
     case THandOverResult::Refused:
-      err << "Feedwarden is closing and did not take \"" << text.toStdString()
-          << "\"; start it again once it has closed.\n";
+      err << "Feedwarden is closing and did not take " << THandedOver{text}
+          << "; start it again once it has closed.\n";
       return 1;
     case THandOverResult::NoAnswer:
-      err << "Feedwarden is already running but did not answer; \"" << text.toStdString()
-          << "\" was not handed over to it.\n";
+      err << "Feedwarden is already running but did not answer; " << THandedOver{text}
+          << " was not handed over to it.\n";
       return 1;
     case THandOverResult::NoFirstCopy:
       break;
   }
-  err << "Feedwarden ended while this copy was handing it \"" << text.toStdString() << "\"; start it again.\n";
+  err << "Feedwarden ended while this copy was handing it " << THandedOver{text} << "; start it again.\n";
   return 1;
 }
 

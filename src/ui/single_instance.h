@@ -11,8 +11,6 @@ class QLocalSocket;
 
 namespace fw {
 
-class TDialogs;
-
 // The first copy's side. Each hand-over is one text, at most kMaxHandOverBytes of UTF-8, answered with
 // one byte once it has arrived whole, so the second copy can end at once.
 class TSingleInstanceServer : public QObject {
@@ -52,9 +50,9 @@ THandOverResult HandOverToFirstCopy(const QString& path, const QString& text, in
 // True when a copy listens on path (a second copy with nothing to hand over only says so).
 bool FirstCopyListening(const QString& path);
 
-// What a second copy does, given the text of its command line: with no text it only tells the user that the
-// program is running; otherwise it hands the text over. A copy that did not take the text is reported on
-// err. Returns the second copy's exit code (0 when the text was delivered or there was none, 1 otherwise).
-int RunSecondCopy(const QString& path, const QString& text, int timeoutMs, TDialogs& dialogs, std::ostream& err);
+// What a second copy does with the text of its command line: hands it over, and with no text an empty
+// hand-over, which brings the running copy's window forward. A copy that did not take it is reported on err.
+// Returns the second copy's exit code (0 when the hand-over was delivered, 1 otherwise).
+int RunSecondCopy(const QString& path, const QString& text, int timeoutMs, std::ostream& err);
 
 }  // namespace fw

@@ -1,5 +1,6 @@
 #include "ui/speech.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTextToSpeech>
 #include <QTimer>
@@ -10,6 +11,10 @@
 namespace fw {
 
 namespace {
+// The failures reach the main window's log, so they are translated in its context.
+struct TText {
+  Q_DECLARE_TR_FUNCTIONS(fw::TfrmMain)
+};
 // An engine that has not begun speaking by then never will (no audio device answering, for one).
 constexpr int kStartTimeoutMs = 15000;
 }  // namespace
@@ -20,12 +25,12 @@ void SpeakText(const QString& text, const QString& engine) {
   // thread can wait for the end of the speech without involving the window's thread.
   std::unique_ptr<QTextToSpeech> speech =
       engine.isEmpty() ? std::make_unique<QTextToSpeech>() : std::make_unique<QTextToSpeech>(engine);
-  auto failure = [&speech](const char* what) {
+  auto failure = [&speech](const QString& what) {
     const QString detail = speech->errorString();
-    return EError(detail.isEmpty() ? std::string(what) : std::string(what) + ": " + detail.toStdString());
+    return EError((detail.isEmpty() ? what : what + ": " + detail).toStdString());
   };
-  if (speech->state() == QTextToSpeech::Error) throw failure("No speech engine");
-  if (speech->availableVoices().isEmpty()) throw failure("No voice");
+  if (speech->state() == QTextToSpeech::Error) throw failure(TText::tr("No speech engine"));
+  if (speech->availableVoices().isEmpty()) throw failure(TText::tr("No voice"));
 
   QEventLoop loop;
   bool started = false;
@@ -57,8 +62,8 @@ void SpeakText(const QString& text, const QString& engine) {
   if (speech->state() == QTextToSpeech::Error) failed = true;
   // The engine may have finished (or failed) inside say(); then there is nothing left to wait for.
   if (!failed && !finished) loop.exec();
-  if (failed || speech->state() == QTextToSpeech::Error) throw failure("Speech failed");
-  if (!started) throw failure("Speech did not start");
+  if (failed || speech->state() == QTextToSpeech::Error) throw failure(TText::tr("Speech failed"));
+  if (!started) throw failure(TText::tr("Speech did not start"));
 }
 
 }  // namespace fw

@@ -20,7 +20,7 @@ TfrmSplashScreen::TfrmSplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::F
   bold.setPointSizeF(bold.pointSizeF() * 1.5);
   lblTitle_->setFont(bold);
   lblTitle_->setAlignment(Qt::AlignCenter);
-  lblMessage_ = new QLabel("Feedwarden is loading...please wait", this);
+  lblMessage_ = new QLabel(tr("Feedwarden is loading...please wait"), this);
   lblMessage_->setTextFormat(Qt::PlainText);
   lblMessage_->setAlignment(Qt::AlignCenter);
   progressBar_ = new QProgressBar(this);

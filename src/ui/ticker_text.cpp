@@ -40,7 +40,6 @@ std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& ne
     nextArticle = nextArticle + 1 >= count ? 0 : nextArticle + 1;
     if (text.size() > limit) break;
   }
-  if (text.empty()) text = mode == TTickerMode::NewUnread ? kNoNewUnreadArticles : kNoUnreadArticles;
   return text;
 }
 

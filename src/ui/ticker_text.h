@@ -17,13 +17,12 @@ inline TTickerMode OtherTickerMode(TTickerMode mode) {
 }
 
 inline constexpr const char* kTickerTitleGap = "     ";
-inline constexpr const char* kNoNewUnreadArticles = "No new unread articles   ";
-inline constexpr const char* kNoUnreadArticles = "No unread articles   ";
 
 // Builds the next text (UTF-8): the display text of each unread title (new ones only in NewUnread
 // mode, new meaning at or after the new-article cutoff) followed by five spaces, starting at nextArticle and
 // walking at most once round the list. It stops as soon as the text is longer than windowChars + 100.
 // nextArticle is left on the article after the last one looked at, so successive texts walk the whole list.
+// Empty when nothing is unread (or new): the window says so in the user's language.
 // Line breaks inside a title become spaces: the ticker is one line. The caller holds articleListLock.
 std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& nextArticle, int windowChars);
 

@@ -61,7 +61,8 @@ void TTrayAlerts::AlertNewArticles(int mechanism, const TNewArticlesNote& note) 
       return;
     }
     if (!fallbackLogged_ && log_) {
-      log_("Desktop notifications are not available here, new articles are shown by the tray icon instead");
+      log_(tr("Desktop notifications are not available here, new articles are shown by the tray icon instead")
+               .toStdString());
     }
     fallbackLogged_ = true;
     mechanism = static_cast<int>(TAlertMechanism::TrayIcon);

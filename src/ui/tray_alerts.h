@@ -43,9 +43,11 @@ class TTrayAlerts : public QObject {
   // Where the alerts write their log lines (the results log).
   void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
   void SetTip(const QString& tip) { tray_->SetTip(tip); }
+  // Puts the window back on screen from the tray or from minimised. With force it is raised and given the
+  // keyboard; without, it only asks for the user's attention.
+  void RestoreMainWindow(bool force);
 
  private:
-  void RestoreMainWindow(bool force);
 
   QWidget& window_;
   std::unique_ptr<TTrayIcon> tray_;

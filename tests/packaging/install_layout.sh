@@ -19,6 +19,7 @@ expect bin/feedwarden
 expect bin/feedwarden-scan
 expect share/feedwarden/feedwarden.conf
 expect share/feedwarden/commonwords.dat
+expect share/feedwarden/translations/feedwarden.ts
 expect share/applications/org.feedwarden.Feedwarden.desktop
 expect share/metainfo/org.feedwarden.Feedwarden.metainfo.xml
 expect share/man/man1/feedwarden.1

@@ -1,5 +1,6 @@
 // The alerts: the window in and out of the tray and the three alert settings against a stand-in tray, the
 // news ticker window with its thread, and speech that fails.
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -301,6 +302,26 @@ class AlertsTest : public QObject {
     QVERIFY(rig.window->NewsTicker() != nullptr);
     QVERIFY(rig.window->NewsTicker()->TickerRunning());
     rig.window->NewsTicker()->close();
+  }
+
+  void theTickerSitsAtTheScreensBottomAndStandsAsideForDialogs() {
+    fwtest::TUiRig rig;
+    rig.window->show();
+    fw::TfrmNewsTicker ticker(rig.state, rig.window.get());
+    ticker.show();
+    const QRect area = rig.window->screen()->availableGeometry();
+    QCOMPARE(ticker.frameGeometry().bottom(), area.bottom());
+    QVERIFY(qAbs(ticker.frameGeometry().center().x() - area.center().x()) <= 1);
+    // Nothing unread: the ticker says so.
+    QTRY_COMPARE_WITH_TIMEOUT(ticker.Label1()->text(), QString("No new unread articles   "), 5000);
+
+    QDialog question(rig.window.get());
+    question.setModal(true);
+    question.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!ticker.isVisible(), 5000);
+    question.hide();
+    QTRY_VERIFY_WITH_TIMEOUT(ticker.isVisible(), 5000);
+    ticker.StopTicker();
   }
 
   void theMemoryReadOutTurnsRedAtHighUse() {

@@ -655,6 +655,24 @@ class FeedsWindowTest : public QObject {
     }
   }
 
+  // A second copy with no address: the window comes back from the tray or from minimised, and nothing is
+  // added or opened.
+  void anEmptyHandOverOnlyBringsTheWindowForward() {
+    TConfigRig rig;
+    const int feeds = static_cast<int>(rig.state.feeds.size());
+    rig.window->show();
+    rig.window->showMinimized();
+    rig.window->HandOverReceived(QString());
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(!rig.window->isMinimized());
+    rig.window->hide();  // in the tray
+    rig.window->HandOverReceived(QString());
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(rig.feeds().isHidden());
+    QCOMPARE(static_cast<int>(rig.state.feeds.size()), feeds);
+    QVERIFY(rig.dialogs.messages.isEmpty());
+  }
+
   void handedOverAndDroppedAddressesGoThroughAddFeed() {
     TConfigRig rig;
     QVERIFY(rig.feeds().isHidden());

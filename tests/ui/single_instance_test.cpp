@@ -81,26 +81,26 @@ class SingleInstanceTest : public QObject {
     QVERIFY(fw::FirstCopyListening(path_));
   }
 
-  void aSecondCopyWithNothingToHandOverOnlySaysSo() {
+  // Started again from the launcher: the running window comes forward and the second copy ends quietly.
+  void aSecondCopyWithNoAddressHandsOverNothingAndEndsQuietly() {
     fw::TSingleInstanceServer first;
     QVERIFY(first.Listen(path_));
     QSignalSpy handOvers(&first, &fw::TSingleInstanceServer::HandOver);
-    fwtest::TScriptedDialogs dialogs;
-    std::ostringstream err;
-    QCOMPARE(fw::RunSecondCopy(path_, QString(), 1000, dialogs, err), 0);
-    QCOMPARE(dialogs.messages, QStringList{"Another instance is already running"});
-    QTest::qWait(50);
-    QCOMPARE(handOvers.size(), 0);
+    QProcess second;
+    StartSecondCopy(second, {});
+    QTRY_COMPARE_WITH_TIMEOUT(handOvers.size(), 1, 30000);
+    QCOMPARE(handOvers.at(0).at(0).toString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardError(), QByteArray());
   }
 
   void aSecondCopyWhoseFirstCopyDoesNotAnswerEndsAndSaysSo() {
     QLocalServer silent;  // accepts connections, never reads or answers
     QVERIFY(silent.listen(path_));
-    fwtest::TScriptedDialogs dialogs;
     std::ostringstream err;
-    QCOMPARE(fw::RunSecondCopy(path_, "http://a.example/rss", 300, dialogs, err), 1);
+    QCOMPARE(fw::RunSecondCopy(path_, "http://a.example/rss", 300, err), 1);
     QVERIFY(err.str().find("did not answer") != std::string::npos);
-    QVERIFY(dialogs.messages.isEmpty());
   }
 
   // A closing program has already asked about unsaved feeds: a feed handed over now would be lost, so the

@@ -67,13 +67,13 @@ TEST(TickerText, WalksRoundTheListAndStopsJustPastTheWindow) {
   EXPECT_EQ(fw::BuildTickerText(Articles(2), fw::TTickerMode::AllUnread, next, 10), Titles({0, 1}));
 }
 
-TEST(TickerText, NothingUnreadSaysSo) {
+TEST(TickerText, NothingUnreadGivesNoText) {
   fw::Items articles = Articles(3);
   for (auto& a : articles) a.read = true;
   for (const fw::Items& list : {articles, fw::Items{}}) {
     int32_t next = 0;
-    EXPECT_EQ(fw::BuildTickerText(list, fw::TTickerMode::NewUnread, next, 10), "No new unread articles   ");
-    EXPECT_EQ(fw::BuildTickerText(list, fw::TTickerMode::AllUnread, next, 10), "No unread articles   ");
+    EXPECT_EQ(fw::BuildTickerText(list, fw::TTickerMode::NewUnread, next, 10), "");
+    EXPECT_EQ(fw::BuildTickerText(list, fw::TTickerMode::AllUnread, next, 10), "");
   }
 }
 
