@@ -49,11 +49,13 @@ TAddFeedOutcome AddFeed(std::vector<TFeed>& feeds, std::string_view text, int32_
   outcome.url = FeedSchemeToHttp(text);
   if (!StartsAscii(outcome.url, "http://") && !StartsAscii(outcome.url, "https://")) {
     outcome.message = "Feed URL must start with HTTP:// or HTTPS://";
+    outcome.refusal = TAddFeedRefusal::NotWebAddress;
     return outcome;
   }
   for (const TFeed& feed : feeds) {
     if (SameAsciiText(feed.url, outcome.url)) {
       outcome.message = "You are already subscribed to this feed";
+      outcome.refusal = TAddFeedRefusal::AlreadySubscribed;
       return outcome;
     }
   }

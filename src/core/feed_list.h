@@ -14,10 +14,14 @@ inline constexpr int32_t kDefaultRefreshInterval = 300;
 
 // What adding a feed came to. On success index is the new feed's position after sorting; otherwise message
 // holds the text to show the user and the list is unchanged.
+// Why the list refused an address, for a window that words it in the user's language.
+enum class TAddFeedRefusal { None, NotWebAddress, AlreadySubscribed };
+
 struct TAddFeedOutcome {
   bool added = false;
   std::string url;  // the address as it was taken (with "feed://" turned into "http://")
   std::string message;
+  TAddFeedRefusal refusal = TAddFeedRefusal::None;
   int32_t index = -1;
 };
 

@@ -697,9 +697,9 @@ void TfrmFeeds::btnAddFeedClick() {
     trial = AddFeed(feeds, FromQString(txtAddFeedURL_->text()), interval);
   }
   if (!trial.added) {
-    dialogs_.ShowMessage(this, ToQString(trial.message));
-    // The list's own wording: a message about the address itself sends the reader back to the box.
-    if (ToQString(trial.message).startsWith(QLatin1String("Feed URL"))) txtAddFeedURL_->setFocus();
+    dialogs_.ShowMessage(this, RefusalText(trial));
+    // An address that is no web address sends the reader back to the box.
+    if (trial.refusal == TAddFeedRefusal::NotWebAddress) txtAddFeedURL_->setFocus();
     return;
   }
   checking_ = true;
@@ -725,6 +725,18 @@ void TfrmFeeds::btnAddFeedClick() {
   for (const QString& text : waiting) AddFeedFromOutside(text);
 }
 
+QString TfrmFeeds::RefusalText(const TAddFeedOutcome& outcome) {
+  switch (outcome.refusal) {
+    case TAddFeedRefusal::NotWebAddress:
+      return tr("Feed URL must start with HTTP:// or HTTPS://");
+    case TAddFeedRefusal::AlreadySubscribed:
+      return tr("You are already subscribed to this feed");
+    case TAddFeedRefusal::None:
+      break;
+  }
+  return ToQString(outcome.message);
+}
+
 void TfrmFeeds::AddCheckedFeed(const std::string& url, const std::string& title, const std::string& siteUrl,
                                int32_t refreshInterval) {
   TAddFeedOutcome outcome;
@@ -738,7 +750,7 @@ void TfrmFeeds::AddCheckedFeed(const std::string& url, const std::string& title,
     }
   }
   if (!outcome.added) {
-    dialogs_.ShowMessage(this, ToQString(outcome.message));
+    dialogs_.ShowMessage(this, RefusalText(outcome));
     return;
   }
   RefillFeedList(outcome.url);

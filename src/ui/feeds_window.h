@@ -9,6 +9,7 @@
 
 #include "acquisition/feed_check.h"
 #include "core/app_state.h"
+#include "core/feed_list.h"
 
 class QCheckBox;
 class QComboBox;
@@ -113,6 +114,8 @@ class TfrmFeeds : public QWidget {
   bool RequireSelectedFeed();
   // Adds a feed whose address was checked, with what is known of it; a feed the list refuses (one
   // subscribed already) is reported.
+  // The list's refusal of an address, in the user's language.
+  static QString RefusalText(const TAddFeedOutcome& outcome);
   void AddCheckedFeed(const std::string& url, const std::string& title, const std::string& siteUrl,
                       int32_t refreshInterval);
   void AddFeedFile(const QString& path);

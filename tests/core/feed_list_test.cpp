@@ -28,6 +28,9 @@ struct AddCase {
   const char* message;  // when refused
 };
 
+constexpr const char* kScheme = "Feed URL must start with HTTP:// or HTTPS://";
+constexpr const char* kKnown = "You are already subscribed to this feed";
+
 class AddFeedRules : public testing::TestWithParam<AddCase> {};
 
 TEST_P(AddFeedRules, AcceptOnlyNewWebAddresses) {
@@ -38,6 +41,10 @@ TEST_P(AddFeedRules, AcceptOnlyNewWebAddresses) {
   EXPECT_EQ(outcome.added, c.added);
   EXPECT_EQ(outcome.url, c.url);
   EXPECT_EQ(outcome.message, c.message);
+  const std::string message = c.message;
+  EXPECT_EQ(outcome.refusal, message == kScheme  ? fw::TAddFeedRefusal::NotWebAddress
+                             : message == kKnown ? fw::TAddFeedRefusal::AlreadySubscribed
+                                                 : fw::TAddFeedRefusal::None);
   if (!c.added) {
     EXPECT_EQ(Urls(feeds), before);
     return;
@@ -52,9 +59,6 @@ TEST_P(AddFeedRules, AcceptOnlyNewWebAddresses) {
   EXPECT_EQ(feed.refreshInterval, 300);
   EXPECT_TRUE(std::is_sorted(feeds.begin(), feeds.end(), [](auto& a, auto& b) { return a.url < b.url; }));
 }
-
-constexpr const char* kScheme = "Feed URL must start with HTTP:// or HTTPS://";
-constexpr const char* kKnown = "You are already subscribed to this feed";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddFeedRules,
