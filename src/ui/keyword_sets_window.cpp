@@ -108,8 +108,8 @@ TfrmKeywordSets::TfrmKeywordSets(TDialogs& dialogs, std::vector<TKeywordSet> set
   pnlButtons->setFixedHeight(41);
   auto* bottom = new QHBoxLayout(pnlButtons);
   bottom->addStretch();
-  QPushButton* ok = Button(this, "Button1", tr("OK"), tr("Save changes and close this page"));
-  QPushButton* cancel = Button(this, "Button2", tr("Cancel"), tr("Abandon all changes and close the form"));
+  QPushButton* ok = Button(this, "Button1", tr("&OK"), tr("Save changes and close this page"));
+  QPushButton* cancel = Button(this, "Button2", tr("&Cancel"), tr("Abandon all changes and close the form"));
   bottom->addWidget(ok);
   bottom->addWidget(cancel);
 

@@ -81,7 +81,7 @@ TfrmSampleFeeds::TfrmSampleFeeds(TDialogs& dialogs, const QStringList& yourFeeds
   auto* ok = new QPushButton(tr("&OK"));
   ok->setObjectName("Button1");
   ok->setDefault(true);
-  auto* cancel = new QPushButton(tr("Cancel"));
+  auto* cancel = new QPushButton(tr("&Cancel"));
   cancel->setObjectName("Button2");
   cancel->setAutoDefault(false);
   bottom->addWidget(ok);

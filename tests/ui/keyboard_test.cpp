@@ -19,6 +19,8 @@
 #include "core/article_list.h"
 #include "ui/feed_panel.h"
 #include "ui/keyboard.h"
+#include "ui/keyword_sets_window.h"
+#include "ui/sample_feeds_window.h"
 #include "ui_rig.h"
 
 using fwtest::Article;
@@ -349,6 +351,15 @@ class KeyboardTest : public QObject {
       }
     }
     QCOMPARE(MnemonicClashes(configKeys), QStringList());
+
+    // The dialogs the configuration window opens.
+    fw::TfrmKeywordSets keywordSets(rig.dialogs, {{"Space", {"mars"}}}, nullptr);
+    fw::TfrmSampleFeeds samples(rig.dialogs, {}, nullptr);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&keywordSets, &samples}) {
+      QStringList keys;
+      for (QAbstractButton* button : dialog->findChildren<QPushButton*>()) keys.append(button->text());
+      QCOMPARE(MnemonicClashes(keys), QStringList());
+    }
   }
 
   void helpListsTheKeys() {
