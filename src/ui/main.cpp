@@ -21,6 +21,7 @@
 #include "ui/single_instance.h"
 #include "ui/splash_screen.h"
 #include "ui/startup.h"
+#include "ui/termination_signals.h"
 
 namespace {
 // How long a second copy waits for the running copy to take its text.
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
     std::cerr << "feedwarden: " << busy << "\n";
     dialogs.ShowMessage(nullptr, QString::fromStdString(busy));
     return 2;
+  }
+  if (!fw::CloseOnTerminationSignals([&window] { window.close(); })) {
+    std::cerr << "feedwarden: cannot watch for the end of the session; a logout may lose the last changes\n";
   }
   if (!fw::RunStartupSequence(window, state, options, commandLineText)) return 1;
 
