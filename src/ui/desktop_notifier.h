@@ -2,10 +2,12 @@
 // alerts can be driven against a stand-in; TQtNotifier is the real one.
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/records.h"
@@ -19,6 +21,8 @@ class TDesktopNotifier {
   virtual bool Available() const = 0;
   // Shows one notification; the text is plain text.
   virtual void Notify(const QString& title, const QString& text) = 0;
+  // Whether a notification shows only while the program's tray icon is shown.
+  virtual bool NeedsTrayIcon() const { return false; }
   // Called on the main thread when the user clicks the notification.
   std::function<void()> clicked;
 };
@@ -32,9 +36,35 @@ class TQtNotifier : public QObject, public TDesktopNotifier {
   explicit TQtNotifier(QSystemTrayIcon& icon, QObject* parent = nullptr);
   bool Available() const override;
   void Notify(const QString& title, const QString& text) override;
+  bool NeedsTrayIcon() const override { return true; }
 
  private:
   QSystemTrayIcon& icon_;
+};
+
+// Talks to the desktop's notification service (org.freedesktop.Notifications on the session bus) directly,
+// as GNOME, KDE, Xfce and the Wayland desktops offer it: no tray icon is needed, a click on the notification
+// (its default action) comes back as clicked, and a new notification replaces the one still showing. Where no
+// such service runs it hands over to fallback (the tray's balloon), when there is one.
+class TFreedesktopNotifier : public QObject, public TDesktopNotifier {
+  Q_OBJECT
+ public:
+  explicit TFreedesktopNotifier(const QDBusConnection& bus, std::unique_ptr<TDesktopNotifier> fallback = nullptr,
+                                QObject* parent = nullptr);
+  bool Available() const override;
+  void Notify(const QString& title, const QString& text) override;
+  bool NeedsTrayIcon() const override;
+
+ private slots:
+  void ActionInvoked(uint id, const QString& action);
+  void NotificationClosed(uint id, uint reason);
+
+ private:
+  bool ServiceRunning() const;
+
+  QDBusConnection bus_;
+  std::unique_ptr<TDesktopNotifier> fallback_;
+  uint shownId_ = 0;  // the notification on screen, 0 when none
 };
 
 // The notification's texts for count new articles, the best of them titled bestTitle (UTF-8, may hold HTML):

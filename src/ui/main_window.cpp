@@ -126,7 +126,8 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
   setWindowIcon(TrayImageIcon(TTrayImage::Main));
   {
     auto tray = std::make_unique<TQtTrayIcon>();
-    auto notifier = std::make_unique<TQtNotifier>(tray->Icon());
+    auto notifier = std::make_unique<TFreedesktopNotifier>(QDBusConnection::sessionBus(),
+                                                           std::make_unique<TQtNotifier>(tray->Icon()));
     alerts_ = new TTrayAlerts(*this, std::move(tray), state_.startupComplete, std::move(notifier));
   }
   alerts_->SetLog([this](const std::string& line) { state_.Log(line); });

@@ -53,7 +53,10 @@ void TTrayAlerts::AlertNewArticles(int mechanism, const TNewArticlesNote& note) 
   if (mechanism == static_cast<int>(TAlertMechanism::Notification)) {
     if (NotificationsAvailable()) {
       if (note.count == 0) return;  // read already, while its pictures were being fetched
-      if (tray_->Shown()) {
+      // The user reading the window needs no notification; one in the tray, minimised or behind other
+      // windows does, where the notifier can show one now.
+      const bool inFront = window_.isVisible() && !window_.isMinimized() && window_.isActiveWindow();
+      if (!inFront && (!notifier_->NeedsTrayIcon() || tray_->Shown())) {
         notifier_->Notify(NotificationHeading(note), NotificationText(note));
       } else {
         QApplication::alert(&window_);

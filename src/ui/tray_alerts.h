@@ -34,9 +34,9 @@ class TTrayAlerts : public QObject {
   void TrayActivated(QSystemTrayIcon::ActivationReason reason);
   // Announces new articles by the alert setting: 0 shows the alert icon in the tray (nothing shows while
   // the window is on screen), 1 restores the window and asks for attention, 3 sends a desktop notification
-  // with the count and the best title (while the window is on screen it asks for attention instead, since Qt
-  // sends notifications only from a visible tray icon), others bring the window forward. Without a
-  // notification service, 3 falls back to the tray icon and says so once in the log.
+  // with the count and the best title unless the window is the one the user is in (then, and where the
+  // notifier needs a tray icon that is not shown, it asks for attention instead), others bring the window
+  // forward. Without a notification service, 3 falls back to the tray icon and says so once in the log.
   void AlertNewArticles(int mechanism, const TNewArticlesNote& note = {});
   // Whether the desktop notification can be offered.
   bool NotificationsAvailable() const { return notifier_ != nullptr && notifier_->Available(); }

@@ -35,8 +35,10 @@ class TFakeNotifier : public fw::TDesktopNotifier {
  public:
   bool Available() const override { return available; }
   void Notify(const QString& title, const QString& text) override { shown.append(title + " | " + text); }
+  bool NeedsTrayIcon() const override { return needsTray; }
 
   bool available = true;
+  bool needsTray = false;
   QStringList shown;
 };
 
@@ -160,27 +162,44 @@ class AlertsTest : public QObject {
 
   void theDesktopNotification_data() {
     QTest::addColumn<bool>("available");
-    QTest::addColumn<bool>("inTray");
+    QTest::addColumn<bool>("needsTray");
+    QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<bool>("alertIcon");
     const QStringList note = {"Feedwarden: 3 new articles | Rates &lt;up&gt; &amp; down"};
-    QTest::newRow("from the tray") << true << true << note << false;
-    QTest::newRow("on screen: the window asks for attention") << true << false << QStringList() << false;
-    QTest::newRow("no service: the tray icon") << false << true << QStringList() << true;
+    QTest::newRow("from the tray") << true << false << "tray" << note << false;
+    QTest::newRow("behind other windows") << true << false << "behind" << note << false;
+    QTest::newRow("the window the user is in: attention only") << true << false << "front" << QStringList()
+                                                               << false;
+    QTest::newRow("balloon from the tray") << true << true << "tray" << note << false;
+    QTest::newRow("balloon, no tray icon shown: attention only") << true << true << "behind" << QStringList()
+                                                                 << false;
+    QTest::newRow("no service: the tray icon") << false << false << "tray" << QStringList() << true;
   }
 
   void theDesktopNotification() {
     QFETCH(bool, available);
-    QFETCH(bool, inTray);
+    QFETCH(bool, needsTray);
+    QFETCH(QString, where);
     QFETCH(QStringList, shown);
     QFETCH(bool, alertIcon);
     TTrayRig rig(true, available);
-    if (inTray) rig.Minimise();
+    rig.notifier->needsTray = needsTray;
+    QWidget other;
+    if (where == "tray") rig.Minimise();
+    if (where == "front") {
+      rig.window.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    } else if (where == "behind") {
+      other.show();
+      other.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
     const fw::TNewArticlesNote note{3, "Rates <b>&lt;up&gt;</b>\n &amp; down"};
     rig.alerts->AlertNewArticles(int(fw::TAlertMechanism::Notification), note);
     rig.alerts->AlertNewArticles(int(fw::TAlertMechanism::Notification), note);
     QCOMPARE(rig.notifier->shown, shown + shown);
-    QCOMPARE(rig.InTray(), inTray);  // nothing is restored
+    QCOMPARE(rig.InTray(), where == "tray");  // nothing is restored
     QCOMPARE(rig.tray->image == fw::TTrayImage::ArticlesFound, alertIcon);
     // Where the desktop has no notification service the log says so, once.
     QCOMPARE(rig.log.size(), available ? 0 : 1);

@@ -21,7 +21,7 @@ struct TLiteral {
 };
 
 // The functions whose string arguments are translated, or never shown to a person: names of objects and
-// icons, settings keys, file names, log and console lines, style sheets, fonts, key sequences.
+// icons, settings keys, file names, log and console lines, style sheets, fonts, key sequences, D-Bus names.
 const std::set<std::string> kTranslating = {"tr", "translate", "QT_TR_NOOP", "QT_TRANSLATE_NOOP", "QT_TR_N_NOOP"};
 const std::set<std::string> kNotShown = {
     "setObjectName", "findChild",  "setValue",    "value",        "contains",   "remove",       "beginGroup",
@@ -29,7 +29,8 @@ const std::set<std::string> kNotShown = {
     "setFamily",     "QIcon",      "fromTheme",   "QFile",        "QFileInfo",  "QDir",         "QUrl",
     "setStyleSheet", "QKeySequence", "setProperty", "property",   "QRegularExpression", "setDesktopFileName",
     "setApplicationName", "setOrganizationName", "QLatin1String", "QLatin1Char", "qputenv", "qgetenv",
-    "startDetached", "QProcess",   "setPath",     "setScheme",    "setQueryItems", "load"};
+    "startDetached", "QProcess",   "setPath",     "setScheme",    "setQueryItems", "load",
+    "connect",       "createMethodCall", "createSignal"};
 
 bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
