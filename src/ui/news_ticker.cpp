@@ -84,10 +84,13 @@ void TfrmNewsTicker::PlaceAtBottomEdge(QWidget* mainWindow) {
 
 void TfrmNewsTicker::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // The frame is known once the window is on screen; a ticker back after a dialog stays where it was.
+  // A ticker back after a dialog stays where it was.
   if (placed_) return;
   placed_ = true;
   PlaceAtBottomEdge(parentWindow_);
+  // A window manager frames the window after it is shown, and the frame's caption counts: placed again once
+  // the frame is known.
+  QTimer::singleShot(kFramedAfterMs, this, [this] { PlaceAtBottomEdge(parentWindow_); });
 }
 
 void TfrmNewsTicker::KeepClearOfDialogs() {

@@ -20,6 +20,7 @@ class TfrmNewsTicker : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kStepMs = 25;
+  static constexpr int kFramedAfterMs = 300;
 
   // A window of its own on the desktop (not inside mainWindow), so it stays while the main window is in
   // the tray; placed at the bottom edge of mainWindow's screen. It stands aside while a modal dialog is
