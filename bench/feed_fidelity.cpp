@@ -11,8 +11,8 @@
 // aside. The reference takes an Atom entry's last link whatever its rel (often an edit, comments or API
 // address); the program opens the entry's alternate link, so the bench reads each document a second time with
 // expat for the entries' alternate links (xml:base applied) and compares links with those; the figure by the
-// reference's own rule is printed too. An item the program may show once or not at all (its non-empty title or
-// link repeats an earlier item's, or it has neither) is compared only when the next printed line is that
+// reference's own rule is printed too. An item the program may show once or not at all (its non-empty title
+// or link repeats an earlier item's, or it has neither) is compared only when the next printed line is that
 // item; otherwise it is counted apart ("skipped") and the comparison goes on with the next item. Set
 // FEEDWARDEN_FIDELITY_VERBOSE to see every difference.
 #include <cstdio>
@@ -84,10 +84,11 @@ std::string EncodingGroup(const std::string& column) {
 
 void Print(const std::string& name, const TTally& t) {
   const auto pct = [](int a, int b) { return b == 0 ? 100.0 : 100.0 * a / b; };
-  std::printf("%-40s %3d docs  titles %4d/%4d %6.2f%%  links %4d/%4d %6.2f%%  non-ASCII titles %3d/%3d %6.2f%%%s\n",
-              name.c_str(), t.documents, t.titlesExact, t.titles, pct(t.titlesExact, t.titles), t.linksExact, t.links,
-              pct(t.linksExact, t.links), t.nonAsciiExact, t.nonAscii, pct(t.nonAsciiExact, t.nonAscii),
-              ("  (" + std::to_string(t.skipped) + " skipped)").c_str());
+  std::printf(
+      "%-40s %3d docs  titles %4d/%4d %6.2f%%  links %4d/%4d %6.2f%%  non-ASCII titles %3d/%3d %6.2f%%%s\n",
+      name.c_str(), t.documents, t.titlesExact, t.titles, pct(t.titlesExact, t.titles), t.linksExact, t.links,
+      pct(t.linksExact, t.links), t.nonAsciiExact, t.nonAscii, pct(t.nonAsciiExact, t.nonAscii),
+      ("  (" + std::to_string(t.skipped) + " skipped)").c_str());
 }
 
 // An address as the program keeps it: absolute ones as written, relative ones resolved against the base.
@@ -96,8 +97,8 @@ std::string Resolved(const std::string& base, const std::string& address) {
 }
 
 // The second reading: for every element named item or entry (as the reference counts them), the alternate
-// link of an entry (the first direct child link with an href whose rel is absent or "alternate", else the last
-// link with an href), resolved against xml:base; empty for RSS items. Nothing when expat cannot read the
+// link of an entry (the first direct child link with an href whose rel is absent or "alternate", else the
+// last link with an href), resolved against xml:base; empty for RSS items. Nothing when expat cannot read the
 // document.
 class TAlternateLinks {
  public:
@@ -221,8 +222,9 @@ int main(int argc, char** argv) {
     const std::string home = work.File("home-" + std::to_string(total.documents));
     fs::create_directories(home + "/data");
     fs::copy_file(FEEDWARDEN_SOURCE_DIR "/data/commonwords.dat", home + "/data/commonwords.dat");
-    std::ofstream(home + "/feedwarden.conf") << "[main]\nshowImages=0\n[rss]\nfeedCount=1\nfeed.0.url="
-                                              << server.Url("/doc/" + document) << "\nfeed.0.showAllArticles=1\n";
+    std::ofstream(home + "/feedwarden.conf")
+        << "[main]\nshowImages=0\n[rss]\nfeedCount=1\nfeed.0.url=" << server.Url("/doc/" + document)
+        << "\nfeed.0.showAllArticles=1\n";
     const fwtest::TCommandOutput run = fwtest::RunCommand("FEEDWARDEN_HOME='" + home + "' XDG_RUNTIME_DIR='" +
                                                           work.Path() + "' '" + scan + "' 2>/dev/null");
     std::vector<std::vector<std::string>> printed;
@@ -236,7 +238,8 @@ int main(int argc, char** argv) {
     std::set<std::string> seenTitles;
     std::set<std::string> seenLinks;
     const std::string feedUrl = server.Url("/doc/" + document);
-    std::optional<std::vector<std::string>> alternates = TAlternateLinks::Read(corpus + "/" + document, feedUrl);
+    std::optional<std::vector<std::string>> alternates =
+        TAlternateLinks::Read(corpus + "/" + document, feedUrl);
     if (alternates && alternates->size() != rows->second.size()) alternates.reset();
     size_t i = 0;  // the printed line to compare next
     for (size_t row = 0; row < rows->second.size(); ++row) {
@@ -244,7 +247,8 @@ int main(int argc, char** argv) {
       const std::string wantTitle = Spaced(fw::HtmlToText(ref.title, true));
       const std::string lastRuleLink = Resolved(feedUrl, Spaced(ref.link));
       const std::string wantLink = ref.entry && alternates ? Spaced((*alternates)[row]) : lastRuleLink;
-      const bool maySkip = (wantTitle.empty() && wantLink.empty()) || (!wantTitle.empty() && seenTitles.count(wantTitle)) ||
+      const bool maySkip = (wantTitle.empty() && wantLink.empty()) ||
+                           (!wantTitle.empty() && seenTitles.count(wantTitle)) ||
                            (!wantLink.empty() && seenLinks.count(wantLink));
       if (!wantTitle.empty()) seenTitles.insert(wantTitle);
       if (!wantLink.empty()) seenLinks.insert(wantLink);
@@ -252,7 +256,8 @@ int main(int argc, char** argv) {
       const std::string gotLink = i < printed.size() ? Spaced(printed[i][3]) : "(no item)";
       if (maySkip && !(gotTitle == wantTitle && gotLink == wantLink)) {
         ++tally.skipped;
-        if (verbose) std::printf("%s skipped: [%s] [%s]\n", document.c_str(), wantTitle.c_str(), wantLink.c_str());
+        if (verbose)
+          std::printf("%s skipped: [%s] [%s]\n", document.c_str(), wantTitle.c_str(), wantLink.c_str());
         continue;
       }
       ++tally.titles;
@@ -265,8 +270,11 @@ int main(int argc, char** argv) {
         ++tally.nonAscii;
         tally.nonAsciiExact += titleExact;
       }
-      if (verbose && !titleExact) std::printf("%s #%zu title: [%s] got [%s]\n", document.c_str(), i, wantTitle.c_str(), gotTitle.c_str());
-      if (verbose && gotLink != wantLink) std::printf("%s #%zu link: [%s] got [%s]\n", document.c_str(), i, wantLink.c_str(), gotLink.c_str());
+      if (verbose && !titleExact)
+        std::printf("%s #%zu title: [%s] got [%s]\n", document.c_str(), i, wantTitle.c_str(),
+                    gotTitle.c_str());
+      if (verbose && gotLink != wantLink)
+        std::printf("%s #%zu link: [%s] got [%s]\n", document.c_str(), i, wantLink.c_str(), gotLink.c_str());
       ++i;
     }
     for (TTally* t : {&byGroup[groupOf[document]], &total}) {
@@ -283,7 +291,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [group, tally] : byGroup) Print(group, tally);
   Print("all", total);
-  std::printf("links by the reference's own rule (an Atom entry's last link, any rel): %d/%d %.2f%%\n", total.linksLastRule,
-              total.links, total.links == 0 ? 100.0 : 100.0 * total.linksLastRule / total.links);
+  std::printf("links by the reference's own rule (an Atom entry's last link, any rel): %d/%d %.2f%%\n",
+              total.linksLastRule, total.links,
+              total.links == 0 ? 100.0 : 100.0 * total.linksLastRule / total.links);
   return 0;
 }

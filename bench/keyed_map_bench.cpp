@@ -44,7 +44,8 @@ std::vector<std::string> Probes() {
   std::vector<std::string> probes;
   std::mt19937 rng(11);
   const fw::TShortIntMap& map = BigMap();
-  for (int i = 0; i < 1024; ++i) probes.push_back(fw::LowerCase(map.KeyAt(static_cast<int32_t>(rng() % kWords))));
+  for (int i = 0; i < 1024; ++i)
+    probes.push_back(fw::LowerCase(map.KeyAt(static_cast<int32_t>(rng() % kWords))));
   return probes;
 }
 

@@ -241,8 +241,9 @@ class TReaders {
   fwtest::TTempDir work_;
   int folders_ = 0;
   bool peer_;
-  const std::string scan_ =
-      std::getenv("FEEDWARDEN_CYCLE_SCAN") != nullptr ? std::getenv("FEEDWARDEN_CYCLE_SCAN") : FEEDWARDEN_SCAN_BINARY;
+  const std::string scan_ = std::getenv("FEEDWARDEN_CYCLE_SCAN") != nullptr
+                                ? std::getenv("FEEDWARDEN_CYCLE_SCAN")
+                                : FEEDWARDEN_SCAN_BINARY;
 };
 
 int Lines(const std::string& text) {
@@ -316,7 +317,8 @@ int main(int argc, char** argv) {
     TFeedFarm slow(25, 100, 30, 25);
     if (wanted("latency")) {
       std::printf(
-          "latency: 100 feeds x 30 items on 25 servers, every answer after 25 ms; wall seconds of one cycle, 5 "
+          "latency: 100 feeds x 30 items on 25 servers, every answer after 25 ms; wall seconds of one cycle, "
+          "5 "
           "runs\n");
       Compare(readers, slow, 30, 5, false);
     }
@@ -324,8 +326,8 @@ int main(int argc, char** argv) {
       std::printf(
           "\nrequests per cycle over the same feeds, three cycles on one home or cache (every feed due each "
           "time)\n");
-      std::printf("  %-20s %6s %6s %6s %6s %6s %10s %9s\n", "", "GET", "HEAD", "cond", "304", "other", "per feed",
-                  "wall s");
+      std::printf("  %-20s %6s %6s %6s %6s %6s %10s %9s\n", "", "GET", "HEAD", "cond", "304", "other",
+                  "per feed", "wall s");
       const std::string home = readers.NewHome(slow.urls);
       for (const char* label : {"feedwarden cycle 1", "feedwarden cycle 2", "feedwarden cycle 3"}) {
         slow.ResetCounts();
@@ -346,12 +348,14 @@ int main(int argc, char** argv) {
   if (!wanted("cpu") && !wanted("kept")) return 0;
   TFeedFarm fast(4, 200, 50, 0);
   if (wanted("cpu")) {
-    std::printf("\ncpu: 200 feeds x 50 items on 4 servers, no delay; user+sys seconds of one cycle, 5 runs\n");
+    std::printf(
+        "\ncpu: 200 feeds x 50 items on 4 servers, no delay; user+sys seconds of one cycle, 5 runs\n");
     Compare(readers, fast, 50, 5, true);
   }
   if (wanted("kept")) {
     std::printf(
-        "\nkept: feedwarden-scan user+sys seconds over the same 200 feeds, the home keeping N other articles, "
+        "\nkept: feedwarden-scan user+sys seconds over the same 200 feeds, the home keeping N other "
+        "articles, "
         "3 runs;\n  the cycle: the same less a run with every feed inactive\n");
     std::vector<double> few, many, fewCycle, manyCycle;
     for (int r = 0; r < 3; ++r) {
@@ -366,8 +370,10 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-16s %16s %16s %9s\n", "", "20,000 kept", "2,000 kept", "ratio");
     std::printf("  %-16s %16.3f %16.3f %9.2f\n", "process, min", Min(many), Min(few), Min(many) / Min(few));
-    std::printf("  %-16s %16.3f %16.3f %9.2f\n", "process, median", Median(many), Median(few), Median(many) / Median(few));
-    std::printf("  %-16s %16.3f %16.3f %9.2f\n", "cycle, min", Min(manyCycle), Min(fewCycle), Min(manyCycle) / Min(fewCycle));
+    std::printf("  %-16s %16.3f %16.3f %9.2f\n", "process, median", Median(many), Median(few),
+                Median(many) / Median(few));
+    std::printf("  %-16s %16.3f %16.3f %9.2f\n", "cycle, min", Min(manyCycle), Min(fewCycle),
+                Min(manyCycle) / Min(fewCycle));
     std::printf("  %-16s %16.3f %16.3f %9.2f\n", "cycle, median", Median(manyCycle), Median(fewCycle),
                 Median(manyCycle) / Median(fewCycle));
   }

@@ -59,7 +59,8 @@ void BM_SaveReadingList20k(benchmark::State& st) {
     h.state.readingListHash = 0;  // written whatever the last save wrote
     fw::SaveReadingList(h.state);
   }
-  st.counters["MB"] = static_cast<double>(std::filesystem::file_size(fw::ReadingListPath(h.state.folders))) / 1e6;
+  st.counters["MB"] =
+      static_cast<double>(std::filesystem::file_size(fw::ReadingListPath(h.state.folders))) / 1e6;
 }
 BENCHMARK(BM_SaveReadingList20k)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -3,9 +3,9 @@
 //
 // A learned state is built the way use builds one: rated articles, each adding links between all its words.
 // Words are drawn with a Zipf-like skew (a few words are frequent, most are rare), so frequent words carry
-// many links; positions are shuffled so that common words are not stored together. The re-rated articles of the
-// learning benchmark are part of the state (they were learned once already). They are on one subject: each
-// takes its distinct words from a pool of twice as many, so together they link every pair of the pool (a
+// many links; positions are shuffled so that common words are not stored together. The re-rated articles of
+// the learning benchmark are part of the state (they were learned once already). They are on one subject:
+// each takes its distinct words from a pool of twice as many, so together they link every pair of the pool (a
 // dense corner of the state, about 360,000 links for the large state). The remaining links come from small
 // rated articles of 10 words until the state holds the wanted number of links.
 #include <benchmark/benchmark.h>
@@ -17,8 +17,8 @@
 #include <set>
 
 #include "core/app_state.h"
-#include "helpers/literal_relevance.h"
 #include "core/null_frontend.h"
+#include "helpers/literal_relevance.h"
 #include "relevance/learning.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/relevance_model.h"
@@ -172,18 +172,28 @@ void LearnBenchmark(benchmark::State& bench, TBenchState& b, bool plain) {
   bench.counters["links"] = static_cast<double>(b.state.wordLinks.size());
 }
 
-void BM_OverallRelevance_2000Words_2MLinks(benchmark::State& bench) { ScoreBenchmark(bench, Large(), false); }
+void BM_OverallRelevance_2000Words_2MLinks(benchmark::State& bench) {
+  ScoreBenchmark(bench, Large(), false);
+}
 BENCHMARK(BM_OverallRelevance_2000Words_2MLinks)->Unit(benchmark::kMillisecond);
 
-void BM_ApplyPendingRatings_100x300Words_2MLinks(benchmark::State& bench) { LearnBenchmark(bench, Large(), false); }
+void BM_ApplyPendingRatings_100x300Words_2MLinks(benchmark::State& bench) {
+  LearnBenchmark(bench, Large(), false);
+}
 BENCHMARK(BM_ApplyPendingRatings_100x300Words_2MLinks)->Unit(benchmark::kMillisecond);
 
-void BM_OverallRelevance_200kLinks_Indexed(benchmark::State& bench) { ScoreBenchmark(bench, Small(false), false); }
+void BM_OverallRelevance_200kLinks_Indexed(benchmark::State& bench) {
+  ScoreBenchmark(bench, Small(false), false);
+}
 BENCHMARK(BM_OverallRelevance_200kLinks_Indexed)->Unit(benchmark::kMillisecond);
-void BM_OverallRelevance_200kLinks_PlainSearch(benchmark::State& bench) { ScoreBenchmark(bench, Small(true), true); }
+void BM_OverallRelevance_200kLinks_PlainSearch(benchmark::State& bench) {
+  ScoreBenchmark(bench, Small(true), true);
+}
 BENCHMARK(BM_OverallRelevance_200kLinks_PlainSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ApplyPendingRatings_200kLinks_Indexed(benchmark::State& bench) { LearnBenchmark(bench, Small(false), false); }
+void BM_ApplyPendingRatings_200kLinks_Indexed(benchmark::State& bench) {
+  LearnBenchmark(bench, Small(false), false);
+}
 BENCHMARK(BM_ApplyPendingRatings_200kLinks_Indexed)->Unit(benchmark::kMillisecond);
 void BM_ApplyPendingRatings_200kLinks_PlainSearch(benchmark::State& bench) {
   LearnBenchmark(bench, Small(true), true);

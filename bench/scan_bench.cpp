@@ -97,7 +97,6 @@ long PeakRssKiB() {
   return 0;
 }
 
-
 // An article as a feed gives it, with the figure admission gave it.
 fw::TItem ListedArticle(const std::string& id, int32_t relevance) {
   fw::TItem a;

@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,9 +18,9 @@
 #include "core/data_files.h"
 #include "core/file_util.h"
 #include "core/home_folder.h"
+#include "core/null_frontend.h"
 #include "core/reading_list.h"
 #include "helpers/temp_dir.h"
-#include "core/null_frontend.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/qt_frontend.h"
@@ -57,7 +57,9 @@ fw::TItem BenchArticle(int i) {
 }
 
 struct TWindowRig {
-  TWindowRig() : frontend(dialogs, splash), state(frontend), window(state, dialogs) { frontend.SetMainWindow(&window); }
+  TWindowRig() : frontend(dialogs, splash), state(frontend), window(state, dialogs) {
+    frontend.SetMainWindow(&window);
+  }
   TSilentDialogs dialogs;
   fw::TfrmSplashScreen splash;
   fw::TQtFrontend frontend;
@@ -93,7 +95,8 @@ void BM_RebuildArticleGridUnfiltered(benchmark::State& s) {
 BENCHMARK(BM_RebuildArticleGridUnfiltered)->Unit(benchmark::kMillisecond);
 
 // 500 feeds and 50,000 articles spread over them: the feed panel's names and counts and the list's rows
-// rebuilt together, as after every hand-over of new articles. With a feed chosen only its articles are listed.
+// rebuilt together, as after every hand-over of new articles. With a feed chosen only its articles are
+// listed.
 void BM_RebuildFeedPanelAndGrid(benchmark::State& s) {
   TWindowRig rig;
   constexpr int kFeeds = 500;
@@ -132,13 +135,15 @@ class THeavyHome {
     fw::TNullFrontend quiet;
     fw::TAppState state(quiet);
     state.folders = fw::PrepareHomeFolder(dir_.Path(), FEEDWARDEN_SOURCE_DIR "/data");
-    dir_.Write("feedwarden.conf", "[main]\ncheckForNewVersion=false\nmaxWordWeight=100\n[rss]\nfeedCount=0\n");
+    dir_.Write("feedwarden.conf",
+               "[main]\ncheckForNewVersion=false\nmaxWordWeight=100\n[rss]\nfeedCount=0\n");
     constexpr int kWords = 100000;
     for (int i = 0; i < kWords; ++i) state.wordWeights.Add(Word(i), static_cast<int8_t>(i % 41 - 20));
     state.wordLinks.reserve(2000000);
     for (int i = 0; i < kWords; ++i) {
       for (int j = 1; j <= 20; ++j) {
-        state.wordLinks.push_back(fw::TWordLink{i, (i + j * 4099) % kWords, static_cast<int8_t>(j - 10 == 0 ? 1 : j - 10)});
+        state.wordLinks.push_back(
+            fw::TWordLink{i, (i + j * 4099) % kWords, static_cast<int8_t>(j - 10 == 0 ? 1 : j - 10)});
       }
     }
     state.wordWeightsChanged = true;
@@ -185,9 +190,15 @@ void BM_StartUpToShownWindow(benchmark::State& s) {
     s.ResumeTiming();
   }
 }
-BENCHMARK(BM_StartUpToShownWindow)->Arg(0)->Arg(20000)->ArgName("listed")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpToShownWindow)
+    ->Arg(0)
+    ->Arg(20000)
+    ->ArgName("listed")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
-// The offscreen platform says on every window that it cannot raise it or pass size hints on; that is noise here.
+// The offscreen platform says on every window that it cannot raise it or pass size hints on; that is noise
+// here.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (message.startsWith("This plugin does not support")) return;
   fprintf(stderr, "%s\n", qPrintable(message));

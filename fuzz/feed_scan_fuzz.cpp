@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fwfuzz::TQuietFrontend frontend;
   const fw::TFolders& folders = fwfuzz::FuzzHome();
-  fwfuzz::WriteBytes(folders.tempDir + "/temp.xml", std::string_view(reinterpret_cast<const char*>(data), size));
+  fwfuzz::WriteBytes(folders.tempDir + "/temp.xml",
+                     std::string_view(reinterpret_cast<const char*>(data), size));
 
   fw::TAppState state(frontend);
   state.folders = folders;

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "core/app_state.h"
-#include "core/null_frontend.h"
 #include "core/home_folder.h"
+#include "core/null_frontend.h"
 
 namespace fwfuzz {
 

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fw::IsValidUtf8(decoded.text)) __builtin_trap();
   if (decoded.encoding.empty()) __builtin_trap();
   const bool plain = charset.empty() && bytes.substr(0, 5) != "<?xml" && bytes.substr(0, 1) != "\xEF" &&
-                     bytes.substr(0, 1) != "\xFF" && bytes.substr(0, 1) != "\xFE" && bytes.substr(0, 2) != std::string_view("<\0", 2) &&
+                     bytes.substr(0, 1) != "\xFF" && bytes.substr(0, 1) != "\xFE" &&
+                     bytes.substr(0, 2) != std::string_view("<\0", 2) &&
                      bytes.substr(0, 1) != std::string_view("\0", 1);
   if (plain && fw::IsValidUtf8(bytes) && decoded.text != bytes) __builtin_trap();
   return 0;

@@ -46,7 +46,7 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
   CutDescription(item.description);
   const std::string text = HtmlToText(item.title + " " + item.description, false);
   const bool known = context.knownArticles != nullptr ? context.knownArticles->Contains(item)
-                                                     : IsDuplicate(item, state.articles);
+                                                      : IsDuplicate(item, state.articles);
   if (known || IsDuplicate(item, newArticles)) {
     state.Log("Duplicate URL " + item.link + " found, ignoring it", true);
     return;

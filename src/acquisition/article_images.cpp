@@ -48,7 +48,8 @@ class TTempPictures {
                 TAppState& state) {
     if (bytes_ + need <= limit) return true;
     const std::set<int32_t> inUse = listed();
-    std::sort(files_.begin(), files_.end(), [](const TFile& a, const TFile& b) { return a.written < b.written; });
+    std::sort(files_.begin(), files_.end(),
+              [](const TFile& a, const TFile& b) { return a.written < b.written; });
     for (auto it = files_.begin(); it != files_.end() && bytes_ + need > limit;) {
       if (inUse.count(PictureNumber(it->name)) != 0) {
         ++it;
@@ -56,7 +57,8 @@ class TTempPictures {
       }
       const std::string path = JoinPath(dir_, it->name);
       if (DeleteFile(path)) {
-        state.Log("Deleted " + path + ", the picture of no listed article, to make room for new pictures", true);
+        state.Log("Deleted " + path + ", the picture of no listed article, to make room for new pictures",
+                  true);
         bytes_ -= it->bytes;
         it = files_.erase(it);
       } else {
@@ -148,7 +150,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
   const auto wanted = [&](size_t i) -> std::optional<std::pair<std::string, std::string>> {
     TLock lock(state.articleListLock);
     const TItem& a = state.articles[i];
-    if (a.imageNumber != 0 || !(settings.downloadImages ? MayBePicture(a.imageUrl) : IsImageUrl(a.imageUrl))) {
+    if (a.imageNumber != 0 ||
+        !(settings.downloadImages ? MayBePicture(a.imageUrl) : IsImageUrl(a.imageUrl))) {
       return std::nullopt;
     }
     if (settings.downloadImages && cycle.tried.count(a.id) != 0) return std::nullopt;
@@ -224,7 +227,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
       }
       // Room for this download and the others of the round.
       const int64_t need = pass.maxPictureBytes * static_cast<int64_t>(round.size() + 1);
-      if (!temp->MakeRoom(need, pass.maxTempBytes, [&state] { return ListedPictures(state); }, state)) {
+      if (!temp->MakeRoom(
+              need, pass.maxTempBytes, [&state] { return ListedPictures(state); }, state)) {
         stop = "The pictures in " + state.folders.tempDir + " take " + std::to_string(temp->Bytes() >> 20) +
                " MiB, all of listed articles; no more pictures are fetched until there is room";
         break;

@@ -39,7 +39,9 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // What one request brings back.
 struct TResponse {
@@ -362,7 +364,15 @@ std::string EncodeUrl(std::string_view url) {
     const auto c = static_cast<unsigned char>(url[i]);
     bool encode = c <= 0x20 || c >= 0x7F;
     switch (c) {
-      case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+      case '"':
+      case '<':
+      case '>':
+      case '\\':
+      case '^':
+      case '`':
+      case '{':
+      case '|':
+      case '}':
         encode = true;
         break;
       case '%':
@@ -455,15 +465,18 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
     std::vector<std::string> conditions;
     if (!sent.etag.empty()) conditions.push_back("If-None-Match: " + sent.etag);
     if (!sent.lastModified.empty()) conditions.push_back("If-Modified-Since: " + sent.lastModified);
-    const TResponse& response = client->Perform(url, static_cast<long>(totalMs), options.pictureTypeOnly, conditions,
-                                                checkModified ? lastRefresh : 0, checkModified);
+    const TResponse& response = client->Perform(url, static_cast<long>(totalMs), options.pictureTypeOnly,
+                                                conditions, checkModified ? lastRefresh : 0, checkModified);
     if (options.received != nullptr) {
       *options.received = response.unchanged ? sent : ValidatorsOf(response, sent);
     }
     if (response.notModified || response.unchanged) {
       TMsTime modified = 0;
-      const bool dated = ParseHttpDate(response.lastModified, modified) || ParseHttpDate(sent.lastModified, modified);
-      say(url + (dated ? " last modified on " + FormatLocalDateTime(MsTimeToDateTime(modified)) : " not modified") +
+      const bool dated =
+          ParseHttpDate(response.lastModified, modified) || ParseHttpDate(sent.lastModified, modified);
+      say(url +
+              (dated ? " last modified on " + FormatLocalDateTime(MsTimeToDateTime(modified))
+                     : " not modified") +
               ", lastRefresh=" + FormatLocalDateTime(MsTimeToDateTime(lastRefresh)) + " so not downloading",
           false);
       return kNotDownloading;

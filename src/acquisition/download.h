@@ -69,7 +69,8 @@ struct TDownloadOptions {
   // When set, receives the validators of a document fetched or found unchanged (what was sent, updated by
   // what the server answered).
   THttpValidators* received = nullptr;
-  // When set, receives the Retry-After of a 429 or 503 answer in ms from now (at most kMaxRetryAfterMs), or -1.
+  // When set, receives the Retry-After of a 429 or 503 answer in ms from now (at most kMaxRetryAfterMs), or
+  // -1.
   int64_t* retryAfterMs = nullptr;
   // When set, the call's log lines go here instead of into the log.
   std::vector<TLogLine>* log = nullptr;

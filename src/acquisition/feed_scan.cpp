@@ -25,7 +25,8 @@ TMsTime CopyTime(const TFeed& feed) {
 
 }  // namespace
 
-TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& feed, const std::string& fileName) {
+TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& feed,
+                     const std::string& fileName) {
   TFeedFetch fetch;
   fetch.url = feed.url;
   fetch.fileName = fileName;

@@ -11,10 +11,10 @@ namespace fw {
 
 // A feed's download, made on any thread ahead of its scan: what DownloadFile said and what the scan needs.
 struct TFeedFetch {
-  std::string url;          // the feed's address when the download was asked for
-  std::string fileName;     // in tempDir
-  std::string result;       // as DownloadFile's
-  std::string charset;      // of the HTTP Content-Type
+  std::string url;       // the feed's address when the download was asked for
+  std::string fileName;  // in tempDir
+  std::string result;    // as DownloadFile's
+  std::string charset;   // of the HTTP Content-Type
   THttpValidators validators;
   int64_t retryAfterMs = -1;
   TMsTime started = 0;
@@ -23,7 +23,8 @@ struct TFeedFetch {
 
 // Downloads the feed into tempDir/fileName: one conditional GET with the feed's validators, unless its scan
 // time was reset to 0 (a fresh copy) or it never had a successful download. Logs nothing itself.
-TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& feed, const std::string& fileName);
+TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& feed,
+                     const std::string& fileName);
 
 // When the feed may be downloaded again: its server's Retry-After, or after failed downloads in a row a wait
 // that doubles with each (one minute after the second, at most kMaxBackOffMs); 0 when at once.

@@ -29,7 +29,8 @@ std::string HostOf(std::string_view url) {
   return host;
 }
 
-TFetchPool::TFetchPool(size_t threads, size_t perHost) : maxThreads_(std::max<size_t>(threads, 1)), perHost_(std::max<size_t>(perHost, 1)) {}
+TFetchPool::TFetchPool(size_t threads, size_t perHost)
+    : maxThreads_(std::max<size_t>(threads, 1)), perHost_(std::max<size_t>(perHost, 1)) {}
 
 TFetchPool::~TFetchPool() {
   {

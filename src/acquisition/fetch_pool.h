@@ -50,7 +50,7 @@ class TFetchPool {
   const size_t maxThreads_;
   const size_t perHost_;
   std::mutex mutex_;
-  std::condition_variable work_;  // a job queued, or the pool stopping
+  std::condition_variable work_;     // a job queued, or the pool stopping
   std::condition_variable jobDone_;  // a job done
   std::deque<TJob> queue_;
   std::map<std::string, size_t> running_;  // jobs running per server

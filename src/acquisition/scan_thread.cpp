@@ -27,7 +27,8 @@ enum class TFeedTurn { Inactive, ScannedRecently, Waiting, Due };
 // waiting after failed downloads or for its server's Retry-After.
 TFeedTurn TurnOf(const TFeed& feed, const TSettings& settings, TMsTime now) {
   if (!feed.active) return TFeedTurn::Inactive;
-  if (!settings.continuousScan && now - feed.lastRefresh < static_cast<int64_t>(feed.refreshInterval) * 1000) {
+  if (!settings.continuousScan &&
+      now - feed.lastRefresh < static_cast<int64_t>(feed.refreshInterval) * 1000) {
     return TFeedTurn::ScannedRecently;
   }
   if (settings.downloadFeeds && now < feed.retryAfter) return TFeedTurn::Waiting;
@@ -280,8 +281,9 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
                    FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh)));
         continue;
       case TFeedTurn::Waiting:
-        state_.Log("Ignoring feed " + feed.url + " until " + FormatLocalDateTime(MsTimeToDateTime(feed.retryAfter)) +
-                       " after " + std::to_string(feed.failedDownloads) + " failed download" +
+        state_.Log("Ignoring feed " + feed.url + " until " +
+                       FormatLocalDateTime(MsTimeToDateTime(feed.retryAfter)) + " after " +
+                       std::to_string(feed.failedDownloads) + " failed download" +
                        (feed.failedDownloads == 1 ? "" : "s"),
                    true);
         continue;
@@ -365,7 +367,8 @@ void TMainThread::WaitForIdle(int64_t ms) {
     {
       // A close wakes the wait at once.
       std::unique_lock lock(wakeMutex_);
-      wake_.wait_for(lock, std::chrono::milliseconds(timing_.idleWaitMs), [this] { return terminate_.load(); });
+      wake_.wait_for(lock, std::chrono::milliseconds(timing_.idleWaitMs),
+                     [this] { return terminate_.load(); });
     }
     ui.SetBusyCursor(false);
   }

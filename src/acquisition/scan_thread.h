@@ -15,17 +15,17 @@ struct TPictureCycle;
 
 // The pauses of the cycle; tests and the long-run check shorten them.
 struct TScanTiming {
-  int pauseSteps = 30;      // the pause between passes, in steps
-  int64_t stepMs = 1000;    // one pause step; a rescan request or termination is noticed per step
+  int pauseSteps = 30;        // the pause between passes, in steps
+  int64_t stepMs = 1000;      // one pause step; a rescan request or termination is noticed per step
   int64_t idleWaitMs = 2500;  // one round of waiting for the user to be idle
 };
 
 // The cycle: scan pass, pictures, learning pass, kept-article save, the periodic quiet data save (on the main
-// thread) followed by the reading-list save, then a pause that a rescan request cuts short. Requests of the windows on the learned data
-// (learnedDataRequests) are carried out before each feed and within a step of the pause. Every error of a
-// cycle is logged and the next cycle starts after the pause. Feeds, settings and keyword sets are copied
-// under configLock at the start of each feed, so the configuration window may edit them at any time; no lock
-// is held while the thread waits for the main thread.
+// thread) followed by the reading-list save, then a pause that a rescan request cuts short. Requests of the
+// windows on the learned data (learnedDataRequests) are carried out before each feed and within a step of the
+// pause. Every error of a cycle is logged and the next cycle starts after the pause. Feeds, settings and
+// keyword sets are copied under configLock at the start of each feed, so the configuration window may edit
+// them at any time; no lock is held while the thread waits for the main thread.
 class TMainThread {
  public:
   explicit TMainThread(TAppState& state, TScanTiming timing = {});

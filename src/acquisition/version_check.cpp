@@ -16,7 +16,8 @@ bool NewerVersionAvailable(const std::string& url, const TProxyInfo& proxy, doub
   const size_t to = body.find('<', from);
   const std::string text = to == std::string::npos ? std::string() : body.substr(from, to - from);
   double version = 0;
-  if (!TryStrToFloat(text, version)) throw EConvertError("'" + text + "' is not a valid floating point value");
+  if (!TryStrToFloat(text, version))
+    throw EConvertError("'" + text + "' is not a valid floating point value");
   return version > currentVersion;
 }
 
@@ -27,8 +28,9 @@ void RunVersionCheck(TAppState& state) {
   ui.ShowProgress("Checking for new version", 0);
   try {
     if (NewerVersionAvailable(s.versionCheckUrl, s.proxyInfo, kAppVersion) &&
-        ui.AskYesNo("A newer version of this program is available.  Do you want to visit the web site now so you "
-                    "can download the most recent version?")) {
+        ui.AskYesNo(
+            "A newer version of this program is available.  Do you want to visit the web site now so you "
+            "can download the most recent version?")) {
       ui.OpenUrl(s.downloadPageUrl);
     }
   } catch (const std::exception&) {

@@ -30,8 +30,10 @@ constexpr const char* kHelp =
     "Usage: feedwarden-scan [--help | --version | --export-learned FILE | --import-learned FILE]\n"
     "\n"
     "Runs one Feedwarden scan cycle without a window: every active feed is downloaded and its new articles\n"
-    "are admitted as the desktop program would admit them (show-all feeds, keyword sets, learned relevance);\n"
-    "then pictures are fetched, pending ratings are learned, kept articles, the learned data and the reading\n"
+    "are admitted as the desktop program would admit them (show-all feeds, keyword sets, learned "
+    "relevance);\n"
+    "then pictures are fetched, pending ratings are learned, kept articles, the learned data and the "
+    "reading\n"
     "list (the articles listed for keepUnreadDays days) are saved, and the configuration's scan times are\n"
     "updated. At its end temp/ of the home folder keeps only the pictures of the articles it printed and of\n"
     "those the reading list holds (with saveXml on, also whatever temp/ held before).\n"
@@ -46,7 +48,8 @@ constexpr const char* kHelp =
     "Tabs and line breaks inside a field become spaces.\n"
     "\n"
     "--export-learned FILE writes everything Feedwarden has learned (both relevance models and the common\n"
-    "words they were learned with) to FILE and ends without scanning. --import-learned FILE replaces what is\n"
+    "words they were learned with) to FILE and ends without scanning. --import-learned FILE replaces what "
+    "is\n"
     "learned with such a file, after keeping the current learned data in data/backup of the home folder; a\n"
     "damaged or foreign file changes nothing.\n"
     "\n"
@@ -132,8 +135,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (fw::DesktopProgramRunning()) {
-    std::cerr << "feedwarden-scan: the Feedwarden desktop program is running in this session; it scans the feeds "
-                 "itself. Close it first.\n";
+    std::cerr
+        << "feedwarden-scan: the Feedwarden desktop program is running in this session; it scans the feeds "
+           "itself. Close it first.\n";
     return 2;
   }
   // One program at a time on a home folder: another feedwarden-scan (a timer that fired twice) or the desktop
@@ -190,8 +194,8 @@ int main(int argc, char** argv) {
   }
   for (const fw::TItem& a : state.articles) {
     if (before.count(a.id)) continue;
-    std::cout << a.relevance << '\t' << Field(a.reason) << '\t' << Field(fw::HtmlToText(a.title, true)) << '\t'
-              << Field(a.link) << '\t' << Field(a.imageUrl) << '\n';
+    std::cout << a.relevance << '\t' << Field(a.reason) << '\t' << Field(fw::HtmlToText(a.title, true))
+              << '\t' << Field(a.link) << '\t' << Field(a.imageUrl) << '\n';
   }
   return saved ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// The process-wide state: settings, lists, learned data, flags, locks and time stamps, owned for the whole run.
+// The process-wide state: settings, lists, learned data, flags, locks and time stamps, owned for the whole
+// run.
 #pragma once
 
 #include <atomic>
@@ -112,9 +113,10 @@ struct TFolders {
 struct TLearnedDataRequests {
   TMutex lock;  // guards the members below; held only to move them in or out
   std::vector<std::string> forgetWords FW_GUARDED_BY(lock);
-  std::shared_ptr<TLearnedData> replacement FW_GUARDED_BY(lock);  // an import waiting to replace what is learned
-  std::string replacementSource FW_GUARDED_BY(lock);              // where it was read from, for the log
-  bool rescore FW_GUARDED_BY(lock) = false;                       // the active model or its threshold changed
+  std::shared_ptr<TLearnedData> replacement
+      FW_GUARDED_BY(lock);                            // an import waiting to replace what is learned
+  std::string replacementSource FW_GUARDED_BY(lock);  // where it was read from, for the log
+  bool rescore FW_GUARDED_BY(lock) = false;           // the active model or its threshold changed
 };
 
 // Owned by the main window (or the headless front end) for the whole run. Which lock guards what:

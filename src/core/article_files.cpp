@@ -37,7 +37,6 @@ std::string FormatTimestamp(TDateTime dt) {
   return buf;
 }
 
-
 // The description as stored: every "{CR}" back to CR and every "{LF}" to LF, in any letter case, as replacing
 // the one and then the other would give (neither can form or break the other), in one pass: a long list of
 // articles loads about as fast as it is read.
@@ -180,7 +179,8 @@ void LoadKeptArticles(TAppState& state) {
       loaded.push_back(std::move(a));
     } catch (const EError& e) {
       state.unreadableArticleFiles.push_back(name);
-      state.frontend->ShowMessage("Error loading kept article " + name + " - " + ErrorKindName(e) + ": " + e.what());
+      state.frontend->ShowMessage("Error loading kept article " + name + " - " + ErrorKindName(e) + ": " +
+                                  e.what());
     }
   }
   AppendArticles(state.articles, loaded, state.articleListLock);

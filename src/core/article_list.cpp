@@ -64,7 +64,9 @@ std::string LinkGuidKey(const TItem& article) {
   return std::to_string(article.link.size()) + ':' + article.link + article.guid;
 }
 
-bool Untitled(const TItem& article) { return article.title.empty() && article.link.empty(); }
+bool Untitled(const TItem& article) {
+  return article.title.empty() && article.link.empty();
+}
 
 bool SameArticle(const TItem& a, const TItem& b) {
   if (!a.title.empty() && a.title == b.title) return true;
@@ -130,12 +132,15 @@ void AppendArticles(Items& articles, const Items& batch, TRecursiveMutex& articl
 
 void AppendArticles(Items& articles, Items&& batch, TRecursiveMutex& articleListLock) {
   TLock lock(articleListLock);
-  articles.insert(articles.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+  articles.insert(articles.end(), std::make_move_iterator(batch.begin()),
+                  std::make_move_iterator(batch.end()));
 }
 
 namespace {
 
-bool MoreRelevant(const TItem& a, const TItem& b) { return a.relevance > b.relevance; }
+bool MoreRelevant(const TItem& a, const TItem& b) {
+  return a.relevance > b.relevance;
+}
 
 }  // namespace
 

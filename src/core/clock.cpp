@@ -39,15 +39,16 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 TMsTime MsTimeNow() {
   if (TestClock()) return TestClock()();
   const auto now = std::chrono::system_clock::now();
-  const int64_t utcMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  const int64_t utcMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   const std::time_t seconds = static_cast<std::time_t>(utcMs / 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
   return utcMs + static_cast<int64_t>(local.tm_gmtoff) * 1000;
 }
 
-TDateTime DateTimeNow() { return MsTimeToDateTime(MsTimeNow()); }
+TDateTime DateTimeNow() {
+  return MsTimeToDateTime(MsTimeNow());
+}
 
 TDateTime MsTimeToDateTime(TMsTime ms) {
   return kUnixEpochAsDateTime + static_cast<double>(ms) / static_cast<double>(kMsPerDay);
@@ -96,6 +97,8 @@ std::string FormatLocalDateTime(TDateTime dt) {
   return std::string(buf, n);
 }
 
-void SetClockForTesting(std::function<TMsTime()> clock) { TestClock() = std::move(clock); }
+void SetClockForTesting(std::function<TMsTime()> clock) {
+  TestClock() = std::move(clock);
+}
 
 }  // namespace fw

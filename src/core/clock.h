@@ -1,4 +1,5 @@
-// The program's two time forms: ms-time (local-clock milliseconds since 1970) and TDateTime (days since 1899-12-30).
+// The program's two time forms: ms-time (local-clock milliseconds since 1970) and TDateTime (days since
+// 1899-12-30).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,8 @@ TDateTimeParts DecodeDateTime(TDateTime dt);
 // The date and time in the user's locale (the short date and long time format).
 std::string FormatLocalDateTime(TDateTime dt);
 
-// Tests replace the clock; an empty function restores the real one. Not for use while other threads read the clock.
+// Tests replace the clock; an empty function restores the real one. Not for use while other threads read the
+// clock.
 void SetClockForTesting(std::function<TMsTime()> clock);
 
 }  // namespace fw

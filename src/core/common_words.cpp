@@ -7,7 +7,9 @@
 namespace fw {
 namespace {
 
-bool Less(const std::string& a, std::string_view b) { return CompareText(a, b) < 0; }
+bool Less(const std::string& a, std::string_view b) {
+  return CompareText(a, b) < 0;
+}
 
 }  // namespace
 
@@ -28,9 +30,8 @@ void TCommonWords::Assign(std::vector<std::string> words) {
 }
 
 bool TCommonWords::Contains(std::string_view word) const {
-  return std::binary_search(words_.begin(), words_.end(), word, [](const auto& a, const auto& b) {
-    return CompareText(a, b) < 0;
-  });
+  return std::binary_search(words_.begin(), words_.end(), word,
+                            [](const auto& a, const auto& b) { return CompareText(a, b) < 0; });
 }
 
 }  // namespace fw

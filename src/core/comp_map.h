@@ -1,4 +1,5 @@
-// TCompMap: text to 64-bit integer, in insertion order (the links of recently shown articles and their times).
+// TCompMap: text to 64-bit integer, in insertion order (the links of recently shown articles and their
+// times).
 #pragma once
 
 #include "core/keyed_map.h"

@@ -52,29 +52,41 @@ class TReader {
   const TIniProfile& profile_;
 };
 
-std::string FeedKey(size_t n, const char* field) { return "feed." + std::to_string(n) + "." + field; }
+std::string FeedKey(size_t n, const char* field) {
+  return "feed." + std::to_string(n) + "." + field;
+}
 
 // What the scans of feed n learned of its server: when it was last downloaded in full (when this run knows
 // it), the validators of that copy, the failures in a row and the time before which it is not tried again.
-// Texts that may begin and end with quotes of their own (an ETag, a title) are written in single quotes, since
-// the reader takes one pair of surrounding quotes off.
-std::string Quoted(const std::string& text) { return text.empty() ? "" : "'" + text + "'"; }
+// Texts that may begin and end with quotes of their own (an ETag, a title) are written in single quotes,
+// since the reader takes one pair of surrounding quotes off.
+std::string Quoted(const std::string& text) {
+  return text.empty() ? "" : "'" + text + "'";
+}
 void WriteScanState(TIniProfile& profile, size_t n, const TFeed& feed) {
   profile.WriteString(kRss, FeedKey(n, "title"), Quoted(feed.title));
   profile.WriteString(kRss, FeedKey(n, "siteUrl"), feed.siteUrl);
   profile.WriteString(kRss, FeedKey(n, "lastError"), Quoted(feed.lastError));
   if (feed.lastDownload) {
-    profile.WriteString(kRss, FeedKey(n, "lastDownload"), FormatGeneralFloat(static_cast<double>(*feed.lastDownload)));
+    profile.WriteString(kRss, FeedKey(n, "lastDownload"),
+                        FormatGeneralFloat(static_cast<double>(*feed.lastDownload)));
   }
   profile.WriteString(kRss, FeedKey(n, "etag"), Quoted(feed.validators.etag));
   profile.WriteString(kRss, FeedKey(n, "lastModified"), feed.validators.lastModified);
   profile.WriteString(kRss, FeedKey(n, "failedDownloads"), std::to_string(feed.failedDownloads));
-  profile.WriteString(kRss, FeedKey(n, "retryAfter"), FormatGeneralFloat(static_cast<double>(feed.retryAfter)));
+  profile.WriteString(kRss, FeedKey(n, "retryAfter"),
+                      FormatGeneralFloat(static_cast<double>(feed.retryAfter)));
 }
-std::string SetKey(size_t n, const char* field) { return "keywordSet." + std::to_string(n) + "." + field; }
-const char* FlagValue(bool on) { return on ? "true" : "false"; }
+std::string SetKey(size_t n, const char* field) {
+  return "keywordSet." + std::to_string(n) + "." + field;
+}
+const char* FlagValue(bool on) {
+  return on ? "true" : "false";
+}
 
-int32_t Percent(size_t n, size_t count) { return static_cast<int32_t>((n + 1) * 100 / count); }
+int32_t Percent(size_t n, size_t count) {
+  return static_cast<int32_t>((n + 1) * 100 / count);
+}
 
 // The frame both saves share: progress and a log line at the start, the hourglass, the interval picker
 // hidden, the file read afresh (so lines edited by hand meanwhile survive); at the end, whatever happens, the
@@ -124,7 +136,8 @@ std::vector<std::string> DecodeConfigList(const std::string& value) {
 
 // A feed or keyword-set count. Each entry a saved file describes has at least one line of its own, so a
 // count beyond the file's lines comes from damage and would only make millions of empty entries.
-static int32_t BoundedCount(TAppState& state, const TIniProfile& profile, const char* section, const char* key) {
+static int32_t BoundedCount(TAppState& state, const TIniProfile& profile, const char* section,
+                            const char* key) {
   const int32_t count = std::max(0, TReader(profile).Integer(section, key, 0));
   const auto lines = static_cast<int32_t>(std::min<size_t>(profile.LineCount(), INT32_MAX));
   if (count <= lines) return count;
@@ -272,7 +285,8 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
       profile.WriteString(kRss, FeedKey(n, "showAllArticles"), feed.showAllArticles ? "1" : "0");
       profile.WriteString(kRss, FeedKey(n, "keywordSets"), EncodeConfigList(feed.keywordSets));
       profile.WriteString(kRss, FeedKey(n, "refreshInterval"), std::to_string(feed.refreshInterval));
-      profile.WriteString(kRss, FeedKey(n, "lastRefresh"), FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
+      profile.WriteString(kRss, FeedKey(n, "lastRefresh"),
+                          FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
       WriteScanState(profile, n, feed);
     }
     profile.WriteString(kRss, "feedCount", std::to_string(state.feeds.size()));
@@ -303,10 +317,12 @@ void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
   // The file's feed list may differ from the one in memory (feeds added, removed or re-sorted without a
   // "Save"): each time goes to the key of the file's feed with the same address, never to another feed's.
   std::unordered_map<std::string, size_t> fileIndex;
-  const int32_t fileCount = std::clamp(StrToIntDef(profile.ReadString(kRss, "feedCount", "0"), 0), 0,
-                                       static_cast<int32_t>(std::min<size_t>(profile.LineCount(), INT32_MAX)));
+  const int32_t fileCount =
+      std::clamp(StrToIntDef(profile.ReadString(kRss, "feedCount", "0"), 0), 0,
+                 static_cast<int32_t>(std::min<size_t>(profile.LineCount(), INT32_MAX)));
   for (int32_t n = 0; n < fileCount; ++n) {
-    fileIndex.emplace(profile.ReadString(kRss, FeedKey(static_cast<size_t>(n), "url"), ""), static_cast<size_t>(n));
+    fileIndex.emplace(profile.ReadString(kRss, FeedKey(static_cast<size_t>(n), "url"), ""),
+                      static_cast<size_t>(n));
   }
   {
     TLock lock(state.configLock);

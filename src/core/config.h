@@ -20,7 +20,8 @@ std::string EncodeConfigList(const std::vector<std::string>& entries);
 // and a non-empty rest after the last one is the last entry.
 std::vector<std::string> DecodeConfigList(const std::string& value);
 
-// Tests whether the configured proxy works (true) or not; the desktop program fetches a known page through it.
+// Tests whether the configured proxy works (true) or not; the desktop program fetches a known page through
+// it.
 using TProxyTest = std::function<bool(const TProxyInfo&)>;
 
 // Loads the settings, keyword sets, feeds and learned data from the profile into the state, in the fixed

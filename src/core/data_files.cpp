@@ -13,7 +13,9 @@
 namespace fw {
 namespace {
 
-std::string DataPath(const TAppState& state, const char* name) { return JoinPath(state.folders.dataDir, name); }
+std::string DataPath(const TAppState& state, const char* name) {
+  return JoinPath(state.folders.dataDir, name);
+}
 std::string BackupPath(const TAppState& state, const char* name) {
   return JoinPath(state.folders.backupDir, name);
 }
@@ -36,7 +38,8 @@ enum class TLoaded {
 // Loads one data file with load(path). When the file is damaged, it is set aside, and the backup is loaded
 // and restored in its place. A backup that loads but cannot be written back stays loaded: the data is
 // good, the backup on disk is left alone, and the caller marks the data for the next save.
-TLoaded LoadWithRecovery(TAppState& state, const char* name, const std::function<void(const std::string&)>& load,
+TLoaded LoadWithRecovery(TAppState& state, const char* name,
+                         const std::function<void(const std::string&)>& load,
                          const std::function<void()>& clear) {
   const std::string path = DataPath(state, name);
   try {
@@ -101,7 +104,8 @@ void SaveWordLinks(TAppState& state, bool quiet) {
   if (!quiet) {
     // The text is built in one pass; the splash moves about ten times as it would link by link.
     const int64_t count = static_cast<int64_t>(state.wordLinks.size());
-    for (int64_t i = 0; i < count; ++i) SteppedProgress(*state.frontend, "Saving wordlinks.dat", i, 10, count);
+    for (int64_t i = 0; i < count; ++i)
+      SteppedProgress(*state.frontend, "Saving wordlinks.dat", i, 10, count);
   }
   WriteFileAtomically(DataPath(state, kWordLinksFile), WordLinksToText(state.wordLinks));
   if (!quiet) state.frontend->HideProgress();
@@ -117,7 +121,8 @@ void DropDanglingLinks(TAppState& state) {
            l.strength == 0;
   });
   if (state.wordLinks.size() != before) {
-    state.Log(std::to_string(before - state.wordLinks.size()) + " word links named no stored word and were dropped");
+    state.Log(std::to_string(before - state.wordLinks.size()) +
+              " word links named no stored word and were dropped");
   }
 }
 
@@ -167,7 +172,8 @@ void LoadLinksOfRestoredWeights(TAppState& state, const std::function<void(const
 
 int32_t ParseLinkNumber(std::string_view text) {
   int32_t value;
-  if (!TryStrToInt(text, value)) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  if (!TryStrToInt(text, value))
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
   return value;
 }
 
@@ -198,7 +204,8 @@ void LoadCommonWords(TAppState& state) {
     }
   }
   if (!found) {
-    throw EError("The common word list " + path + " is missing and no installed copy was found to restore it. " +
+    throw EError("The common word list " + path +
+                 " is missing and no installed copy was found to restore it. " +
                  "Feedwarden cannot start without it; copy commonwords.dat into the data folder of " +
                  state.folders.home + ".");
   }
@@ -252,7 +259,8 @@ void LoadWordLinks(TAppState& state) {
       const int64_t lines = std::count(text.begin(), text.end(), '\n');
       state.wordLinks = ParseWordLinks(text);
       // Parsing is one pass; the splash moves about ten times as it would line by line.
-      for (int64_t i = 0; i < lines; ++i) SteppedProgress(*state.frontend, "Loading wordlinks.dat", i, 10, lines);
+      for (int64_t i = 0; i < lines; ++i)
+        SteppedProgress(*state.frontend, "Loading wordlinks.dat", i, 10, lines);
       state.frontend->HideProgress();
     };
     if (state.wordLinksFromBackup) {
@@ -331,7 +339,8 @@ void ReadLegacyMatrix(std::string_view bytes, T2DRelTypeArray& matrix, TAppState
     if (size == 0) throw EInOutError("Invalid property value type " + std::to_string(type));
     need(size);
     uint32_t raw = 0;
-    for (size_t i = 0; i < size; ++i) raw |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+    for (size_t i = 0; i < size; ++i)
+      raw |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
     pos += size;
     // Sign-extend from the stored width.
     const int shift = static_cast<int>(32 - 8 * size);

@@ -35,8 +35,8 @@ std::string WordLinksToText(const TWordLinks& links);
 // Parses the text of wordlinks.dat; EConvertError on a malformed line.
 TWordLinks ParseWordLinks(std::string_view text);
 // Reads the legacy matrix stream (integers as a type byte 2, 3 or 4 and 1, 2 or 4 little-endian bytes; the
-// row count; each row as its length and its signed cells). A bad type byte or a short file raises EInOutError;
-// the rows read before it stay in matrix.
+// row count; each row as its length and its signed cells). A bad type byte or a short file raises
+// EInOutError; the rows read before it stay in matrix.
 void ReadLegacyMatrix(std::string_view bytes, T2DRelTypeArray& matrix, TAppState* progressState = nullptr);
 // The links of a matrix in row, then column order; cells past a short row count as 0.
 TWordLinks MatrixToLinks(const T2DRelTypeArray& matrix);

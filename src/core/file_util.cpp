@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+  return std::strerror(err);
+}
 
 // The temporary of a save is "." + the file's name + this; mkstemp replaces the X's with letters and digits.
 constexpr std::string_view kTemporarySuffix = ".XXXXXX";
@@ -74,7 +76,7 @@ bool ReadFileToString(const std::string& path, std::string& content) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw EInOutError("Cannot open file \"" + path + "\". " + ErrnoText(errno));
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     content.reserve(static_cast<size_t>(st.st_size));
   }
@@ -151,7 +153,7 @@ int RemoveStaleTemporaries(const std::string& dir, std::string_view onlyFor, lon
     const std::string_view target = TemporaryTarget(name);
     if (target.empty() || (!onlyFor.empty() && target != onlyFor)) continue;
     // lstat: a link or folder of that name is not ours.
-    struct stat st{};
+    struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (now - st.st_mtime < minAgeSeconds) continue;
     removed += ::unlink(it->path().c_str()) == 0;
@@ -159,7 +161,9 @@ int RemoveStaleTemporaries(const std::string& dir, std::string_view onlyFor, lon
   return removed;
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
 
 bool CreateDirectories(const std::string& path) {
   std::error_code ec;

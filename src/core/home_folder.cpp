@@ -27,14 +27,16 @@ void SeedFile(const std::string& from, const std::string& to, unsigned mode) {
 std::string ChooseHomeFolder(const std::string& exeDir, const TGetEnv& getEnv) {
   if (const char* home = getEnv("FEEDWARDEN_HOME"); home != nullptr && *home != '\0') return home;
   if (!exeDir.empty() && FileExists(JoinPath(exeDir, "feedwarden.conf"))) return exeDir;
-  if (const char* xdg = getEnv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return JoinPath(xdg, "feedwarden");
+  if (const char* xdg = getEnv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
+    return JoinPath(xdg, "feedwarden");
   const char* userHome = getEnv("HOME");
   return JoinPath(JoinPath(userHome != nullptr ? userHome : "", ".local/share"), "feedwarden");
 }
 
 std::string FindInstalledDataDir(const std::string& exeDir, const TGetEnv& getEnv) {
   std::vector<std::string> candidates;
-  if (const char* dir = getEnv("FEEDWARDEN_DATA_DIR"); dir != nullptr && *dir != '\0') candidates.push_back(dir);
+  if (const char* dir = getEnv("FEEDWARDEN_DATA_DIR"); dir != nullptr && *dir != '\0')
+    candidates.push_back(dir);
   if (!exeDir.empty()) candidates.push_back(JoinPath(exeDir, "../share/feedwarden"));
 #ifdef FEEDWARDEN_INSTALL_DATADIR
   candidates.push_back(FEEDWARDEN_INSTALL_DATADIR);
@@ -55,8 +57,8 @@ std::string FindInstalledDataDir(const std::string& exeDir, const TGetEnv& getEn
 TFolders PrepareHomeFolder(const std::string& home, const std::string& installedDataDir) {
   TFolders folders = TFolders::InHome(home);
   folders.installedDataDir = installedDataDir;
-  for (const std::string* dir : {&folders.home, &folders.tempDir, &folders.dataDir, &folders.backupDir,
-                                 &folders.articlesDir}) {
+  for (const std::string* dir :
+       {&folders.home, &folders.tempDir, &folders.dataDir, &folders.backupDir, &folders.articlesDir}) {
     CreateDirectories(*dir);
   }
   // Saves cut short by a crash or power cut leave their temporaries behind; nothing else would remove them.

@@ -11,7 +11,9 @@
 
 namespace fw {
 
-THomeLock::~THomeLock() { Release(); }
+THomeLock::~THomeLock() {
+  Release();
+}
 
 bool THomeLock::Acquire(const std::string& home, int waitMs) {
   Release();
@@ -36,8 +38,8 @@ void THomeLock::Release() {
 }
 
 std::string HomeFolderBusyMessage(const std::string& home) {
-  return "Another Feedwarden program (the desktop program or feedwarden-scan) is using the home folder " + home +
-         ". Try again when it has finished.";
+  return "Another Feedwarden program (the desktop program or feedwarden-scan) is using the home folder " +
+         home + ". Try again when it has finished.";
 }
 
 }  // namespace fw

@@ -184,7 +184,6 @@ inline int HexValue(char c) {
 // Any number past the last code point stands for no character; stop counting there.
 constexpr char32_t kBeyondUnicode = 0x110000;
 
-
 // When out ends with a numeric reference ("&#" digits ";" or "&#x" hex digits ";"), replaces it by its
 // character and returns true. Only the ";" that ends out is looked at: a ";" that did not end a reference
 // when it came stays in the text and bounds every later look back, so the sweep stays linear.
@@ -248,9 +247,9 @@ struct TNamedReference {
 
 // Decoded one after the other in this order.
 constexpr TNamedReference kNamedReferences[] = {
-    {"&lt;", "<"},       {"&gt;", ">"},       {"&nbsp;", " "},    {"&quot;", "\""},  {"&ldquo;", "\""},
-    {"&rdquo;", "\""},   {"&lsquo;", "'"},    {"&rsquo;", "'"},   {"&raquo;", ">>"}, {"&laquo;", "<<"},
-    {"&amp;", "&"},      {"&copy;", "(c)"},   {"&mdash;", "---"}, {"&ndash;", "--"}, {"&euro;", "EURO"},
+    {"&lt;", "<"},           {"&gt;", ">"},       {"&nbsp;", " "},    {"&quot;", "\""},  {"&ldquo;", "\""},
+    {"&rdquo;", "\""},       {"&lsquo;", "'"},    {"&rsquo;", "'"},   {"&raquo;", ">>"}, {"&laquo;", "<<"},
+    {"&amp;", "&"},          {"&copy;", "(c)"},   {"&mdash;", "---"}, {"&ndash;", "--"}, {"&euro;", "EURO"},
     {"&pound;", "\xC2\xA3"}, {"&hellip;", "..."}, {"&bull;", "* "},
 };
 constexpr size_t kAmpIndex = 10;

@@ -73,7 +73,8 @@ void TIniProfile::SetText(std::string_view text) {
 }
 
 void TIniProfile::IndexLine(TSection& section, size_t lineIndex) {
-  if (section.name.empty() && &section == &sections_.front()) return;  // keys before any section are unreachable
+  if (section.name.empty() && &section == &sections_.front())
+    return;  // keys before any section are unreachable
   std::string_view key;
   std::string_view value;
   if (ParseKeyLine(section.lines[lineIndex], key, value)) section.keys.emplace(UpperCase(key), lineIndex);
@@ -87,7 +88,9 @@ std::string TIniProfile::Text() const {
   return out;
 }
 
-void TIniProfile::Save(const std::string& path) const { WriteFileAtomically(path, Text(), 0600); }
+void TIniProfile::Save(const std::string& path) const {
+  WriteFileAtomically(path, Text(), 0600);
+}
 
 const TIniProfile::TSection* TIniProfile::FindSection(std::string_view name) const {
   const auto it = sectionIndex_.find(UpperCase(TrimView(name)));

@@ -46,8 +46,8 @@ class TIniProfile {
 
  private:
   struct TSection {
-    std::string name;                // empty for the lines before the first section
-    std::vector<std::string> lines;  // the header line first (except the preamble), as read
+    std::string name;                              // empty for the lines before the first section
+    std::vector<std::string> lines;                // the header line first (except the preamble), as read
     std::unordered_map<std::string, size_t> keys;  // upper-case key -> its first line
   };
   static bool ParseKeyLine(std::string_view line, std::string_view& key, std::string_view& value);

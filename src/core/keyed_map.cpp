@@ -20,8 +20,12 @@ int64_t ParseValue<int64_t>(std::string_view text) {
   return ParseCompValue(text);
 }
 
-std::string FormatValue(int8_t value) { return FormatShortIntValue(value); }
-std::string FormatValue(int64_t value) { return FormatCompValue(value); }
+std::string FormatValue(int8_t value) {
+  return FormatShortIntValue(value);
+}
+std::string FormatValue(int64_t value) {
+  return FormatCompValue(value);
+}
 
 }  // namespace
 
@@ -42,8 +46,12 @@ int64_t ParseCompValue(std::string_view text) {
   return RoundToInt64(value);
 }
 
-std::string FormatShortIntValue(int8_t value) { return std::to_string(value); }
-std::string FormatCompValue(int64_t value) { return FormatGeneralFloat(static_cast<double>(value)); }
+std::string FormatShortIntValue(int8_t value) {
+  return std::to_string(value);
+}
+std::string FormatCompValue(int64_t value) {
+  return FormatGeneralFloat(static_cast<double>(value));
+}
 
 template <class Value>
 void TKeyedMap<Value>::Add(std::string_view key, Value value) {

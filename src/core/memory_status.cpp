@@ -17,7 +17,8 @@ std::optional<int64_t> FieldKb(std::string_view text, std::string_view name) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
-    if (line.size() <= name.size() || line.substr(0, name.size()) != name || line[name.size()] != ':') continue;
+    if (line.size() <= name.size() || line.substr(0, name.size()) != name || line[name.size()] != ':')
+      continue;
     line.remove_prefix(name.size() + 1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     int64_t value = 0;
@@ -28,7 +29,9 @@ std::optional<int64_t> FieldKb(std::string_view text, std::string_view name) {
   return std::nullopt;
 }
 
-int64_t RoundedMB(int64_t kb) { return (kb + 512) / 1024; }
+int64_t RoundedMB(int64_t kb) {
+  return (kb + 512) / 1024;
+}
 
 }  // namespace
 

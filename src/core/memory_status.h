@@ -24,6 +24,8 @@ std::optional<TMemoryStatus> ReadMemoryStatus(const std::string& path = "/proc/m
 // Percentage of the total in use, rounded down; availableMB above the total counts as nothing in use.
 int MemoryUsePercent(int64_t totalMB, int64_t availableMB);
 // The read-out turns red from this much use on.
-inline bool MemoryUseAlarming(int percent) { return percent >= kMemoryAlarmPercent; }
+inline bool MemoryUseAlarming(int percent) {
+  return percent >= kMemoryAlarmPercent;
+}
 
 }  // namespace fw

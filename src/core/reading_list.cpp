@@ -95,7 +95,8 @@ TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered
   size_t pos = header.size() + kLineEnd.size();
   while (pos < text.size()) {
     const size_t eol = text.find(kLineEnd, pos);
-    std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
+    std::string_view line =
+        text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
     const std::string_view readField = NextField(line);
     const std::string_view reratedField = NextField(line);
     const std::string_view learnedField = NextField(line);
@@ -111,9 +112,10 @@ TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered
     int32_t height = 0;
     size_t length = 0;
     if (eol == std::string_view::npos || !ParseNumber(readField, read) || read > 1 || read < 0 ||
-        !ParseNumber(reratedField, rerated) || rerated > 1 || rerated < 0 || !ParseNumber(learnedField, learned) ||
-        !ParseNumber(pictureField, picture) || !ParseNumber(widthField, width) ||
-        !ParseNumber(heightField, height) || !ParseNumber(lengthField, length)) {
+        !ParseNumber(reratedField, rerated) || rerated > 1 || rerated < 0 ||
+        !ParseNumber(learnedField, learned) || !ParseNumber(pictureField, picture) ||
+        !ParseNumber(widthField, width) || !ParseNumber(heightField, height) ||
+        !ParseNumber(lengthField, length)) {
       damaged("unreadable article heading at byte " + std::to_string(pos));
       break;
     }
@@ -150,7 +152,9 @@ TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered
 
 }  // namespace
 
-std::string ReadingListPath(const TFolders& folders) { return JoinPath(folders.dataDir, kReadingListFile); }
+std::string ReadingListPath(const TFolders& folders) {
+  return JoinPath(folders.dataDir, kReadingListFile);
+}
 
 void SaveReadingList(TAppState& state, TUnreadArticles unread) {
   const std::string path = ReadingListPath(state.folders);

@@ -63,7 +63,7 @@ struct TFeed {
   // When its last successful download began: 0 = none. Unset when this run does not know (the Last-Modified
   // check then goes by lastRefresh).
   std::optional<TMsTime> lastDownload;
-  THttpValidators validators;  // of the last document downloaded
+  THttpValidators validators;   // of the last document downloaded
   int32_t failedDownloads = 0;  // downloads that failed in a row
   TMsTime retryAfter = 0;       // no download before this time (a server's Retry-After, or the back-off)
   // Why its last scan found nothing to show: the download's error, or why the document held no articles.

@@ -24,7 +24,8 @@ bool IsPrivateFolder(const std::string& dir) {
 
 }  // namespace
 
-std::string SingleInstanceSocketPath(const char* runtimeDir, const char* homeDir, const std::string& tmpFolder) {
+std::string SingleInstanceSocketPath(const char* runtimeDir, const char* homeDir,
+                                     const std::string& tmpFolder) {
   std::string name = "feedwarden-" + LowerCase(ReplaceAll(kMarker, " ", "-"));
   if (runtimeDir != nullptr && *runtimeDir == '/') return std::string(runtimeDir) + "/" + name;
   // Without a runtime folder, a folder of our own under /tmp. Anyone can create that name first (as a link,

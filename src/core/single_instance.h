@@ -10,7 +10,8 @@ namespace fw {
 // text. Only the user can reach it.
 std::string SingleInstanceSocketPath();
 // The same from its inputs: $XDG_RUNTIME_DIR, $HOME (either may be null) and the per-user folder under /tmp.
-std::string SingleInstanceSocketPath(const char* runtimeDir, const char* homeDir, const std::string& tmpFolder);
+std::string SingleInstanceSocketPath(const char* runtimeDir, const char* homeDir,
+                                     const std::string& tmpFolder);
 
 // True when a program answers on the socket: the desktop program is running in this session.
 bool DesktopProgramRunning();

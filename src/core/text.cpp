@@ -72,8 +72,12 @@ bool ParseInteger(std::string_view text, Int& value) {
 
 }  // namespace
 
-char UpCase(char c) { return Tables().upper[static_cast<unsigned char>(c)]; }
-char LowCase(char c) { return Tables().lower[static_cast<unsigned char>(c)]; }
+char UpCase(char c) {
+  return Tables().upper[static_cast<unsigned char>(c)];
+}
+char LowCase(char c) {
+  return Tables().lower[static_cast<unsigned char>(c)];
+}
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);
@@ -221,8 +225,12 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
   return pieces;
 }
 
-bool TryStrToInt(std::string_view text, int32_t& value) { return ParseInteger(text, value); }
-bool TryStrToInt64(std::string_view text, int64_t& value) { return ParseInteger(text, value); }
+bool TryStrToInt(std::string_view text, int32_t& value) {
+  return ParseInteger(text, value);
+}
+bool TryStrToInt64(std::string_view text, int64_t& value) {
+  return ParseInteger(text, value);
+}
 
 int32_t StrToIntDef(std::string_view text, int32_t fallback) {
   int32_t value;

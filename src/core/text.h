@@ -34,8 +34,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to);
 
 // The text (UTF-8) without control characters (codes 0 to 31 and 127, and the C1 controls U+0080 to
-// U+009F), which a feed could use to drive a terminal or garble the log. keepLineBreaks keeps tab, CR and LF, which belong in article text; links and other
-// one-line values lose them too (a link with a raw line break means the link without it).
+// U+009F), which a feed could use to drive a terminal or garble the log. keepLineBreaks keeps tab, CR and LF,
+// which belong in article text; links and other one-line values lose them too (a link with a raw line break
+// means the link without it).
 std::string WithoutControlCharacters(std::string_view text, bool keepLineBreaks);
 
 // Splits at every occurrence of the separator; n separators give n + 1 pieces, empty ones included.

@@ -1,4 +1,5 @@
-// TWordLinkIndex: finds the first word link of a pair, and the links leaving a word, without scanning wordLinks.
+// TWordLinkIndex: finds the first word link of a pair, and the links leaving a word, without scanning
+// wordLinks.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +20,9 @@ struct TLinksFrom {
 
 // An index over a TWordLinks array, kept beside it (TAppState::wordLinkIndex beside wordLinks).
 //
-// Only the FIRST link added for a pair (wordA, wordB) is indexed: a later duplicate (only loaded data can hold
-// one) is never found, exactly as a search from the start of the array would not find it. Two structures:
+// Only the FIRST link added for a pair (wordA, wordB) is indexed: a later duplicate (only loaded data can
+// hold one) is never found, exactly as a search from the start of the array would not find it. Two
+// structures:
 // - a hash table from the pair to that first link, for single look-ups (Find);
 // - for every wordA, the first links leaving it in the order they were added (From), so that scoring and
 //   learning can walk the links of an article's words instead of probing every pair of them.
@@ -37,7 +39,8 @@ class TWordLinkIndex {
   void Sync(const TWordLinks& links);
   void Clear();
 
-  // Whether every link of the array, and nothing else, is indexed. Cheap; readers use it to refuse a stale index.
+  // Whether every link of the array, and nothing else, is indexed. Cheap; readers use it to refuse a stale
+  // index.
   bool Covers(const TWordLinks& links) const { return indexed_ == links.size(); }
 
   // The index in links of the first link from a to b, or -1.
@@ -53,7 +56,8 @@ class TWordLinkIndex {
   void Add(const TWordLinks& links, int32_t link);
   void Grow(const TWordLinks& links);
 
-  std::vector<TSlot> slots_;  // open addressing, linear probing; size zero or a power of two, at most half full
+  std::vector<TSlot>
+      slots_;  // open addressing, linear probing; size zero or a power of two, at most half full
   size_t used_ = 0;
   std::vector<std::vector<int32_t>> fromWords_;  // by wordA
   std::vector<std::vector<int32_t>> fromLinks_;  // by wordA, parallel to fromWords_

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   reader.setScaledSize(QSize(size, size));
   const QImage image = reader.read();
   if (image.isNull()) {
-    std::fprintf(stderr, "render_icon: cannot render %s: %s (is the Qt SVG image plugin installed?)\n", argv[1],
-                 qPrintable(reader.errorString()));
+    std::fprintf(stderr, "render_icon: cannot render %s: %s (is the Qt SVG image plugin installed?)\n",
+                 argv[1], qPrintable(reader.errorString()));
     return 1;
   }
   if (!image.save(QString::fromLocal8Bit(argv[3]), "PNG")) {

@@ -12,7 +12,8 @@ namespace {
 
 bool StillAWord(const std::string& word, const TAppState& state) {
   const std::vector<std::string> produced = ExtractWords(word, state);
-  return std::any_of(produced.begin(), produced.end(), [&](const std::string& w) { return SameText(w, word); });
+  return std::any_of(produced.begin(), produced.end(),
+                     [&](const std::string& w) { return SameText(w, word); });
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text) {
   return figures;
 }
 
-TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title, std::string_view contents) {
+TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title,
+                                          std::string_view contents) {
   std::string text(title);
   text += ' ';
   text += contents;

@@ -21,7 +21,8 @@ struct TRelevanceFigures {
 TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text);
 // "Show relevance": the figures of the current article, its title + " " + the contents shown, converted
 // by HtmlToText (line breaks off) first. Holds dataLock.
-TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title, std::string_view contents);
+TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title,
+                                          std::string_view contents);
 
 // "Simple relevance=<S>%, Relationship relevance=<R>%, Overall relevance=<O>%, Calibrated relevance=<C>%"
 // (or "..., Calibrated relevance=still learning"), the message both buttons show.

@@ -174,7 +174,8 @@ void ReinforceWordLinks(TAppState& state, std::vector<std::string>& words, int32
     if (positions[i] < 0) continue;
     // Find the whole row before appending: appending grows the list being walked.
     std::fill(row.begin(), row.end(), -1);
-    ForEachLinkToLaterWords(links, index, ranks, positions, i, 0, [&](size_t j, int32_t link) { row[j] = link; });
+    ForEachLinkToLaterWords(links, index, ranks, positions, i, 0,
+                            [&](size_t j, int32_t link) { row[j] = link; });
     for (size_t j = 0; j < n; ++j) {
       if (j == i || positions[j] < 0) continue;
       if (row[j] < 0) {

@@ -1,4 +1,5 @@
-// Learning from ratings: the rating click on one article, the learning pass, and learning a text's words and pairs.
+// Learning from ratings: the rating click on one article, the learning pass, and learning a text's words and
+// pairs.
 #pragma once
 
 #include <cstdint>

@@ -47,14 +47,15 @@ int32_t RelationshipRelevance(TAppState& state, std::vector<std::string>& words)
   int64_t pairSum = 0;
   for (size_t i = 0; i < n; ++i) {
     ranks.Unlist(positions[i]);  // only the later words stay listed
-    ForEachLinkToLaterWords<false>(state.wordLinks, index, ranks, positions, i, i + 1, [&](size_t, int32_t link) {
-      pairSum += 2 * WeightPercent(state.wordLinks[static_cast<size_t>(link)].strength, bound);
-    });
+    ForEachLinkToLaterWords<false>(
+        state.wordLinks, index, ranks, positions, i, i + 1, [&](size_t, int32_t link) {
+          pairSum += 2 * WeightPercent(state.wordLinks[static_cast<size_t>(link)].strength, bound);
+        });
   }
 
-  state.Log("Word relationship scan of " + std::to_string(n) + " words took " +
-                std::to_string(MsTimeNow() - start),
-            true);
+  state.Log(
+      "Word relationship scan of " + std::to_string(n) + " words took " + std::to_string(MsTimeNow() - start),
+      true);
   if (known < 2) return 0;
   return static_cast<int32_t>(pairSum / ((known - 1) * known));
 }

@@ -44,7 +44,8 @@ void CheckWordWeightMap() {
   map.Add("DDD", 4);
   const char* keys[] = {"EEE", "AAA", "CCC", "DDD", "BBB"};
   const int values[] = {5, 1, 3, 4, 2};
-  for (int i = 0; i < 5; ++i) CheckEqual<int>(map.Get(keys[i]), values[i], std::string("map value of ") + keys[i]);
+  for (int i = 0; i < 5; ++i)
+    CheckEqual<int>(map.Get(keys[i]), values[i], std::string("map value of ") + keys[i]);
   CheckEqual(map.IndexOf("eee"), 0, "map look-up ignores case");
   bool raised = false;
   try {
@@ -63,10 +64,12 @@ void CheckWordWeightMap() {
 void CheckWordOperations() {
   TCommonWords common;
   common.Assign({"AND", "FOR", "HERE", "SAID", "THAT", "THE", "THEN", "WILL", "DOESNT"});
-  CheckEqual(Joined(ExtractWords("   and  here's to the cook's apples for the monsters' party  ", common, 3, 12)),
-             std::string("COOK APPLE MONSTER PARTY"), "word extraction folds possessives and plurals");
+  CheckEqual(
+      Joined(ExtractWords("   and  here's to the cook's apples for the monsters' party  ", common, 3, 12)),
+      std::string("COOK APPLE MONSTER PARTY"), "word extraction folds possessives and plurals");
   TWords words = ExtractWords(
-      "in the cook's $$$ (report) he said that if the city's river plan doesn't stop soon every farmer will get "
+      "in the cook's $$$ (report) he said that if the city's river plan doesn't stop soon every farmer will "
+      "get "
       "'really' cross!!!, so thEn everyone everyone reads it the cook's report!",
       common, 3, 12);
   SortUnique(words);
@@ -101,7 +104,8 @@ void CheckHtmlToText() {
       {"<p>One</p><p>Two</p>", true, "One\r\n\r\nTwo"},
   };
   for (const TCase& c : cases) {
-    CheckEqual(HtmlToText(c.html, c.keepLineBreaks), std::string(c.text), std::string("HtmlToText of ") + c.html);
+    CheckEqual(HtmlToText(c.html, c.keepLineBreaks), std::string(c.text),
+               std::string("HtmlToText of ") + c.html);
   }
 }
 
@@ -167,17 +171,24 @@ void CheckTrainingScores(TScratch& s, const std::string& when) {
     int32_t overall;
   };
   const TScore scores[] = {
-      {"river mountain", 44, 40},      {"mountains river", 44, 40},
-      {"river forests", 38, 35},       {"forest river", 38, 35},
-      {"river desert", -14, -14},      {"deserts river", -14, -14},
-      {"river desert forest mountain", 16, 10}, {"mountain desert's forest river", 16, 10},
-      {"river river desert", 2, -15},    {"river unknown", 18, 9},
+      {"river mountain", 44, 40},
+      {"mountains river", 44, 40},
+      {"river forests", 38, 35},
+      {"forest river", 38, 35},
+      {"river desert", -14, -14},
+      {"deserts river", -14, -14},
+      {"river desert forest mountain", 16, 10},
+      {"mountain desert's forest river", 16, 10},
+      {"river river desert", 2, -15},
+      {"river unknown", 18, 9},
   };
   for (const TScore& score : scores) {
     CheckEqual(s.Simple(score.text), score.simple, "simple relevance of " + std::string(score.text) + when);
-    CheckEqual(s.Overall(score.text), score.overall, "overall relevance of " + std::string(score.text) + when);
+    CheckEqual(s.Overall(score.text), score.overall,
+               "overall relevance of " + std::string(score.text) + when);
   }
-  CheckEqual(s.Relationship("river desert forest mountain"), 5, "relationship relevance of four words" + when);
+  CheckEqual(s.Relationship("river desert forest mountain"), 5,
+             "relationship relevance of four words" + when);
 }
 
 void CheckTrainingSequence(TAppState& user) {
@@ -191,7 +202,8 @@ void CheckTrainingSequence(TAppState& user) {
     s.Train(7, "forest mountain's");
   }
   s.Train(0, "river mountain desert forest");
-  const std::pair<const char*, int32_t> weights[] = {{"RIVER", 18}, {"MOUNTAIN", 26}, {"FOREST", 20}, {"DESERT", -32}};
+  const std::pair<const char*, int32_t> weights[] = {
+      {"RIVER", 18}, {"MOUNTAIN", 26}, {"FOREST", 20}, {"DESERT", -32}};
   for (const auto& [word, weight] : weights) {
     CheckEqual(s.Weight(word), weight, std::string("trained weight of ") + word);
   }
@@ -200,8 +212,9 @@ void CheckTrainingSequence(TAppState& user) {
     const char* b;
     int32_t strength;
   };
-  const TLinkCase links[] = {{"RIVER", "MOUNTAIN", 18}, {"RIVER", "FOREST", 16},   {"RIVER", "DESERT", -16},
-                             {"DESERT", "FOREST", -10}, {"DESERT", "MOUNTAIN", -6}, {"FOREST", "MOUNTAIN", 14}};
+  const TLinkCase links[] = {{"RIVER", "MOUNTAIN", 18},  {"RIVER", "FOREST", 16},
+                             {"RIVER", "DESERT", -16},   {"DESERT", "FOREST", -10},
+                             {"DESERT", "MOUNTAIN", -6}, {"FOREST", "MOUNTAIN", 14}};
   for (const TLinkCase& l : links) {
     CheckEqual(s.Link(l.a, l.b), l.strength, std::string("trained link ") + l.a + "-" + l.b);
   }

@@ -4,6 +4,8 @@
 
 namespace fw {
 
-int32_t WeightBound(const TAppState& state) { return std::clamp(state.settings.maxWordWeight, 1, 127); }
+int32_t WeightBound(const TAppState& state) {
+  return std::clamp(state.settings.maxWordWeight, 1, 127);
+}
 
 }  // namespace fw

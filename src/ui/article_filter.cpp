@@ -7,7 +7,9 @@ namespace fw {
 
 namespace {
 // Only the ASCII letters are folded: the filter ignores the case of a-z and nothing else.
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void AppendAsciiUpper(std::string& out, std::string_view text) {
   const size_t start = out.size();

@@ -10,7 +10,8 @@
 namespace fw {
 
 TArticleRow TArticleRow::Of(const TItem& a, std::string feedName) {
-  return TArticleRow{a.id, a.title, a.reason, a.rating, a.read, a.timestamp, std::move(feedName), a.relevance};
+  return TArticleRow{a.id,       a.title, a.reason, a.rating, a.read, a.timestamp, std::move(feedName),
+                     a.relevance};
 }
 
 QString GridTitleText(const std::string& title) {
@@ -58,7 +59,9 @@ int TArticleGridModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int TArticleGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TArticleGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TArticleGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};

@@ -162,12 +162,12 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
     group->addButton(button, i - 10);
     ratingButtons_.push_back(button);
     // Only a click by the user is a rating; checking a button from code never reaches this.
-    connect(button, &QRadioButton::clicked, this, [this, button] {
-      emit RatingClicked(button->property("tag").toInt());
-    });
+    connect(button, &QRadioButton::clicked, this,
+            [this, button] { emit RatingClicked(button->property("tag").toInt()); });
   }
   ratingButtons_[10]->setChecked(true);
-  const std::pair<const char*, int> scale[] = {{"-10", 19}, {"-5", 120}, {"0", 220}, {"+5", 312}, {"+10", 412}};
+  const std::pair<const char*, int> scale[] = {
+      {"-10", 19}, {"-5", 120}, {"0", 220}, {"+5", 312}, {"+10", 412}};
   for (const auto& [text, x] : scale) PlainLabel(text, gbRelevance_, "")->move(x, 44);
 
   btnShowRelevance_ = new QPushButton(tr("Show relevance"), pnlUserRating_);
@@ -225,7 +225,9 @@ void TArticleView::SetArticleControlsEnabled(bool enabled) {
   }
 }
 
-void TArticleView::SetKept(bool kept) { cbKeepThisArticle_->setChecked(kept); }
+void TArticleView::SetKept(bool kept) {
+  cbKeepThisArticle_->setChecked(kept);
+}
 
 void TArticleView::ClickRatingButton(int tag) {
   QRadioButton* button = ratingButtons_[static_cast<size_t>(std::clamp(tag, -10, 10) + 10)];
@@ -236,8 +238,12 @@ void TArticleView::ClickKeep() {
   if (cbKeepThisArticle_->isEnabled()) cbKeepThisArticle_->click();
 }
 
-void TArticleView::SetContents(const QString& contents) { txtContents_->setPlainText(contents); }
-QString TArticleView::Contents() const { return txtContents_->toPlainText(); }
+void TArticleView::SetContents(const QString& contents) {
+  txtContents_->setPlainText(contents);
+}
+QString TArticleView::Contents() const {
+  return txtContents_->toPlainText();
+}
 
 void TArticleView::ShowPicture(const QImage& picture, int width, int height) {
   const int w = std::min(width > 0 ? width : picture.width(), kMaxPictureSide);
@@ -263,15 +269,21 @@ void TArticleView::AppendLog(const QString& line, int maxLines) {
   txtResults_->appendPlainText(line);
 }
 
-void TArticleView::SetShowRelevanceVisible(bool visible) { btnShowRelevance_->setVisible(visible); }
+void TArticleView::SetShowRelevanceVisible(bool visible) {
+  btnShowRelevance_->setVisible(visible);
+}
 
 void TArticleView::SetExplanation(const QString& html) {
   lblExplanation_->setText(html);
   lblExplanation_->setVisible(!html.isEmpty());
 }
 
-QString TArticleView::Explanation() const { return lblExplanation_->text(); }
+QString TArticleView::Explanation() const {
+  return lblExplanation_->text();
+}
 
-void TArticleView::SetGridFont(const QFont& font) { txtContents_->setFont(font); }
+void TArticleView::SetGridFont(const QFont& font) {
+  txtContents_->setFont(font);
+}
 
 }  // namespace fw

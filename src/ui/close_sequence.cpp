@@ -20,7 +20,9 @@ namespace fw {
 namespace {
 
 // The close's texts in the user's language; each is marked with QT_TRANSLATE_NOOP in this context.
-std::string Shown(const char* text) { return QCoreApplication::translate("fw::CloseSequence", text).toStdString(); }
+std::string Shown(const char* text) {
+  return QCoreApplication::translate("fw::CloseSequence", text).toStdString();
+}
 
 // Runs one step; an error is shown and the close goes on.
 void Step(TAppState& state, const std::function<void()>& step) {
@@ -33,7 +35,8 @@ void Step(TAppState& state, const std::function<void()>& step) {
 
 void ForgetUnreadLinks(TAppState& state) {
   TFrontend& ui = *state.frontend;
-  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Resetting unread articles, please wait...")), 0);
+  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Resetting unread articles, please wait...")),
+                  0);
   {
     TLock data(state.dataLock);
     TLock list(state.articleListLock);
@@ -46,14 +49,17 @@ void ForgetUnreadLinks(TAppState& state) {
       }
     }
   }
-  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Resetting unread articles, please wait...")), 100);
+  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Resetting unread articles, please wait...")),
+                  100);
 }
 
 void DeleteTempFiles(TAppState& state, const std::set<int32_t>& listedPictures) {
   TFrontend& ui = *state.frontend;
-  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Deleting temporary files, please wait...")), 0);
+  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Deleting temporary files, please wait...")),
+                  0);
   DeleteTempFilesExcept(state.folders.tempDir, listedPictures);  // a file in use stays
-  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Deleting temporary files, please wait...")), 100);
+  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Deleting temporary files, please wait...")),
+                  100);
 }
 
 void DeleteStaleArticleFiles(TAppState& state) {
@@ -69,7 +75,8 @@ void DeleteStaleArticleFiles(TAppState& state) {
     if (pos >= 0 && state.articles[static_cast<size_t>(pos)].kept) continue;
     DeleteFile(JoinPath(state.folders.articlesDir, name));
   }
-  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Deleting old articles, please wait...")), 100);
+  ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Deleting old articles, please wait...")),
+                  100);
 }
 
 }  // namespace
@@ -79,9 +86,11 @@ void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges&
   ui.SetWaitCursor(true);
 
   Step(state, [&] {
-    ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Updating user ratings, please wait...")), 0);
+    ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Updating user ratings, please wait...")),
+                    0);
     LearnPendingRatings(state);
-    ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Updating user ratings, please wait...")), 100);
+    ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Updating user ratings, please wait...")),
+                    100);
   });
   Step(state, [&] {
     ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Saving articles, please wait...")), 0);
@@ -89,7 +98,10 @@ void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges&
     ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Saving articles, please wait...")), 100);
   });
   Step(state, [&] {
-    if (config.pending && config.pending() && ui.AskYesNoDefaultYes(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Save config changes?"))) && config.save) config.save();
+    if (config.pending && config.pending() &&
+        ui.AskYesNoDefaultYes(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Save config changes?"))) &&
+        config.save)
+      config.save();
   });
   if (state.settings.resetUnreadArticlesOnExit) Step(state, [&] { ForgetUnreadLinks(state); });
 

@@ -43,11 +43,12 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kDefaultAction = QStringLiteral("default");
 }  // namespace
 
-TFreedesktopNotifier::TFreedesktopNotifier(const QDBusConnection& bus, std::unique_ptr<TDesktopNotifier> fallback,
-                                           QObject* parent)
+TFreedesktopNotifier::TFreedesktopNotifier(const QDBusConnection& bus,
+                                           std::unique_ptr<TDesktopNotifier> fallback, QObject* parent)
     : QObject(parent), bus_(bus), fallback_(std::move(fallback)) {
   if (bus_.isConnected()) {
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(ActionInvoked(uint, QString)));
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(ActionInvoked(uint, QString)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(NotificationClosed(uint, uint)));
   }
@@ -59,7 +60,8 @@ TFreedesktopNotifier::TFreedesktopNotifier(const QDBusConnection& bus, std::uniq
 }
 
 bool TFreedesktopNotifier::ServiceRunning() const {
-  return bus_.isConnected() && bus_.interface() != nullptr && bus_.interface()->isServiceRegistered(kService).value();
+  return bus_.isConnected() && bus_.interface() != nullptr &&
+         bus_.interface()->isServiceRegistered(kService).value();
 }
 
 bool TFreedesktopNotifier::Available() const {

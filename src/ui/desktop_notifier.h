@@ -28,8 +28,8 @@ class TDesktopNotifier {
 };
 
 // Sends the notification from the program's tray icon: Qt hands it to the desktop's notification service over
-// D-Bus (org.freedesktop.Notifications) where there is one, or shows the tray's own balloon. Qt shows messages
-// only from a visible tray icon, so a notification appears while the window is in the tray.
+// D-Bus (org.freedesktop.Notifications) where there is one, or shows the tray's own balloon. Qt shows
+// messages only from a visible tray icon, so a notification appears while the window is in the tray.
 class TQtNotifier : public QObject, public TDesktopNotifier {
   Q_OBJECT
  public:
@@ -49,7 +49,8 @@ class TQtNotifier : public QObject, public TDesktopNotifier {
 class TFreedesktopNotifier : public QObject, public TDesktopNotifier {
   Q_OBJECT
  public:
-  explicit TFreedesktopNotifier(const QDBusConnection& bus, std::unique_ptr<TDesktopNotifier> fallback = nullptr,
+  explicit TFreedesktopNotifier(const QDBusConnection& bus,
+                                std::unique_ptr<TDesktopNotifier> fallback = nullptr,
                                 QObject* parent = nullptr);
   bool Available() const override;
   void Notify(const QString& title, const QString& text) override;

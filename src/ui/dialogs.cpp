@@ -10,10 +10,13 @@ namespace fw {
 namespace {
 constexpr const char* kCaption = "Feedwarden";
 // The program's messages break their lines with CR LF; a box shows LF alone as the line break.
-QString BoxText(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+QString BoxText(QString text) {
+  return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
 
 bool Ask(QWidget* parent, const QString& question, QMessageBox::StandardButton defaultButton) {
-  QMessageBox box(QMessageBox::Question, kCaption, BoxText(question), QMessageBox::Yes | QMessageBox::No, parent);
+  QMessageBox box(QMessageBox::Question, kCaption, BoxText(question), QMessageBox::Yes | QMessageBox::No,
+                  parent);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(defaultButton);
   box.setEscapeButton(QMessageBox::No);
@@ -47,6 +50,8 @@ QString TDialogs::AskText(QWidget* parent, const QString& title, const QString& 
   return QInputDialog::getText(parent, title, prompt);
 }
 
-int TDialogs::RunModal(QDialog& dialog) { return dialog.exec(); }
+int TDialogs::RunModal(QDialog& dialog) {
+  return dialog.exec();
+}
 
 }  // namespace fw

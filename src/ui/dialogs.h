@@ -16,7 +16,9 @@ class TDialogs {
   virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
   // The same with Yes as the default answer, for questions whose Yes keeps the user's work ("Save config
   // changes?"). Escape and closing the box still answer No.
-  virtual bool AskYesNoDefaultYes(QWidget* parent, const QString& question) { return AskYesNo(parent, question); }
+  virtual bool AskYesNoDefaultYes(QWidget* parent, const QString& question) {
+    return AskYesNo(parent, question);
+  }
   // A plain message with an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // The file-open dialog; the chosen file's path, or empty when cancelled.

@@ -13,9 +13,10 @@
 namespace fw {
 
 void TFeedPanelModel::Update(std::vector<TFeedPanelRow> rows) {
-  const bool sameFeeds = rows.size() == rows_.size() &&
-                         std::equal(rows.begin(), rows.end(), rows_.begin(),
-                                    [](const TFeedPanelRow& a, const TFeedPanelRow& b) { return a.url == b.url; });
+  const bool sameFeeds =
+      rows.size() == rows_.size() &&
+      std::equal(rows.begin(), rows.end(), rows_.begin(),
+                 [](const TFeedPanelRow& a, const TFeedPanelRow& b) { return a.url == b.url; });
   if (!sameFeeds) {
     beginResetModel();
     rows_ = std::move(rows);
@@ -41,7 +42,9 @@ int TFeedPanelModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int TFeedPanelModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TFeedPanelModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TFeedPanelModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -59,7 +62,8 @@ QVariant TFeedPanelModel::data(const QModelIndex& index, int role) const {
       return tip;
     }
     case Qt::DecorationRole:
-      if (nameCell && !r.error.empty()) return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+      if (nameCell && !r.error.empty())
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
       return {};
     case Qt::FontRole:
       if (r.unread > 0 || r.url.empty()) {
@@ -133,7 +137,9 @@ TFeedPanel::TFeedPanel(QWidget* parent) : QTableView(parent), model_(new TFeedPa
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { SelectUrl(selectedUrl_); });
 }
 
-void TFeedPanel::Update(std::vector<TFeedPanelRow> rows) { model_->Update(std::move(rows)); }
+void TFeedPanel::Update(std::vector<TFeedPanelRow> rows) {
+  model_->Update(std::move(rows));
+}
 
 void TFeedPanel::SelectUrl(const std::string& url) {
   int row = model_->RowOfUrl(url);

@@ -12,8 +12,8 @@
 namespace fw {
 
 struct TFeedPanelRow {
-  std::string url;   // empty for the "All feeds" row
-  std::string name;  // the feed's title, or its address until a title is known
+  std::string url;    // empty for the "All feeds" row
+  std::string name;   // the feed's title, or its address until a title is known
   std::string error;  // why its last scan found nothing; empty when it was read
   int32_t unread = 0;
   bool active = true;

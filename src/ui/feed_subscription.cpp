@@ -43,7 +43,8 @@ TFeedCheck RunCheckInBackground(TFrontend& ui, const std::function<TFeedCheck()>
   return result;
 }
 
-std::vector<TFeedCandidate> ChooseAnnouncedFeeds(QWidget* parent, TDialogs& dialogs, const std::string& pageUrl,
+std::vector<TFeedCandidate> ChooseAnnouncedFeeds(QWidget* parent, TDialogs& dialogs,
+                                                 const std::string& pageUrl,
                                                  const std::vector<TFeedCandidate>& candidates) {
   QDialog dialog(parent);
   dialog.setObjectName("dlgAnnouncedFeeds");
@@ -67,7 +68,9 @@ std::vector<TFeedCandidate> ChooseAnnouncedFeeds(QWidget* parent, TDialogs& dial
   for (size_t i = 0; i < candidates.size(); ++i) {
     const TFeedCandidate& c = candidates[i];
     auto* item = new QListWidgetItem(
-        c.title.empty() ? ToQString(c.url) : ToQString(c.title) + QString::fromUtf8(" \u2014 ") + ToQString(c.url), list);
+        c.title.empty() ? ToQString(c.url)
+                        : ToQString(c.title) + QString::fromUtf8(" \u2014 ") + ToQString(c.url),
+        list);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
     item->setToolTip(ToQString(c.type));

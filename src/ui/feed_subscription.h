@@ -22,7 +22,8 @@ TFeedCheck RunCheckInBackground(TFrontend& ui, const std::function<TFeedCheck()>
 
 // Offers the feeds a page announces as a list to tick (the first ticked) in the window "Feeds on this
 // page"; the ticked ones, or none when the reader cancels.
-std::vector<TFeedCandidate> ChooseAnnouncedFeeds(QWidget* parent, TDialogs& dialogs, const std::string& pageUrl,
+std::vector<TFeedCandidate> ChooseAnnouncedFeeds(QWidget* parent, TDialogs& dialogs,
+                                                 const std::string& pageUrl,
                                                  const std::vector<TFeedCandidate>& candidates);
 
 // The path of a local file handed over as a path or a file: address; empty when the text names none that

@@ -13,8 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
-#include <QStandardItemModel>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -703,7 +703,8 @@ void TfrmFeeds::btnAddFeedClick() {
     return;
   }
   checking_ = true;
-  const TFeedCheck check = RunCheckInBackground(*state_.frontend, [this, url = trial.url] { return checkFeed_(url); });
+  const TFeedCheck check =
+      RunCheckInBackground(*state_.frontend, [this, url = trial.url] { return checkFeed_(url); });
   checking_ = false;
   switch (check.kind) {
     case TFeedCheckKind::Feed:
@@ -1042,7 +1043,8 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
 void TfrmFeeds::btnCheckRelClick() {
   const QString words =
       dialogs_.AskText(this, windowTitle(), tr("Enter word(s) to check separated by spaces"));
-  dialogs_.ShowMessage(this, ToQString(RelevanceFiguresMessage(RelevanceFigures(state_, FromQString(words)))));
+  dialogs_.ShowMessage(this,
+                       ToQString(RelevanceFiguresMessage(RelevanceFigures(state_, FromQString(words)))));
 }
 
 void TfrmFeeds::btnUnitTestsClick() {

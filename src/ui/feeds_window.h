@@ -27,9 +27,9 @@ class TDropTarget;
 
 // What the window needs from the rest of the program.
 struct TFeedsWindowLinks {
-  TConfigView* view = nullptr;            // passed to the configuration save
-  std::function<void()> applyShowImages;  // the article view follows "Show Images"
-  std::function<void()> closeProgram;     // the normal close of the whole program
+  TConfigView* view = nullptr;                   // passed to the configuration save
+  std::function<void()> applyShowImages;         // the article view follows "Show Images"
+  std::function<void()> closeProgram;            // the normal close of the whole program
   std::function<bool()> notificationsAvailable;  // whether "Desktop notification" can be offered
 };
 

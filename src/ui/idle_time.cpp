@@ -1,7 +1,7 @@
 #include "ui/idle_time.h"
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
 #include <climits>
 
 // Xlib defines macros (None, Bool, Status) that clash with Qt's names: its headers come after Qt's, and in
@@ -22,7 +22,8 @@ int64_t DesktopIdleTimeMs() {
   XScreenSaverInfo* info = XScreenSaverAllocInfo();
   if (info == nullptr) return INT64_MAX;
   int64_t idle = INT64_MAX;
-  if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0) idle = static_cast<int64_t>(info->idle);
+  if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0)
+    idle = static_cast<int64_t>(info->idle);
   XFree(info);
   return idle;
 }

@@ -18,15 +18,21 @@ void TScanThreadHandle::RequestTerminate() {
   if (thread_) thread_->RequestTerminate();
 }
 
-bool TScanThreadHandle::Running() const { return thread_ && thread_->Running(); }
+bool TScanThreadHandle::Running() const {
+  return thread_ && thread_->Running();
+}
 
 void TScanThreadHandle::Join() {
   if (thread_) thread_->Join();
 }
 
-void RecordArticleRating(TAppState& state, TItem& article, int32_t rating) { RecordRating(state, article, rating); }
+void RecordArticleRating(TAppState& state, TItem& article, int32_t rating) {
+  RecordRating(state, article, rating);
+}
 
-void LearnPendingRatings(TAppState& state) { ApplyPendingRatings(state); }
+void LearnPendingRatings(TAppState& state) {
+  ApplyPendingRatings(state);
+}
 
 std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents) {
   return RelevanceFiguresMessage(ArticleRelevanceFigures(state, title, contents));

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     QCoreApplication::installTranslator(&qtTranslator);
   }
   QTranslator translator;
-  if (translator.load(QLocale(), "feedwarden", "_", QString::fromStdString(installedDataDir + "/translations"))) {
+  if (translator.load(QLocale(), "feedwarden", "_",
+                      QString::fromStdString(installedDataDir + "/translations"))) {
     QCoreApplication::installTranslator(&translator);
   }
 

@@ -26,6 +26,9 @@
 #include <mutex>
 #include <optional>
 
+#include "acquisition/article_images.h"
+#include "acquisition/download.h"
+#include "acquisition/feed_extraction.h"
 #include "core/article_list.h"
 #include "core/config.h"
 #include "core/data_files.h"
@@ -34,9 +37,6 @@
 #include "core/html_to_text.h"
 #include "core/learned_transfer.h"
 #include "core/text.h"
-#include "acquisition/article_images.h"
-#include "acquisition/download.h"
-#include "acquisition/feed_extraction.h"
 #include "relevance/relevance_model.h"
 #include "ui/about_box.h"
 #include "ui/article_cell_delegate.h"
@@ -66,19 +66,23 @@ struct TFilterList {
   const char* items[3];
 };
 constexpr TFilterList kFilterLists[4] = {
-    {"cbShowReadUnread", QT_TRANSLATE_NOOP("fw::TfrmMain", "Show read/unread"),
+    {"cbShowReadUnread",
+     QT_TRANSLATE_NOOP("fw::TfrmMain", "Show read/unread"),
      QT_TRANSLATE_NOOP("fw::TfrmMain", "Defines whether to show only read or unread articles, or both"),
      {QT_TRANSLATE_NOOP("fw::TfrmMain", "All"), QT_TRANSLATE_NOOP("fw::TfrmMain", "Read only"),
       QT_TRANSLATE_NOOP("fw::TfrmMain", "Unread only")}},
-    {"cbShowKeptUnkept", QT_TRANSLATE_NOOP("fw::TfrmMain", "Show kept/unkept"),
+    {"cbShowKeptUnkept",
+     QT_TRANSLATE_NOOP("fw::TfrmMain", "Show kept/unkept"),
      QT_TRANSLATE_NOOP("fw::TfrmMain", "Defines whether to show only kept or unkept articles, or both"),
      {QT_TRANSLATE_NOOP("fw::TfrmMain", "All"), QT_TRANSLATE_NOOP("fw::TfrmMain", "Kept only"),
       QT_TRANSLATE_NOOP("fw::TfrmMain", "Unkept only")}},
-    {"cbShowNewOld", QT_TRANSLATE_NOOP("fw::TfrmMain", "Show new/old"),
+    {"cbShowNewOld",
+     QT_TRANSLATE_NOOP("fw::TfrmMain", "Show new/old"),
      QT_TRANSLATE_NOOP("fw::TfrmMain", "Defines whether to show only new or old articles, or both"),
      {QT_TRANSLATE_NOOP("fw::TfrmMain", "All"), QT_TRANSLATE_NOOP("fw::TfrmMain", "New only"),
       QT_TRANSLATE_NOOP("fw::TfrmMain", "Old only")}},
-    {"cbRatedUnrated", QT_TRANSLATE_NOOP("fw::TfrmMain", "Show rated/unrated"),
+    {"cbRatedUnrated",
+     QT_TRANSLATE_NOOP("fw::TfrmMain", "Show rated/unrated"),
      QT_TRANSLATE_NOOP("fw::TfrmMain", "Defines whether to show only rated or unrated articles, or both"),
      {QT_TRANSLATE_NOOP("fw::TfrmMain", "All"), QT_TRANSLATE_NOOP("fw::TfrmMain", "Rated only"),
       QT_TRANSLATE_NOOP("fw::TfrmMain", "Unrated only")}},
@@ -90,15 +94,21 @@ constexpr const char* kLearnedDataFilter =
 // How long the explanation waits before it tries again while the thread that learns holds the learned data.
 constexpr int kExplanationRetryMs = 250;
 
-QString PathText(const std::string& path) { return QFile::decodeName(path.c_str()); }
-std::string PathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString PathText(const std::string& path) {
+  return QFile::decodeName(path.c_str());
+}
+std::string PathOf(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
 
 // How long typing in the filter box pauses before the list follows it.
 constexpr int kSearchDelayMs = 300;
 constexpr const char* kSearchHint = QT_TRANSLATE_NOOP(
     "fw::TfrmMain", "Enter text to filter on, only articles containing the text will be displayed");
 
-TShowChoice Choice(const QComboBox* list) { return static_cast<TShowChoice>(std::max(0, list->currentIndex())); }
+TShowChoice Choice(const QComboBox* list) {
+  return static_cast<TShowChoice>(std::max(0, list->currentIndex()));
+}
 
 // The file a picture was stored in: its name as given, else the same name in another letter case (the
 // picture pass keeps the extension as the address writes it).
@@ -114,7 +124,8 @@ QString FindPictureFile(const QString& path) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs_(dialogs), configView_(*this) {
+TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs)
+    : state_(state), dialogs_(dialogs), configView_(*this) {
   setObjectName("frmMain");
   setWindowTitle("Feedwarden");
   state_.startupComplete = false;
@@ -160,9 +171,10 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs) : state_(state), dialogs
     move(screen->availableGeometry().center() - rect().center());
   }
 
-  // Queued: a rebuild that finds the chosen feed gone moves the panel to "All feeds", and the list follows once
-  // that rebuild is done rather than within it.
-  connect(feedPanel_, &TFeedPanel::FeedSelected, this, [this] { RebuildArticleGrid(); }, Qt::QueuedConnection);
+  // Queued: a rebuild that finds the chosen feed gone moves the panel to "All feeds", and the list follows
+  // once that rebuild is done rather than within it.
+  connect(
+      feedPanel_, &TFeedPanel::FeedSelected, this, [this] { RebuildArticleGrid(); }, Qt::QueuedConnection);
   connect(feedPanel_, &TFeedPanel::ScanNowRequested, this, &TfrmMain::ScanFeedNow);
   connect(feedPanel_, &TFeedPanel::MarkAllReadRequested, this, &TfrmMain::MarkFeedRead);
   connect(feedPanel_, &TFeedPanel::OpenSiteRequested, this, &TfrmMain::OpenFeedSite);
@@ -377,8 +389,9 @@ QWidget* TfrmMain::BuildLeftPanel() {
   columns->moveSection(columns->visualIndex(TArticleGridModel::Feed), 1);
   columns->moveSection(columns->visualIndex(TArticleGridModel::Relevance), 2);
   const std::pair<TArticleGridModel::TColumn, int> widths[] = {
-      {TArticleGridModel::Feed, 110},      {TArticleGridModel::Relevance, 65}, {TArticleGridModel::Reason, 110},
-      {TArticleGridModel::YourRating, 75}, {TArticleGridModel::Read, 40},      {TArticleGridModel::Timestamp, 120}};
+      {TArticleGridModel::Feed, 110},   {TArticleGridModel::Relevance, 65},
+      {TArticleGridModel::Reason, 110}, {TArticleGridModel::YourRating, 75},
+      {TArticleGridModel::Read, 40},    {TArticleGridModel::Timestamp, 120}};
   for (const auto& [column, width] : widths) sgArticles_->setColumnWidth(column, width);
   sgArticles_->horizontalHeader()->setHighlightSections(false);
   sgArticles_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -524,8 +537,8 @@ void TfrmMain::RebuildArticleGrid() {
 
 void TfrmMain::SelectRow(int row) {
   const QModelIndex index = model_->index(row, 0);
-  sgArticles_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+  sgArticles_->selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   sgArticles_->scrollTo(index);
 }
 
@@ -575,8 +588,8 @@ std::optional<TItem> TfrmMain::ShowArticleLocked(int row, bool chosenByReader) {
   if (state_.settings.showImages && a->imageNumber > 0) {
     const std::string path = PicturePath(state_.folders.tempDir, a->imageNumber, a->imageUrl);
     if (path.empty()) {
-      state_.Log("Image file does not exist: " + state_.folders.tempDir + "/image_" + std::to_string(a->imageNumber) +
-                 UpperCase(UrlExtension(a->imageUrl)));
+      state_.Log("Image file does not exist: " + state_.folders.tempDir + "/image_" +
+                 std::to_string(a->imageNumber) + UpperCase(UrlExtension(a->imageUrl)));
     } else {
       pictureShown = ShowArticleImage(path, a->imageWidth, a->imageHeight);
     }
@@ -734,7 +747,8 @@ void TfrmMain::btnShowRelevanceClick() {
   const int row = CurrentRow();
   if (row < 0) return;
   state_.frontend->SetWaitCursor(true);
-  const std::string title = FromQString(model_->data(model_->index(row, TArticleGridModel::Title), Qt::DisplayRole).toString());
+  const std::string title =
+      FromQString(model_->data(model_->index(row, TArticleGridModel::Title), Qt::DisplayRole).toString());
   const std::string message = ArticleRelevanceMessage(state_, title, FromQString(view_->Contents()));
   state_.frontend->SetWaitCursor(false);
   dialogs_.ShowMessage(this, ToQString(message));
@@ -781,7 +795,9 @@ void TfrmMain::Resetfeedlastscantimes1Click() {
   state_.rescanRequested = true;
 }
 
-void TfrmMain::AppendLog(const QString& line) { view_->AppendLog(line, TQtFrontend::kMaxLogLines); }
+void TfrmMain::AppendLog(const QString& line) {
+  view_->AppendLog(line, TQtFrontend::kMaxLogLines);
+}
 
 void TfrmMain::HandOverReceived(const QString& text) {
   if (state_.startupComplete) {
@@ -814,7 +830,9 @@ void TfrmMain::BringForward() {
   activateWindow();
 }
 
-bool TfrmMain::ConfigChanged() const { return feeds_->ConfigChanged(); }
+bool TfrmMain::ConfigChanged() const {
+  return feeds_->ConfigChanged();
+}
 
 void TfrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
@@ -867,15 +885,26 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 bool TfrmMain::ArticleKeyPressed(const QKeyEvent& key) {
   const TArticleKeyCommand command = ArticleKeyCommand(key);
   switch (command.action) {
-    case TArticleKey::None: return false;
-    case TArticleKey::Next: btnNextClick(); break;
-    case TArticleKey::Previous: btnPreviousClick(); break;
-    case TArticleKey::NextUnread: ShowNextUnread(); break;
+    case TArticleKey::None:
+      return false;
+    case TArticleKey::Next:
+      btnNextClick();
+      break;
+    case TArticleKey::Previous:
+      btnPreviousClick();
+      break;
+    case TArticleKey::NextUnread:
+      ShowNextUnread();
+      break;
     case TArticleKey::OpenLink:
       if (CurrentRow() >= 0 && !view_->ArticleLink()->Url().isEmpty()) view_->ArticleLink()->Activate();
       break;
-    case TArticleKey::ToggleKeep: view_->ClickKeep(); break;
-    case TArticleKey::Rate: view_->ClickRatingButton(command.rating); break;
+    case TArticleKey::ToggleKeep:
+      view_->ClickKeep();
+      break;
+    case TArticleKey::Rate:
+      view_->ClickRatingButton(command.rating);
+      break;
   }
   return true;
 }
@@ -920,7 +949,9 @@ void TfrmMain::ShowUnreadCount() {
   setWindowTitle(unread > 0 ? tr("Feedwarden (%1 unread)").arg(unread) : QStringLiteral("Feedwarden"));
 }
 
-TfrmNewsTicker* TfrmMain::NewsTicker() const { return newsTicker_.data(); }
+TfrmNewsTicker* TfrmMain::NewsTicker() const {
+  return newsTicker_.data();
+}
 
 void TfrmMain::Newsticker1Click() {
   if (newsTicker_ == nullptr) {
@@ -1038,7 +1069,9 @@ void TfrmMain::DeleteFeed(const QString& url) {
   RefreshFeedPanel();
 }
 
-QString TfrmMain::LayoutFile() const { return PathText(state_.folders.home) + "/" + kLayoutFileName; }
+QString TfrmMain::LayoutFile() const {
+  return PathText(state_.folders.home) + "/" + kLayoutFileName;
+}
 
 void TfrmMain::SaveLayout() {
   if (state_.folders.home.empty()) return;
@@ -1047,7 +1080,8 @@ void TfrmMain::SaveLayout() {
   layout.setValue("mainWindow/panes", splitter1_->saveState());
   layout.setValue("mainWindow/articleColumns", sgArticles_->horizontalHeader()->saveState());
   layout.sync();
-  if (layout.status() != QSettings::NoError) state_.Log("Cannot save the window layout to " + FromQString(LayoutFile()));
+  if (layout.status() != QSettings::NoError)
+    state_.Log("Cannot save the window layout to " + FromQString(LayoutFile()));
 }
 
 void TfrmMain::RestoreLayout() {

@@ -28,17 +28,19 @@ void OpenManual(QWidget* parent, TDialogs& dialogs, const QStringList& candidate
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = open ? open(url) : QDesktopServices::openUrl(url);
     if (!opened) {
-      dialogs.ShowMessage(parent, QCoreApplication::translate("fw::TfrmMain",
-                                                              "The manual is the file %1; nothing on this desktop "
-                                                              "would open it.")
-                                      .arg(QDir::toNativeSeparators(path)));
+      dialogs.ShowMessage(parent,
+                          QCoreApplication::translate("fw::TfrmMain",
+                                                      "The manual is the file %1; nothing on this desktop "
+                                                      "would open it.")
+                              .arg(QDir::toNativeSeparators(path)));
     }
     return;
   }
-  dialogs.ShowMessage(parent, QCoreApplication::translate("fw::TfrmMain",
-                                                          "The manual (%1) was not found. A Feedwarden installation "
-                                                          "keeps it in /usr/%2; it is also the README.md of the source.")
-                                  .arg(kManualName, kDocFolder));
+  dialogs.ShowMessage(
+      parent, QCoreApplication::translate("fw::TfrmMain",
+                                          "The manual (%1) was not found. A Feedwarden installation "
+                                          "keeps it in /usr/%2; it is also the README.md of the source.")
+                  .arg(kManualName, kDocFolder));
 }
 
 }  // namespace fw

@@ -18,7 +18,9 @@
 namespace fw {
 
 TfrmNewsTicker::TfrmNewsTicker(TAppState& state, QWidget* mainWindow, std::string memInfoPath)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), state_(state), memInfoPath_(std::move(memInfoPath)) {
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
+      state_(state),
+      memInfoPath_(std::move(memInfoPath)) {
   setObjectName("frmNewsTicker");
   setWindowTitle(tr("News ticker"));
   setAutoFillBackground(true);
@@ -59,7 +61,9 @@ TfrmNewsTicker::TfrmNewsTicker(TAppState& state, QWidget* mainWindow, std::strin
   thread_->start(QThread::LowPriority);
 }
 
-TfrmNewsTicker::~TfrmNewsTicker() { StopTicker(); }
+TfrmNewsTicker::~TfrmNewsTicker() {
+  StopTicker();
+}
 
 void TfrmNewsTicker::StopTicker() {
   terminate_ = true;
@@ -157,7 +161,8 @@ void TfrmNewsTicker::TickerLoop() {
                       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
     if (rest.count() > 0) QThread::msleep(static_cast<unsigned long>(rest.count()));
     if (terminate_) break;
-    QMetaObject::invokeMethod(this, [this] { TickerStep(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { TickerStep(); }, Qt::BlockingQueuedConnection);
   }
   running_ = false;
 }
@@ -197,8 +202,8 @@ void TfrmNewsTicker::ShowMemoryUse() {
   const int percent = MemoryUsePercent(totalMemoryMB_, memory->availableMB);
   setWindowTitle(tr("News Ticker, memory %1% used").arg(percent));
   QPalette colours = palette();
-  colours.setColor(QPalette::Window, MemoryUseAlarming(percent) ? QColor(Qt::red)
-                                                                 : QWidget::palette().color(QPalette::Button));
+  colours.setColor(QPalette::Window,
+                   MemoryUseAlarming(percent) ? QColor(Qt::red) : QWidget::palette().color(QPalette::Button));
   setPalette(colours);
 }
 

@@ -18,8 +18,12 @@
 
 namespace fw {
 
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string FromQString(const QString& text) { return text.toStdString(); }
+QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string FromQString(const QString& text) {
+  return text.toStdString();
+}
 
 TQtFrontend::TQtFrontend(TDialogs& dialogs, TfrmSplashScreen& splash) : dialogs_(dialogs), splash_(splash) {}
 
@@ -91,8 +95,12 @@ void TQtFrontend::SetCursorShape(bool on, bool& state, Qt::CursorShape shape) {
   });
 }
 
-void TQtFrontend::SetBusyCursor(bool busy) { SetCursorShape(busy, busyCursor_, Qt::BusyCursor); }
-void TQtFrontend::SetWaitCursor(bool wait) { SetCursorShape(wait, waitCursor_, Qt::WaitCursor); }
+void TQtFrontend::SetBusyCursor(bool busy) {
+  SetCursorShape(busy, busyCursor_, Qt::BusyCursor);
+}
+void TQtFrontend::SetWaitCursor(bool wait) {
+  SetCursorShape(wait, waitCursor_, Qt::WaitCursor);
+}
 
 int64_t TQtFrontend::IdleTimeMs() {
   int64_t idle = INT64_MAX;
@@ -100,7 +108,9 @@ int64_t TQtFrontend::IdleTimeMs() {
   return idle;
 }
 
-void TQtFrontend::Speak(const std::string& text) { SpeakText(ToQString(text), speechEngine_); }
+void TQtFrontend::Speak(const std::string& text) {
+  SpeakText(ToQString(text), speechEngine_);
+}
 
 void TQtFrontend::ShowProgress(const std::string& message, int percent) {
   RunOnMainThread([&] { splash_.ShowProgress(ToQString(message), percent); });

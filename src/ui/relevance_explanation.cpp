@@ -79,8 +79,9 @@ QString ExplanationHtml(const TExplanation& explanation, const TExplanationConte
   const QString words = moves.join("; ");
   QString html = ListedBecause(context.reason);
   if (explanation.learning) {
-    html += TText::tr("The calibrated model is still learning: it has %1 of the %2 liked and %3 of the %4 "
-                      "other rated articles it needs. Rate articles with the buttons below to teach it.")
+    html += TText::tr(
+                "The calibrated model is still learning: it has %1 of the %2 liked and %3 of the %4 "
+                "other rated articles it needs. Rate articles with the buttons below to teach it.")
                 // One kind may be complete already: more of it than needed is not news.
                 .arg(QString::number(std::min(context.likedCount, TCalibratedModel::kWarmLiked)),
                      QString::number(TCalibratedModel::kWarmLiked),

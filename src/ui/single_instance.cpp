@@ -6,7 +6,6 @@
 #include <QLockFile>
 #include <QtEndian>
 
-
 namespace fw {
 
 namespace {
@@ -16,7 +15,8 @@ constexpr char kAnswer = '1';
 constexpr char kRefusal = '0';
 }  // namespace
 
-TSingleInstanceServer::TSingleInstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
+TSingleInstanceServer::TSingleInstanceServer(QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this)) {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   connect(server_, &QLocalServer::newConnection, this, &TSingleInstanceServer::Accept);
 }
@@ -75,7 +75,8 @@ THandOverResult HandOverToFirstCopy(const QString& path, const QString& text, in
   socket.connectToServer(path);
   if (!socket.waitForConnected(timeoutMs)) return THandOverResult::NoFirstCopy;
   QByteArray utf8 = text.toUtf8();
-  if (utf8.size() > TSingleInstanceServer::kMaxHandOverBytes) utf8.truncate(TSingleInstanceServer::kMaxHandOverBytes);
+  if (utf8.size() > TSingleInstanceServer::kMaxHandOverBytes)
+    utf8.truncate(TSingleInstanceServer::kMaxHandOverBytes);
   char head[kLengthBytes];
   qToBigEndian<quint32>(static_cast<quint32>(utf8.size()), head);
   socket.write(head, kLengthBytes);

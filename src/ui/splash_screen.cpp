@@ -47,7 +47,11 @@ void TfrmSplashScreen::ShowProgress(const QString& message, int percent) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString TfrmSplashScreen::Message() const { return lblMessage_->text(); }
-int TfrmSplashScreen::Percent() const { return progressBar_->value(); }
+QString TfrmSplashScreen::Message() const {
+  return lblMessage_->text();
+}
+int TfrmSplashScreen::Percent() const {
+  return progressBar_->value();
+}
 
 }  // namespace fw

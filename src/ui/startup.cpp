@@ -51,7 +51,8 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
 
   if (options.startScanThread) window.ScanThread().Start(state);
 
-  auto* dropTarget = new TDropTarget([&window](const QString& text) { window.AddFeedHandOver(text); }, &window);
+  auto* dropTarget =
+      new TDropTarget([&window](const QString& text) { window.AddFeedHandOver(text); }, &window);
   dropTarget->Register(&window);
   window.ConfigWindow().RegisterDropTarget(*dropTarget);
 

@@ -5,8 +5,8 @@
 
 namespace fw {
 
-TTrayAlerts::TTrayAlerts(QWidget& window, std::unique_ptr<TTrayIcon> tray, const std::atomic<bool>& startupComplete,
-                         std::unique_ptr<TDesktopNotifier> notifier)
+TTrayAlerts::TTrayAlerts(QWidget& window, std::unique_ptr<TTrayIcon> tray,
+                         const std::atomic<bool>& startupComplete, std::unique_ptr<TDesktopNotifier> notifier)
     : QObject(&window),
       window_(window),
       tray_(std::move(tray)),

@@ -48,7 +48,6 @@ class TTrayAlerts : public QObject {
   void RestoreMainWindow(bool force);
 
  private:
-
   QWidget& window_;
   std::unique_ptr<TTrayIcon> tray_;
   const std::atomic<bool>& startupComplete_;

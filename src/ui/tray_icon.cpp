@@ -15,11 +15,23 @@ TQtTrayIcon::TQtTrayIcon(QObject* parent) : QObject(parent) {
   connect(&icon_, &QSystemTrayIcon::activated, this, &TQtTrayIcon::Activated);
 }
 
-bool TQtTrayIcon::Available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
-void TQtTrayIcon::SetImage(TTrayImage image) { icon_.setIcon(TrayImageIcon(image)); }
-void TQtTrayIcon::SetTip(const QString& tip) { icon_.setToolTip(tip); }
-void TQtTrayIcon::Show() { icon_.show(); }
-void TQtTrayIcon::Hide() { icon_.hide(); }
-bool TQtTrayIcon::Shown() const { return icon_.isVisible(); }
+bool TQtTrayIcon::Available() const {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+void TQtTrayIcon::SetImage(TTrayImage image) {
+  icon_.setIcon(TrayImageIcon(image));
+}
+void TQtTrayIcon::SetTip(const QString& tip) {
+  icon_.setToolTip(tip);
+}
+void TQtTrayIcon::Show() {
+  icon_.show();
+}
+void TQtTrayIcon::Hide() {
+  icon_.hide();
+}
+bool TQtTrayIcon::Shown() const {
+  return icon_.isVisible();
+}
 
 }  // namespace fw

@@ -197,7 +197,8 @@ TEST_F(Admission, ShowAllKeywordsAndLearnedRelevanceDecideInThatOrder) {
 
   ASSERT_TRUE(Admit(Article("Quiet day", "http://a/3")));  // relevance 0 reaches threshold 0
   EXPECT_EQ(newArticles.back().reason, "Article found, relevance=0%");
-  ASSERT_TRUE(Admit(Article("Garden volcano", "http://a/4")));  // the negation holds off the keyword; scored 0
+  ASSERT_TRUE(
+      Admit(Article("Garden volcano", "http://a/4")));  // the negation holds off the keyword; scored 0
   EXPECT_EQ(newArticles.back().relevance, 0);
 
   EXPECT_FALSE(Admit(Article("Garden news", "http://a/5")));  // relevance -50 is below 0

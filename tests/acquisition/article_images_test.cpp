@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -35,7 +35,8 @@ class ArticleImages : public testing::Test {
     server.Routes().Get(R"(/img/.*)", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("GIF89a", "image/gif");
     });
-    server.Routes().Get(R"(/broken/.*)", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    server.Routes().Get(R"(/broken/.*)",
+                        [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
     // Addresses that do not tell what they are: the type sent does (/typed/png, /typed/page, ...).
     server.Routes().Get(R"(/typed/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
       const std::string kind = req.matches[1];
@@ -191,7 +192,8 @@ TEST_F(ArticleImages, ACompressedPictureIsStoredAsSentAndCountedAsStored) {
 }
 
 TEST_F(ArticleImages, PassesAndCyclesFetchAtMostTheirShare) {
-  for (int i = 0; i < fw::kMaxPicturesPerFeed + 5; ++i) AddArticle(server.Url("/img/" + std::to_string(i) + ".gif"));
+  for (int i = 0; i < fw::kMaxPicturesPerFeed + 5; ++i)
+    AddArticle(server.Url("/img/" + std::to_string(i) + ".gif"));
   fw::TPictureCycle cycle;
   Pass(cycle);
   EXPECT_EQ(FetchedCount(), fw::kMaxPicturesPerFeed);
@@ -220,7 +222,8 @@ TEST_F(ArticleImages, AFullTempFolderLosesUnlistedPicturesOldestFirstButNeverLis
   namespace fs = std::filesystem;
   const auto now = fs::file_time_type::clock::now();
   const auto write = [&](const std::string& name, size_t bytes, int ageSeconds) {
-    fs::last_write_time(dir.Write("temp/" + name, std::string(bytes, 'x')), now - std::chrono::seconds(ageSeconds));
+    fs::last_write_time(dir.Write("temp/" + name, std::string(bytes, 'x')),
+                        now - std::chrono::seconds(ageSeconds));
   };
   write("image_2.gif", 40, 400);  // the oldest, but the listed article below uses it
   write("image_1.gif", 40, 300);
@@ -282,14 +285,17 @@ TEST(PictureFiles, TheEndOfARunDeletesWhatNoListedOrPrintedArticleShows) {
     int deleted;
     std::vector<std::string> left;
   } cases[] = {
-      {"what was there stays", fw::DeleteNewPictures, 4,
+      {"what was there stays",
+       fw::DeleteNewPictures,
+       4,
        {"image_1.jpg", "image_2.png", "image_5.PNG", "image_7.webp", "image_9.svg", "image_x.jpg",
         "notes.txt", "temp.xml"}},
       {"only what is kept stays",
        [](const std::string& dir, const std::vector<std::string>&, const std::set<int32_t>& keep) {
          return fw::DeleteTempFilesExcept(dir, keep);
        },
-       9, {"image_2.png", "image_5.PNG", "image_7.webp"}},
+       9,
+       {"image_2.png", "image_5.PNG", "image_7.webp"}},
   };
   for (const auto& c : cases) {
     fwtest::TTempDir dir;
@@ -323,8 +329,8 @@ TEST_F(ArticleImages, PicturesDownloadSideBySideAndAreNumberedInListOrder) {
   for (int s = 0; s < 3; ++s) {
     auto slow = std::make_unique<TSlow>();
     TSlow* c = slow.get();
-    c->server.Routes().Get(R"(/pic/(\d+)\.gif)", [c, &raise, &allInFlight, &allMost](const httplib::Request& req,
-                                                                                 httplib::Response& res) {
+    c->server.Routes().Get(R"(/pic/(\d+)\.gif)", [c, &raise, &allInFlight, &allMost](
+                                                     const httplib::Request& req, httplib::Response& res) {
       raise(c->inFlight, c->most);
       raise(allInFlight, allMost);
       const int number = std::stoi(req.matches[1]);
@@ -341,7 +347,8 @@ TEST_F(ArticleImages, PicturesDownloadSideBySideAndAreNumberedInListOrder) {
     c->server.Start();
     servers.push_back(std::move(slow));
   }
-  for (int n = 0; n < 9; ++n) AddArticle(servers[static_cast<size_t>(n % 3)]->server.Url("/pic/" + std::to_string(n) + ".gif"));
+  for (int n = 0; n < 9; ++n)
+    AddArticle(servers[static_cast<size_t>(n % 3)]->server.Url("/pic/" + std::to_string(n) + ".gif"));
   state.settings.maxParallelDownloads = 6;
   Pass();
   EXPECT_GE(allMost, 3);
@@ -359,5 +366,6 @@ TEST_F(ArticleImages, PicturesDownloadSideBySideAndAreNumberedInListOrder) {
     ++expected;
   }
   EXPECT_EQ(state.nextImageNumber, 9);
-  for (const std::string& name : fw::ListPlainFiles(dir.File("temp"))) EXPECT_EQ(name.find(".part"), std::string::npos);
+  for (const std::string& name : fw::ListPlainFiles(dir.File("temp")))
+    EXPECT_EQ(name.find(".part"), std::string::npos);
 }

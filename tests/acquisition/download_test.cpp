@@ -149,7 +149,8 @@ TEST_F(Download, ValidatorsAskWhetherTheFeedChanged) {
       ifModifiedSince = req.get_header_value("If-Modified-Since");
       res.set_header("ETag", etag == "new" ? "\"" + std::to_string(requests) + "\"" : etag);
       res.set_header("Last-Modified", date);
-      if ((!ifNoneMatch.empty() && ifNoneMatch == etag) || (ifNoneMatch.empty() && !ifModifiedSince.empty() && ifModifiedSince == date)) {
+      if ((!ifNoneMatch.empty() && ifNoneMatch == etag) ||
+          (ifNoneMatch.empty() && !ifModifiedSince.empty() && ifModifiedSince == date)) {
         res.status = 304;
         return;
       }
@@ -218,7 +219,8 @@ TEST_F(Download, TooManyRequestsTellsHowLongToWait) {
     fw::TDownloadOptions options;
     int64_t retryAfterMs = 0;
     options.retryAfterMs = &retryAfterMs;
-    EXPECT_NE(fw::DownloadFile(state, state.settings, server.Url(path), "temp.xml", 0, true, options), "") << path;
+    EXPECT_NE(fw::DownloadFile(state, state.settings, server.Url(path), "temp.xml", 0, true, options), "")
+        << path;
     EXPECT_EQ(retryAfterMs, wait) << path;
   }
 }

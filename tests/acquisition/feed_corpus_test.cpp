@@ -1,9 +1,9 @@
 // Extraction measured against the expectations a widely used feed parser's own test documents carry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -29,7 +29,8 @@ TEST(FeedCorpus, TitlesAndLinksMatchTheFeedParserExpectations) {
     const std::string& field = col[2];
     const std::string& xmlText = col[8];
     if (col[4] != "eq" || (xmlText != "same" && xmlText != "trimmed")) continue;
-    if (field != "title" && field != "title_detail.value" && field != "link" && field != "links[0].href") continue;
+    if (field != "title" && field != "title_detail.value" && field != "link" && field != "links[0].href")
+      continue;
     const std::string expected = fw::Trim(fwtest::UnescapeTsv(col[3]));
     ++checked;
     fw::TXmlParser parser;
@@ -41,7 +42,8 @@ TEST(FeedCorpus, TitlesAndLinksMatchTheFeedParserExpectations) {
     const size_t entry = std::stoul(col[1]);
     if (entry >= items.size()) {
       ++tally["entry not found"];
-      if (std::getenv("FEEDWARDEN_CORPUS_VERBOSE")) std::cout << col[0] << ": entry " << entry << " not found\n";
+      if (std::getenv("FEEDWARDEN_CORPUS_VERBOSE"))
+        std::cout << col[0] << ": entry " << entry << " not found\n";
       continue;
     }
     const std::string& got = field.rfind("title", 0) == 0 ? items[entry].title : items[entry].link;

@@ -5,7 +5,8 @@
 
 namespace {
 
-fw::Items Extract(const std::string& document, const std::string& feedUrl = "https://news.example/feed/rss.xml") {
+fw::Items Extract(const std::string& document,
+                  const std::string& feedUrl = "https://news.example/feed/rss.xml") {
   fw::TXmlParser parser;
   parser.OpenString(document);
   std::atomic<int32_t> ids{0};
@@ -67,7 +68,8 @@ TEST(FeedExtraction, PicturesComeFromThumbnailsAndEnclosuresWrittenEitherWay) {
   <item><title>c</title><media:thumbnail url="/pics/c.png"/><enclosure url="d.gif"/></item>
   <item><title>d</title><enclosure url="http://img/e.gif"/><media:group>
     <media:thumbnail url="pics/f.jpg" width="x" height="40"/></media:group></item>
-</channel></rss>)", "https://news.example/feeds/rss.xml");
+</channel></rss>)",
+                                  "https://news.example/feeds/rss.xml");
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0].imageUrl, "http://img/a.jpg");
   EXPECT_EQ(items[0].imageWidth, 120);
@@ -437,7 +439,8 @@ TEST(FeedExtraction, ChannelInformation) {
          </channel>
          <item rdf:about="a"><title>One</title><link>http://rdf.example/1</link></item></rdf:RDF>)",
        {"RDF Site", "http://rdf.example/", ""}},
-      {"RSS 1.0 with a prefix", R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+      {"RSS 1.0 with a prefix",
+       R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
          xmlns:r="http://purl.org/rss/1.0/"><r:channel><r:title>P</r:title><r:link>http://p.example/</r:link>
          </r:channel></rdf:RDF>)",
        {"P", "http://p.example/", ""}},
@@ -469,7 +472,9 @@ TEST(FeedExtraction, ChannelInformation) {
        R"(<rss xmlns:x="http://example.com/other"><channel><x:link rel="self" href="http://no/"/>
          <atom:link rel="self" href="http://no/"/></channel></rss>)",
        {"", "", ""}},
-      {"control characters", "<rss><channel><title>Red \x1b[31m\x07" "Alert</title></channel></rss>",
+      {"control characters",
+       "<rss><channel><title>Red \x1b[31m\x07"
+       "Alert</title></channel></rss>",
        {"Red [31mAlert", "", ""}},
   };
   for (const auto& c : cases) {
@@ -478,7 +483,8 @@ TEST(FeedExtraction, ChannelInformation) {
     parser.OpenString(c.document);
     std::atomic<int32_t> ids{0};
     fw::TChannelInfo channel;
-    fw::ExtractArticles(parser, "http://news.example/feed.xml", ids, [](fw::TItem&, bool) {}, &channel);
+    fw::ExtractArticles(
+        parser, "http://news.example/feed.xml", ids, [](fw::TItem&, bool) {}, &channel);
     EXPECT_EQ(channel.title, c.expected.title);
     EXPECT_EQ(channel.siteUrl, c.expected.siteUrl);
     EXPECT_EQ(channel.selfUrl, c.expected.selfUrl);

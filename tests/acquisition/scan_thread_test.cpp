@@ -125,7 +125,9 @@ TEST_F(ScanCycle, AScanWaitsForTheUserToBeIdle) {
   fw::TMainThread thread(state, timing);
   thread.ScanAllFeeds();
   const auto events = frontend.Events();
-  const auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+  const auto at = [&](const std::string& e) {
+    return std::find(events.begin(), events.end(), e) - events.begin();
+  };
   EXPECT_LT(at("log: User is busy, waiting for idle..."), at("tip: Feedwarden: Waiting for idle"));
   EXPECT_EQ(std::count(events.begin(), events.end(), "busy: 1"), 2);
   EXPECT_LT(at("busy: 0"), at("tip: Feedwarden: Scanning feed 1/1: " + state.feeds[0].url));
@@ -233,8 +235,9 @@ TEST_F(ScanCycle, ATerminationStopsATricklingDownloadAndTheWaitForIdleAtOnce) {
     thread.Start();
     const auto waiting = [&] {
       const auto logs = frontend.LogTexts();
-      return c.busyRounds > 0 ? std::find(logs.begin(), logs.end(), "User is busy, waiting for idle...") != logs.end()
-                              : trickling.load();
+      return c.busyRounds > 0
+                 ? std::find(logs.begin(), logs.end(), "User is busy, waiting for idle...") != logs.end()
+                 : trickling.load();
     };
     for (int i = 0; i < 1000 && !waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(waiting());
@@ -264,9 +267,11 @@ TEST_F(ScanCycle, AnErrorEndsThePassAndTheNextPassStartsAfterThePause) {
     thread.Start();
     const auto secondFeedScanned = [&] {
       const auto logs = Logs();
-      return std::find(logs.begin(), logs.end(), "Finished scanning feed " + state.feeds[1].url) != logs.end();
+      return std::find(logs.begin(), logs.end(), "Finished scanning feed " + state.feeds[1].url) !=
+             logs.end();
     };
-    for (int i = 0; i < 500 && !secondFeedScanned(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !secondFeedScanned(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     thread.RequestTerminate();
     thread.Join();
     EXPECT_FALSE(thread.Running());
@@ -310,7 +315,8 @@ TEST_F(ScanCycle, ARescanRequestCutsThePauseShort) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const auto started = std::chrono::steady_clock::now();
   thread.RequestRescan();
-  for (int i = 0; i < 400 && Logs().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 400 && Logs().size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Logs().size(), 2u);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
   thread.RequestTerminate();
@@ -329,7 +335,8 @@ TEST_F(ScanCycle, ARescanRequestDuringAPassDoesNotShortenThePause) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   thread.Start();
-  for (int i = 0; i < 600 && frontend.Passes() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 600 && frontend.Passes() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   thread.RequestTerminate();
   thread.Join();
   ASSERT_GE(frontend.Passes(), 2u);
@@ -390,13 +397,16 @@ TEST_F(ScanCycle, TheHttpCharsetDecodesAndAFeedWithoutArticlesSaysWhy) {
     const char* contentType;
   };
   const TDoc docs[] = {
-      {"/cyrillic", "<rss><channel><item><title>\xCF\xF0\xE8\xE2\xE5\xF2</title><link>http://ru.test/1</link></item>"
-                    "</channel></rss>",
+      {"/cyrillic",
+       "<rss><channel><item><title>\xCF\xF0\xE8\xE2\xE5\xF2</title><link>http://ru.test/1</link></item>"
+       "</channel></rss>",
        "application/rss+xml; charset=windows-1251"},
-      {"/html", "<!DOCTYPE html><html><head><title>Not found</title></head><body>gone</body></html>", "text/html"},
+      {"/html", "<!DOCTYPE html><html><head><title>Not found</title></head><body>gone</body></html>",
+       "text/html"},
       {"/empty", "<rss><channel><title>Quiet</title></channel></rss>", "application/rss+xml"},
-      {"/lies", "<?xml version=\"1.0\" encoding=\"x-unheard-of\"?><rss><channel><item><title>caf\xC3\xA9</title>"
-                "<link>http://lies.test/1</link></item></channel></rss>",
+      {"/lies",
+       "<?xml version=\"1.0\" encoding=\"x-unheard-of\"?><rss><channel><item><title>caf\xC3\xA9</title>"
+       "<link>http://lies.test/1</link></item></channel></rss>",
        "application/rss+xml"},
   };
   for (const TDoc& d : docs) {
@@ -416,7 +426,8 @@ TEST_F(ScanCycle, TheHttpCharsetDecodesAndAFeedWithoutArticlesSaysWhy) {
   thread.ScanAllFeeds();
   std::vector<std::string> titles;
   for (const fw::TItem& a : state.articles) titles.push_back(a.title);
-  EXPECT_NE(std::find(titles.begin(), titles.end(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"), titles.end());
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"),
+            titles.end());
   EXPECT_NE(std::find(titles.begin(), titles.end(), "caf\xC3\xA9"), titles.end());
   const auto logs = Logs();
   const auto logged = [&](const std::string& line) {
@@ -424,7 +435,8 @@ TEST_F(ScanCycle, TheHttpCharsetDecodesAndAFeedWithoutArticlesSaysWhy) {
   };
   EXPECT_TRUE(logged("No articles in " + other.Url("/html") + ": it is an HTML page, not a feed"));
   EXPECT_TRUE(logged("No articles in " + other.Url("/empty") + ": the feed holds no items"));
-  EXPECT_TRUE(logged("Reading " + other.Url("/lies") + " as UTF-8: unknown encoding X-UNHEARD-OF, read as UTF-8"));
+  EXPECT_TRUE(
+      logged("Reading " + other.Url("/lies") + " as UTF-8: unknown encoding X-UNHEARD-OF, read as UTF-8"));
 }
 
 // The downloads of a pass run side by side, within maxParallelDownloads and two per server, while the feeds
@@ -439,21 +451,23 @@ TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
   for (int s = 0; s < 3; ++s) {
     auto counted = std::make_unique<TCounted>();
     TCounted* c = counted.get();
-    c->server.Routes().Get(R"(/slow/(\d+))", [c, &allInFlight, &allMost](const httplib::Request& req, httplib::Response& res) {
-      const auto raise = [](std::atomic<int>& now, std::atomic<int>& most) {
-        const int n = ++now;
-        for (int m = most; n > m && !most.compare_exchange_weak(m, n);) {
-        }
-      };
-      raise(c->inFlight, c->most);
-      raise(allInFlight, allMost);
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      const std::string n = req.matches[1];
-      res.set_content("<rss><channel><item><title>T" + n + "</title><link>http://x/" + n + "</link></item></channel></rss>",
-                      "application/rss+xml");
-      --allInFlight;
-      --c->inFlight;
-    });
+    c->server.Routes().Get(R"(/slow/(\d+))",
+                           [c, &allInFlight, &allMost](const httplib::Request& req, httplib::Response& res) {
+                             const auto raise = [](std::atomic<int>& now, std::atomic<int>& most) {
+                               const int n = ++now;
+                               for (int m = most; n > m && !most.compare_exchange_weak(m, n);) {
+                               }
+                             };
+                             raise(c->inFlight, c->most);
+                             raise(allInFlight, allMost);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                             const std::string n = req.matches[1];
+                             res.set_content("<rss><channel><item><title>T" + n + "</title><link>http://x/" +
+                                                 n + "</link></item></channel></rss>",
+                                             "application/rss+xml");
+                             --allInFlight;
+                             --c->inFlight;
+                           });
     c->server.Start();
     servers.push_back(std::move(counted));
   }
@@ -473,7 +487,8 @@ TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
   // Each feed's lines come together, in the order of the list.
   std::vector<std::string> order;
   for (const std::string& line : Logs()) {
-    if (line.rfind("Scanning feed ", 0) == 0 || line.rfind("Finished scanning feed ", 0) == 0) order.push_back(line);
+    if (line.rfind("Scanning feed ", 0) == 0 || line.rfind("Finished scanning feed ", 0) == 0)
+      order.push_back(line);
   }
   ASSERT_EQ(order.size(), 24u);
   for (size_t n = 0; n < 12; ++n) {
@@ -507,7 +522,8 @@ TEST_F(ScanCycle, AServerThatAsksToWaitAndAFeedThatKeepsFailingAreLeftAlone) {
   fw::TMainThread thread(state);
   const auto has = [&](const std::string& prefix) {
     const auto logs = Logs();
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    return std::any_of(logs.begin(), logs.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
   };
 
   thread.ScanAllFeeds();

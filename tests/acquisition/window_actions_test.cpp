@@ -43,7 +43,8 @@ class WindowActionDuringScanWork : public testing::TestWithParam<std::tuple<TWor
       a.kept = true;
       state.articles.push_back(a);
     }
-    for (int i = 0; i < 60; ++i) fw::RecordRating(state, state.articles[static_cast<size_t>(i)], i % 2 ? 6 : -4);
+    for (int i = 0; i < 60; ++i)
+      fw::RecordRating(state, state.articles[static_cast<size_t>(i)], i % 2 ? 6 : -4);
   }
 
   // What the click does, on the main thread.
@@ -77,7 +78,8 @@ class WindowActionDuringScanWork : public testing::TestWithParam<std::tuple<TWor
 TEST_P(WindowActionDuringScanWork, FinishesAndTheWorkToo) {
   const TWork work = std::get<0>(GetParam());
   const TAction action = std::get<1>(GetParam());
-  const std::string during = work == TWork::LearningPass ? "Setting relevance for article: " : "Saving article: ";
+  const std::string during =
+      work == TWork::LearningPass ? "Setting relevance for article: " : "Saving article: ";
   std::atomic<bool> pressed{false};
   std::atomic<bool> started{false};
   std::atomic<bool> done{false};

@@ -37,7 +37,8 @@ struct TRun {
 
 TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "") {
   const std::string command = "FEEDWARDEN_HOME='" + dir.File("home") + "' XDG_RUNTIME_DIR='" + dir.Path() +
-                              "' '" FEEDWARDEN_SCAN_BINARY "' " + args + " 2>'" + dir.File("stderr.txt") + "'";
+                              "' '" FEEDWARDEN_SCAN_BINARY "' " + args + " 2>'" + dir.File("stderr.txt") +
+                              "'";
   TRun run;
   const fwtest::TCommandOutput output = fwtest::RunCommand(command);
   run.status = output.status;
@@ -76,8 +77,11 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
   server.Routes().Get("/all.xml", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(
         "<rss><channel><item><title>Caf\xC3\xA9 opens</title><link>http://news.test/1</link>"
-        "<description>Morning\tnews</description><enclosure url=\"" + server.Url("/img/p.jpg") + "\"/></item>"
-        "</channel></rss>", "application/rss+xml");
+        "<description>Morning\tnews</description><enclosure url=\"" +
+            server.Url("/img/p.jpg") +
+            "\"/></item>"
+            "</channel></rss>",
+        "application/rss+xml");
   });
   server.Routes().Get("/picked.xml", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(
@@ -85,7 +89,8 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
         "<item><title>Mars rover finds water</title><link>http://news.test/2</link></item>"
         "<item><title>Gardening tips for spring</title><link>http://news.test/3</link></item>"
         "<item><title>Volcano eruption update</title><link>http://news.test/4</link></item>"
-        "</channel></rss>", "application/rss+xml");
+        "</channel></rss>",
+        "application/rss+xml");
   });
   std::atomic<int> pictureRequests{0};
   server.Routes().Get(R"(/img/.*)", [&](const httplib::Request&, httplib::Response& res) {
@@ -100,8 +105,11 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
   dir.Write("home/feedwarden.conf",
             "[main]\nverboseOutput=true\nmaxWordWeight=100\nshowRelevance=40\nkeywordSetCount=1\n"
             "keywordSet.0.name=Space\nkeywordSet.0.keywords=mars,roverCRLF\n"
-            "[rss]\nfeedCount=2\nfeed.0.url=" + server.Url("/all.xml") + "\nfeed.0.showAllArticles=1\n"
-            "feed.1.url=" + server.Url("/picked.xml") + "\nfeed.1.keywordSets=SpaceCRLF\n");
+            "[rss]\nfeedCount=2\nfeed.0.url=" +
+                server.Url("/all.xml") +
+                "\nfeed.0.showAllArticles=1\n"
+                "feed.1.url=" +
+                server.Url("/picked.xml") + "\nfeed.1.keywordSets=SpaceCRLF\n");
 
   const TRun first = RunScan(dir);
   ASSERT_EQ(first.status, 0) << first.err;
@@ -109,9 +117,9 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
   ASSERT_EQ(lines.size(), 3u) << first.out << first.err;
   // Sorted by relevance: the keyword match (101), the show-all article (100), the learned one.
   EXPECT_EQ(lines[0], (std::vector<std::string>{"101", "Keyword: MARS,ROVER", "Mars rover finds water",
-                                                 "http://news.test/2", ""}));
-  EXPECT_EQ(lines[1], (std::vector<std::string>{"100", "New article", "Caf\xC3\xA9 opens", "http://news.test/1",
-                                                 server.Url("/img/p.jpg")}));
+                                                "http://news.test/2", ""}));
+  EXPECT_EQ(lines[1], (std::vector<std::string>{"100", "New article", "Caf\xC3\xA9 opens",
+                                                "http://news.test/1", server.Url("/img/p.jpg")}));
   ASSERT_EQ(lines[2].size(), 5u);
   EXPECT_EQ(lines[2][1].rfind("Article found, relevance=", 0), 0u);
   EXPECT_EQ(lines[2][2], "Volcano eruption update");
@@ -130,7 +138,8 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
   // The listed article kept its picture, so it was not fetched again.
   EXPECT_EQ(pictureRequests, 1);
   EXPECT_EQ(fw::ListPlainFiles(dir.File("home/temp")), std::vector<std::string>{"image_1.jpg"});
-  EXPECT_NE(second.err.find("URL http://news.test/2 has been shown recently, ignoring it"), std::string::npos);
+  EXPECT_NE(second.err.find("URL http://news.test/2 has been shown recently, ignoring it"),
+            std::string::npos);
 }
 
 TEST(ScanCli, ACycleWhoseSavesFailExitsWithOne) {
@@ -149,13 +158,15 @@ TEST(ScanCli, ACycleWhoseSavesFailExitsWithOne) {
         std::filesystem::remove_all(dir.File("home/" + obstacle));
         std::filesystem::create_directories(dir.File("home/" + obstacle + "/in the way"));
       }
-      res.set_content("<rss><channel><item><title>Saved or not</title><link>http://news.test/1</link></item>"
-                      "</channel></rss>", "application/rss+xml");
+      res.set_content(
+          "<rss><channel><item><title>Saved or not</title><link>http://news.test/1</link></item>"
+          "</channel></rss>",
+          "application/rss+xml");
     });
     server.Start();
     dir.Write("home/data/commonwords.dat", "THE\r\n");
-    dir.Write("home/feedwarden.conf", "[rss]\nfeedCount=1\nfeed.0.url=" + server.Url("/all.xml") +
-                                          "\nfeed.0.showAllArticles=1\n");
+    dir.Write("home/feedwarden.conf",
+              "[rss]\nfeedCount=1\nfeed.0.url=" + server.Url("/all.xml") + "\nfeed.0.showAllArticles=1\n");
 
     const TRun run = RunScan(dir);
     EXPECT_EQ(run.status, c.status) << c.obstacle << "\n" << run.err;

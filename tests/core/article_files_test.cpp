@@ -111,9 +111,11 @@ TEST_F(ArticleFiles, AnUnreadableFileIsReportedSkippedAndRemembered) {
   ASSERT_EQ(state.articles.size(), 1u);
   EXPECT_EQ(state.unreadableArticleFiles, (std::vector<std::string>{"20", "21"}));
   const auto events = frontend.Events();
-  EXPECT_NE(std::find(events.begin(), events.end(),
-                      "message: Error loading kept article 20 - EConvertError: 'high' is not a valid integer value"),
-            events.end());
+  EXPECT_NE(
+      std::find(
+          events.begin(), events.end(),
+          "message: Error loading kept article 20 - EConvertError: 'high' is not a valid integer value"),
+      events.end());
 }
 
 // Text is written in UTF-8; a file an earlier version wrote in Windows-1252 reads back converted, and the
@@ -122,8 +124,9 @@ TEST_F(ArticleFiles, Utf8AndTheGuidReadBackAndAnOlderWindows1252FileIsConverted)
   fw::TItem& a = Keep("1796650000124", "Caf\xC3\xA9 \xE2\x80\x9C\xE4\xB8\xAD\xE6\x96\x87\xE2\x80\x9D");
   a.guid = "tag:news.test,2026:42";
   fw::SaveArticles(state);
-  dir.Write("articles/1796650000125",
-            "http://x/old\r\nCaf\xE9 \x93old\x94\r\nr\r\nd\xE9j\xE0\r\n\r\n1\r\n2\r\n2024-01-02 10:00:00\r\n");
+  dir.Write(
+      "articles/1796650000125",
+      "http://x/old\r\nCaf\xE9 \x93old\x94\r\nr\r\nd\xE9j\xE0\r\n\r\n1\r\n2\r\n2024-01-02 10:00:00\r\n");
   state.articles.clear();
   fw::LoadKeptArticles(state);
   ASSERT_EQ(state.articles.size(), 2u);
@@ -173,7 +176,8 @@ TEST_F(ArticleFiles, OnlyWholeEscapesInTheDescriptionBecomeLineBreaks) {
     const char* stored;
     const char* description;
   } cases[] = {
-      {"{{CR}", "{\r"}, {"{CR", "{CR"}, {"{cR}{Lf}}", "\r\n}"}, {"x{L{LF}F}", "x{L\nF}"}, {"{C}R}{}", "{C}R}{}"},
+      {"{{CR}", "{\r"},         {"{CR", "{CR"},         {"{cR}{Lf}}", "\r\n}"},
+      {"x{L{LF}F}", "x{L\nF}"}, {"{C}R}{}", "{C}R}{}"},
   };
   for (const auto& c : cases) {
     fw::TItem a;

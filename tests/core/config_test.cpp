@@ -136,9 +136,9 @@ TEST_F(ConfigFixture, SaveUpdatedConfigurationWritesOnlyTheTimesChangedInThisRun
       "[main]\nfirstTime=true\n[rss]\nfeedCount=3\nfeed.0.url=a\nfeed.0.lastRefresh=100\n"
       "feed.1.url=b\nfeed.1.lastRefresh=200\nfeed.2.url=c\nfeed.2.lastRefresh=300\n");
   state.startTime = 1000;
-  state.feeds[0].lastRefresh = 0;     // reset during this run
-  state.feeds[1].lastRefresh = 999;   // changed, but before the run began: not this run's
-  state.feeds[2].lastRefresh = 5000;  // scanned in this run
+  state.feeds[0].lastRefresh = 0;       // reset during this run
+  state.feeds[1].lastRefresh = 999;     // changed, but before the run began: not this run's
+  state.feeds[2].lastRefresh = 5000;    // scanned in this run
   state.feeds[2].refreshInterval = 42;  // not written by this save
   frontend.ClearEvents();
   fw::SaveUpdatedConfiguration(state, view);
@@ -222,7 +222,8 @@ TEST_F(ConfigFixture, TheWordWeightBoundIsKeptWithin1To127AndAMissingKeyQuietlyG
     Load(std::string("[main]\n") + c.line);
     EXPECT_EQ(state.settings.maxWordWeight, c.expected) << c.line;
     int corrections = 0;
-    for (const std::string& t : frontend.LogTexts()) corrections += t.find("maxWordWeight") != std::string::npos;
+    for (const std::string& t : frontend.LogTexts())
+      corrections += t.find("maxWordWeight") != std::string::npos;
     EXPECT_EQ(corrections, c.logged ? 1 : 0) << c.line;
   }
 }
@@ -263,9 +264,15 @@ TEST_F(ConfigFixture, EachRelevanceModelKeepsItsThresholdAndAFileWithoutTheKeySt
   };
   const TCase cases[] = {
       {"showRelevance=40\n", fw::TRelevanceModel::Classic, 40, 74, {"model classic", "slider 40"}},
-      {"relevanceModel=calibrated\ncalibratedShowRelevance=80\n", fw::TRelevanceModel::Calibrated, 30, 80,
+      {"relevanceModel=calibrated\ncalibratedShowRelevance=80\n",
+       fw::TRelevanceModel::Calibrated,
+       30,
+       80,
        {"model calibrated", "slider 80"}},
-      {"relevanceModel= Calibrated \ncalibratedShowRelevance=300\n", fw::TRelevanceModel::Calibrated, 30, 100,
+      {"relevanceModel= Calibrated \ncalibratedShowRelevance=300\n",
+       fw::TRelevanceModel::Calibrated,
+       30,
+       100,
        {"model calibrated", "slider 100"}},
       {"relevanceModel=bayes\n", fw::TRelevanceModel::Classic, 30, 74, {"model classic", "slider 30"}},
   };
@@ -318,7 +325,8 @@ TEST(HomeFolder, ChosenFromTheEnvironmentThePortableFolderOrTheDataHome) {
   };
   EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"FEEDWARDEN_HOME", "/h"}, {"HOME", "/u"}})), "/h");
   EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"HOME", "/u"}})), "/u/.local/share/feedwarden");
-  EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"XDG_DATA_HOME", "/x"}, {"HOME", "/u"}})), "/x/feedwarden");
+  EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"XDG_DATA_HOME", "/x"}, {"HOME", "/u"}})),
+            "/x/feedwarden");
   dir.Write("feedwarden.conf", "");
   EXPECT_EQ(fw::ChooseHomeFolder(dir.Path(), env({{"HOME", "/u"}})), dir.Path());
 }
@@ -421,7 +429,8 @@ TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {
     fw::LoadConfiguration(state, empty, view);
     FAIL() << "loaded without common words";
   } catch (const fw::EError& e) {
-    EXPECT_NE(std::string(e.what()).find(dir.File("home/data/commonwords.dat")), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(dir.File("home/data/commonwords.dat")), std::string::npos)
+        << e.what();
   }
   state.folders.installedDataDir = std::string(FEEDWARDEN_SOURCE_DIR) + "/data";
   fw::LoadConfiguration(state, empty, view);
@@ -434,8 +443,12 @@ TEST_F(ConfigFixture, KeepUnreadDaysIsBounded) {
     const char* lines;
     int32_t days;
   } cases[] = {
-      {"", 14}, {"keepUnreadDays=0\n", 0}, {"keepUnreadDays=90\n", 90},
-      {"keepUnreadDays=-5\n", 0}, {"keepUnreadDays=99999\n", 3650}, {"keepUnreadDays=soon\n", 14},
+      {"", 14},
+      {"keepUnreadDays=0\n", 0},
+      {"keepUnreadDays=90\n", 90},
+      {"keepUnreadDays=-5\n", 0},
+      {"keepUnreadDays=99999\n", 3650},
+      {"keepUnreadDays=soon\n", 14},
   };
   for (const auto& c : cases) {
     Load(std::string("[main]\n") + c.lines);
@@ -449,7 +462,8 @@ TEST_F(ConfigFixture, HugeIntervalsStayLongInsteadOfWrappingRoundAndTheDownloadT
     int32_t repeatInterval, runAfterIdleFor, downloadTimeoutSeconds;
   } cases[] = {
       {"", 3600000, 0, 60},
-      {"repeatInterval=2147483647\nrunAfterIdleFor=2147483647\ndownloadTimeoutSeconds=5\n", INT32_MAX, INT32_MAX, 5},
+      {"repeatInterval=2147483647\nrunAfterIdleFor=2147483647\ndownloadTimeoutSeconds=5\n", INT32_MAX,
+       INT32_MAX, 5},
       {"repeatInterval=-2147483648\nrunAfterIdleFor=-3\ndownloadTimeoutSeconds=0\n", INT32_MIN, -3000, 1},
       {"downloadTimeoutSeconds=999999\n", 3600000, 0, 3600},
   };
@@ -468,7 +482,8 @@ TEST_F(ConfigFixture, ADamagedCountMakesNoMoreEntriesThanTheFileHasLines) {
   ASSERT_FALSE(state.feeds.empty());
   EXPECT_EQ(state.feeds[0].url, "http://a.test/");
   int notes = 0;
-  for (const std::string& t : frontend.LogTexts()) notes += t.find("is more than the file describes") != std::string::npos;
+  for (const std::string& t : frontend.LogTexts())
+    notes += t.find("is more than the file describes") != std::string::npos;
   EXPECT_EQ(notes, 2);
   // A count the file does describe is kept as it is, empty entries included.
   Load("[rss]\nfeedCount=2\nfeed.0.url=http://a.test/\n");
@@ -478,9 +493,10 @@ TEST_F(ConfigFixture, ADamagedCountMakesNoMoreEntriesThanTheFileHasLines) {
 // The time of the last full download travels with the file, and a file that names feeds and keyword sets
 // in Windows-1252 (written by an earlier version) reads back as UTF-8.
 TEST_F(ConfigFixture, TheLastDownloadIsKeptAndAnOlderWindows1252FileReadsAsUtf8) {
-  Load("[main]\nkeywordSetCount=1\nkeywordSet.0.name=Caf\xE9\nkeywordSet.0.keywords=na\xEFve\r\n\n"
-       "[rss]\nfeedCount=2\nfeed.0.url=http://a.test/caf\xE9\nfeed.0.lastRefresh=100\nfeed.0.lastDownload=90\n"
-       "feed.1.url=http://b.test/\nfeed.1.lastRefresh=200\n");
+  Load(
+      "[main]\nkeywordSetCount=1\nkeywordSet.0.name=Caf\xE9\nkeywordSet.0.keywords=na\xEFve\r\n\n"
+      "[rss]\nfeedCount=2\nfeed.0.url=http://a.test/caf\xE9\nfeed.0.lastRefresh=100\nfeed.0.lastDownload=90\n"
+      "feed.1.url=http://b.test/\nfeed.1.lastRefresh=200\n");
   ASSERT_EQ(state.feeds.size(), 2u);
   EXPECT_EQ(state.feeds[0].url, "http://a.test/caf\xC3\xA9");
   EXPECT_EQ(state.feeds[0].lastDownload, std::optional<fw::TMsTime>(90));

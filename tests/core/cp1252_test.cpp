@@ -40,10 +40,10 @@ TEST(Utf8, ReferencedCharactersAsHtmlReadsThem) {
     char32_t cp;
     const char* text;
   };
-  for (const TCase c : {TCase{0x41, "A"}, TCase{0xE9, "\xC3\xA9"}, TCase{0x92, "\xE2\x80\x99"},
-                        TCase{0x80, "\xE2\x82\xAC"}, TCase{0x81, "\xC2\x81"}, TCase{0x4E2D, "\xE4\xB8\xAD"},
-                        TCase{0x1F600, "\xF0\x9F\x98\x80"}, TCase{0, "\xEF\xBF\xBD"},
-                        TCase{0xD800, "\xEF\xBF\xBD"}, TCase{0x110000, "\xEF\xBF\xBD"}}) {
+  for (const TCase c :
+       {TCase{0x41, "A"}, TCase{0xE9, "\xC3\xA9"}, TCase{0x92, "\xE2\x80\x99"}, TCase{0x80, "\xE2\x82\xAC"},
+        TCase{0x81, "\xC2\x81"}, TCase{0x4E2D, "\xE4\xB8\xAD"}, TCase{0x1F600, "\xF0\x9F\x98\x80"},
+        TCase{0, "\xEF\xBF\xBD"}, TCase{0xD800, "\xEF\xBF\xBD"}, TCase{0x110000, "\xEF\xBF\xBD"}}) {
     std::string out;
     fw::AppendReferencedCharacter(out, c.cp);
     EXPECT_EQ(out, c.text) << static_cast<uint32_t>(c.cp);

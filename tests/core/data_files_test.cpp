@@ -58,9 +58,8 @@ TEST_F(DataFiles, TwoSavesInARowLeaveTheFirstSavesVersionInTheBackup) {
   EXPECT_EQ(dir.Read("data/backup/shownfeedurls.dat"), "http://a=1\r\n");
   EXPECT_EQ(dir.Read("data/shownfeedurls.dat"), "http://a=1\r\nhttp://b=2\r\n");
   EXPECT_FALSE(state.wordWeightsChanged || state.shownUrlsChanged);
-  EXPECT_EQ(frontend.LogTexts(),
-            (std::vector<std::string>{"Saving data...", "Finished saving data...", "Saving data...",
-                                      "Finished saving data..."}));
+  EXPECT_EQ(frontend.LogTexts(), (std::vector<std::string>{"Saving data...", "Finished saving data...",
+                                                           "Saving data...", "Finished saving data..."}));
 }
 
 TEST_F(DataFiles, ARunWithoutChangesWritesNothing) {
@@ -106,7 +105,7 @@ TEST_F(DataFiles, TheLegacyMatrixWinsAndIsRemovedAfterTheNextSave) {
   std::string matrix = LegacyInteger(3);
   matrix += LegacyInteger(3) + std::string("\x00\x05\xFE", 3);
   matrix += std::string("\x02\x03", 2) + std::string("\x07\x07\x00", 3);  // a row length as an 8-bit integer
-  matrix += std::string("\x03\x01\x00", 3) + std::string("\x04", 1);     // and as a 16-bit one
+  matrix += std::string("\x03\x01\x00", 3) + std::string("\x04", 1);      // and as a 16-bit one
   dir.Write("data/reltable.dat", matrix);
   LoadLearned();
   ASSERT_EQ(state.wordLinks.size(), 4u);
@@ -236,7 +235,8 @@ TEST(FullDisk, ARestoreThatCannotBeWrittenBackKeepsTheDataAndTheBackupAndIsSaved
   EXPECT_TRUE(state.wordWeightsChanged && state.shownUrlsChanged);
   const std::vector<std::string> logs = frontend.LogTexts();
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& t) {
-    return t.find("could not write it back") != std::string::npos && t.find("disk may be full") != std::string::npos;
+    return t.find("could not write it back") != std::string::npos &&
+           t.find("disk may be full") != std::string::npos;
   }));
 
   // Saving on the full disk fails, and the backups stay as the last good copies.

@@ -82,7 +82,8 @@ TEST(Durability, AKillAtAnyMomentLeavesEveryFileWholeOldOrNew) {
       profile.Load(state.folders.configFile);
       EXPECT_EQ(profile.ReadString("rss", "feedCount", ""), "3");
       std::set<std::string> configRounds;
-      for (int i = 0; i < 3; ++i) configRounds.insert(profile.ReadString("rss", "feed." + std::to_string(i) + ".lastRefresh", ""));
+      for (int i = 0; i < 3; ++i)
+        configRounds.insert(profile.ReadString("rss", "feed." + std::to_string(i) + ".lastRefresh", ""));
       ExpectOneRound(configRounds, "feedwarden.conf");
     }
     fw::LoadKeptArticles(state);

@@ -85,7 +85,8 @@ TEST(AddFeed, TakesTheIntervalItIsGivenAndReportsThePositionAfterSorting) {
   const fw::TAddFeedOutcome outcome = fw::AddFeed(feeds, "http://a.example", 10);
   EXPECT_EQ(outcome.index, 0);
   EXPECT_EQ(feeds[0].refreshInterval, 10);
-  EXPECT_EQ(Urls(feeds), (std::vector<std::string>{"http://a.example", "http://m.example", "http://z.example"}));
+  EXPECT_EQ(Urls(feeds),
+            (std::vector<std::string>{"http://a.example", "http://m.example", "http://z.example"}));
 }
 
 TEST(HandedOverFeedText, KeepsOnlyTheFirstLineWithoutSurroundingBlanks) {

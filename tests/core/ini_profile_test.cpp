@@ -55,7 +55,7 @@ TEST(IniProfile, SavesOwnerOnlyAndLoadsBack) {
   ini.Load(dir.File("absent.conf"));
   ini.WriteString("main", "proxyPassword", "secret");
   ini.Save(dir.File("f.conf"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dir.File("f.conf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   TIniProfile back;

@@ -29,9 +29,9 @@ TEST(MemoryStatus, ReadsTotalAndAvailableFromAMemInfoFile) {
 }
 
 TEST(MemoryStatus, UnusableMemInfoGivesNoReadOut) {
-  for (const char* text : {"", "MemTotal: 1000 kB\n", "MemAvailable: 10 kB\n",
-                           "MemTotal: 0 kB\nMemAvailable: 0 kB\n", "MemTotal: many kB\nMemAvailable: 1 kB\n",
-                           "MemTotalX: 1000 kB\nMemAvailable: 10 kB\n"}) {
+  for (const char* text :
+       {"", "MemTotal: 1000 kB\n", "MemAvailable: 10 kB\n", "MemTotal: 0 kB\nMemAvailable: 0 kB\n",
+        "MemTotal: many kB\nMemAvailable: 1 kB\n", "MemTotalX: 1000 kB\nMemAvailable: 10 kB\n"}) {
     EXPECT_FALSE(fw::ParseMemInfo(text)) << text;
   }
 }

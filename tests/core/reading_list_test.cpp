@@ -149,9 +149,9 @@ TEST_F(ReadingList, ArticlesAreListedForKeepUnreadDaysFromTheirTimestamp) {
     }
     TRun next(home.Path(), c.loadedWith);
     next.Start();
-    const std::vector<std::string> expected =
-        c.savedWith == 0 ? std::vector<std::string>{} : c.listed ? std::vector<std::string>{"1", "2"}
-                                                                  : std::vector<std::string>{"1"};
+    const std::vector<std::string> expected = c.savedWith == 0 ? std::vector<std::string>{}
+                                              : c.listed       ? std::vector<std::string>{"1", "2"}
+                                                               : std::vector<std::string>{"1"};
     EXPECT_EQ(next.Ids(), expected) << c.what;
   }
 }
@@ -255,7 +255,8 @@ TEST_F(ReadingList, ADamagedListIsSetAsideKeepingWhatReads) {
       {"cut short in the last article", [](std::string& t) { t.resize(t.size() - 10); }, {"1", "2"}},
       {"garbage after the last article", [](std::string& t) { t += "garbage"; }, {"1", "2", "3"}},
       {"one article's relevance unreadable",
-       [](std::string& t) { t.replace(t.find("\r\n40\r\n"), 6, "\r\nxx\r\n"); }, {"1", "3"}},
+       [](std::string& t) { t.replace(t.find("\r\n40\r\n"), 6, "\r\nxx\r\n"); },
+       {"1", "3"}},
       {"unreadable", nullptr, {}},
   };
   for (const auto& c : cases) {
@@ -282,9 +283,9 @@ TEST_F(ReadingList, ADamagedListIsSetAsideKeepingWhatReads) {
     EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
     EXPECT_TRUE(std::filesystem::exists(file + ".damaged")) << c.what;
     const std::vector<std::string> log = next.frontend.LogTexts();
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                            [](const std::string& t) { return t.rfind("The reading list ", 0) == 0; }))
-        << c.what;
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& t) {
+      return t.rfind("The reading list ", 0) == 0;
+    })) << c.what;
     // The next save writes a sound list again.
     fw::SaveReadingList(next.state);
     TRun after(home.Path());

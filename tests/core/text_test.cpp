@@ -32,12 +32,21 @@ struct TIntCase {
 
 TEST(Text, IntegersInDecimalAndHexadecimal) {
   const TIntCase cases[] = {
-      {"42", true, 42},          {"-7", true, -7},         {"+3", true, 3},
-      {"  12", true, 12},        {"0x1F", true, 31},       {"0X10", true, 16},
-      {"$ff", true, 255},        {"2147483647", true, 2147483647},
+      {"42", true, 42},
+      {"-7", true, -7},
+      {"+3", true, 3},
+      {"  12", true, 12},
+      {"0x1F", true, 31},
+      {"0X10", true, 16},
+      {"$ff", true, 255},
+      {"2147483647", true, 2147483647},
       {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0},  {"12 ", false, 0},        {"yes", false, 0},
-      {"", false, 0},            {"1.5", false, 0},        {"0x", false, 0},
+      {"2147483648", false, 0},
+      {"12 ", false, 0},
+      {"yes", false, 0},
+      {"", false, 0},
+      {"1.5", false, 0},
+      {"0x", false, 0},
   };
   for (const TIntCase& c : cases) {
     int32_t value = 0;
@@ -80,12 +89,16 @@ TEST(Text, ControlCharactersAreRemovedAndLineBreaksKeptOnlyWhereAsked) {
     const char* out;
   };
   for (const TCase c : {
-           TCase{"a\x1b[2Jb\x07" "c\x7f" "d", true, "a[2Jbcd"},
+           TCase{"a\x1b[2Jb\x07"
+                 "c\x7f"
+                 "d",
+                 true, "a[2Jbcd"},
            TCase{"line\r\none\ttab", true, "line\r\none\ttab"},
            TCase{"http://x/\r\na\tb", false, "http://x/ab"},
            // C1 controls (OSC, DCS, CSI, the first and the last); the characters around them stay.
-           TCase{"\xC2\x9D" "0;t\xC2\x90q\xC2\x9B\xC2\x80\xC2\x9F \xC2\xA0\xC3\x9D\xE2\x80\x9D", true,
-                 "0;tq \xC2\xA0\xC3\x9D\xE2\x80\x9D"},
+           TCase{"\xC2\x9D"
+                 "0;t\xC2\x90q\xC2\x9B\xC2\x80\xC2\x9F \xC2\xA0\xC3\x9D\xE2\x80\x9D",
+                 true, "0;tq \xC2\xA0\xC3\x9D\xE2\x80\x9D"},
        }) {
     EXPECT_EQ(fw::WithoutControlCharacters(c.in, c.keepLineBreaks), c.out) << c.in;
   }

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -164,7 +164,8 @@ void AddHostileRoutes(httplib::Server& routes) {
   });
   routes.Get("/control.xml", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(
-        "<rss><channel><item><title>Bell\x07 and \x1b]0;title\x07 \x1b[2J cleared \xc2\x9d" "0;c1\xc2\x9c "
+        "<rss><channel><item><title>Bell\x07 and \x1b]0;title\x07 \x1b[2J cleared \xc2\x9d"
+        "0;c1\xc2\x9c "
         "\xc2\x90q\xc2\x9c</title>"
         "<link>http://control.test/\x1b[31m1</link><description>\x1b[5mblink</description></item>"
         "</channel></rss>",
@@ -202,9 +203,10 @@ void AddHostileRoutes(httplib::Server& routes) {
   // A feed the program must never show: it travels only with an answer that is an error.
   routes.Get("/moved.xml", [](const httplib::Request&, httplib::Response& res) {
     res.status = 301;  // and no Location
-    res.set_content("<rss><channel><item><title>Moved</title><link>http://must-not-show.test/1</link></item>"
-                    "</channel></rss>",
-                    "application/rss+xml");
+    res.set_content(
+        "<rss><channel><item><title>Moved</title><link>http://must-not-show.test/1</link></item>"
+        "</channel></rss>",
+        "application/rss+xml");
   });
   // Small on the wire, large in the parser: one tag with three million attributes of the same name, and a
   // 1 MiB declared default value that six million tags would each receive.
@@ -215,9 +217,9 @@ void AddHostileRoutes(httplib::Server& routes) {
     });
   };
   gzipped("/same-names.xml",
-          std::make_shared<const std::string>(fwtest::Gzip(
-              "<rss><channel><item><title" + Repeat(" t=\"\"", 3000000) +
-              ">Same names</title><link>http://names.test/1</link></item></channel></rss>")));
+          std::make_shared<const std::string>(
+              fwtest::Gzip("<rss><channel><item><title" + Repeat(" t=\"\"", 3000000) +
+                           ">Same names</title><link>http://names.test/1</link></item></channel></rss>")));
   gzipped("/defaults.xml",
           std::make_shared<const std::string>(fwtest::Gzip(
               "<!DOCTYPE rss [<!ATTLIST e a CDATA \"" + std::string(1 << 20, 'd') +
@@ -292,7 +294,8 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
     const auto started = std::chrono::steady_clock::now();
     const TRun run = RunScan(dir, certs->caFile);
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     EXPECT_EQ(run.status, 0) << run.err;
     // The pass went on to the next feed and admitted its article, a new one each pass.
     const size_t good = run.out.find("\thttp://good.test/");
@@ -307,7 +310,8 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
         std::printf("[ %s pass %d ] %s\n", c.name, pass, line.c_str());
       }
     }
-    std::printf("[ %s pass %d ] peak %ld KiB, %lld ms\n", c.name, pass, run.peakKiB, static_cast<long long>(ms));
+    std::printf("[ %s pass %d ] peak %ld KiB, %lld ms\n", c.name, pass, run.peakKiB,
+                static_cast<long long>(ms));
     EXPECT_EQ(run.out.find("must-not-show.test"), std::string::npos) << run.out;
     EXPECT_EQ(CountLines(run.err, "Finished scanning feed " + server->Url("/good.xml")), 1u) << run.err;
     if (*c.logLine != '\0') {
@@ -377,13 +381,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"DefaultValueIntoSixMillionTags", "/defaults.xml", true, ""}),
     [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
-
 // The picture files of a folder (image_*) with their contents.
 std::map<std::string, std::string> PictureFiles(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name.rfind("image_", 0) == 0) files[name] = fwtest::TTempDir::ReadFile(entry.path());
+    if (entry.is_regular_file() && name.rfind("image_", 0) == 0)
+      files[name] = fwtest::TTempDir::ReadFile(entry.path());
   }
   return files;
 }
@@ -404,8 +408,8 @@ TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyTheListedArticlesPictures) {
     std::string feed = "<rss><channel>";
     for (int i = 0; i < kArticles; ++i) {
       const std::string n = std::to_string(i);
-      feed += "<item><title>Picture " + n + "</title><link>http://flood.test/" + n + "</link><enclosure url=\"" +
-              server.Url("/gz/" + n + ".jpg") + "\"/></item>";
+      feed += "<item><title>Picture " + n + "</title><link>http://flood.test/" + n +
+              "</link><enclosure url=\"" + server.Url("/gz/" + n + ".jpg") + "\"/></item>";
     }
     res.set_content(feed + "</channel></rss>", "application/rss+xml");
   });
@@ -427,7 +431,8 @@ TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyTheListedArticlesPictures) {
   for (int i = 0; i < kKept; ++i) {
     const std::string n = std::to_string(i);
     dir.Write("home/articles/kept" + n, "http://kept.test/" + n + "\r\nKept " + n + "\r\nKept\r\ntext\r\n" +
-                                            server.Url("/kept/" + n + ".jpg") + "\r\n150\r\n5\r\n2026-01-02 03:04:05\r\n");
+                                            server.Url("/kept/" + n + ".jpg") +
+                                            "\r\n150\r\n5\r\n2026-01-02 03:04:05\r\n");
   }
   // Left by an earlier run, of articles listed no more.
   dir.Write("home/temp/image_1.jpg", "an earlier run's picture");
@@ -436,9 +441,8 @@ TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyTheListedArticlesPictures) {
 
   const auto requests = [&server](const std::string& prefix) {
     const auto all = server.Requests();
-    return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const std::string& r) {
-      return r.rfind("GET " + prefix, 0) == 0;
-    }));
+    return static_cast<size_t>(std::count_if(
+        all.begin(), all.end(), [&](const std::string& r) { return r.rfind("GET " + prefix, 0) == 0; }));
   };
   const TRun first = RunScan(dir, "");
   ASSERT_EQ(first.status, 0) << first.err;
@@ -448,8 +452,9 @@ TEST(PictureFlood, TempStaysBoundedAndKeepsOnlyTheListedArticlesPictures) {
   EXPECT_GE(flood, 30u);
   EXPECT_LE(flood + kKept, kPicturesPerCycle);
   EXPECT_EQ(askedForCompression, 0);
-  std::printf("[ PictureFlood ] %zu flood pictures and %d kept articles' pictures fetched, %zu bytes each as sent\n",
-              flood, kKept, picture.size());
+  std::printf(
+      "[ PictureFlood ] %zu flood pictures and %d kept articles' pictures fetched, %zu bytes each as sent\n",
+      flood, kKept, picture.size());
 
   // Every picture left is a listed article's, as it was sent.
   const std::map<std::string, std::string> afterFirst = PictureFiles(temp);

@@ -9,7 +9,9 @@
 
 namespace fwtest {
 
-inline std::vector<std::string> SplitTabs(const std::string& line) { return fw::SplitString(line, "\t"); }
+inline std::vector<std::string> SplitTabs(const std::string& line) {
+  return fw::SplitString(line, "\t");
+}
 
 // Undoes the escaping of the corpus's TSV files: \\, \t, \n, \r and \uXXXX.
 inline std::string UnescapeTsv(const std::string& field) {

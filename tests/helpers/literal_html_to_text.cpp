@@ -133,9 +133,9 @@ std::string LiteralHtmlToText(std::string_view html, bool keepLineBreaks) {
 
   // 8. Named references, in this order.
   static const char* const kNamed[][2] = {
-      {"&lt;", "<"},       {"&gt;", ">"},       {"&nbsp;", " "},    {"&quot;", "\""},  {"&ldquo;", "\""},
-      {"&rdquo;", "\""},   {"&lsquo;", "'"},    {"&rsquo;", "'"},   {"&raquo;", ">>"}, {"&laquo;", "<<"},
-      {"&amp;", "&"},      {"&copy;", "(c)"},   {"&mdash;", "---"}, {"&ndash;", "--"}, {"&euro;", "EURO"},
+      {"&lt;", "<"},           {"&gt;", ">"},       {"&nbsp;", " "},    {"&quot;", "\""},  {"&ldquo;", "\""},
+      {"&rdquo;", "\""},       {"&lsquo;", "'"},    {"&rsquo;", "'"},   {"&raquo;", ">>"}, {"&laquo;", "<<"},
+      {"&amp;", "&"},          {"&copy;", "(c)"},   {"&mdash;", "---"}, {"&ndash;", "--"}, {"&euro;", "EURO"},
       {"&pound;", "\xC2\xA3"}, {"&hellip;", "..."}, {"&bull;", "* "},
   };
   for (const auto& named : kNamed) text = ReplaceEvery(text, named[0], named[1]);

@@ -7,9 +7,15 @@
 namespace fwtest {
 namespace {
 
-int32_t Bound(const fw::TAppState& state) { return std::clamp(state.settings.maxWordWeight, 1, 127); }
-int8_t Clamp(int64_t v, int32_t bound) { return static_cast<int8_t>(std::clamp<int64_t>(v, -bound, bound)); }
-int32_t Percent(int32_t v, int32_t bound) { return std::clamp(v, -bound, bound) * 100 / bound; }
+int32_t Bound(const fw::TAppState& state) {
+  return std::clamp(state.settings.maxWordWeight, 1, 127);
+}
+int8_t Clamp(int64_t v, int32_t bound) {
+  return static_cast<int8_t>(std::clamp<int64_t>(v, -bound, bound));
+}
+int32_t Percent(int32_t v, int32_t bound) {
+  return std::clamp(v, -bound, bound) * 100 / bound;
+}
 
 int32_t LiteralSimpleRelevance(fw::TAppState& state, const std::vector<std::string>& words) {
   if (words.empty()) return 0;

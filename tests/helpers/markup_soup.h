@@ -13,7 +13,7 @@ inline std::string MarkupSoup(std::mt19937& rng, int maxPieces) {
   static const char* const kPieces[] = {
       "<",        ">",        "&",         "#",      ";",       "x",       "X",      "0",     "3",
       "5",        "9",        "a",         "F",      "s",       "S",       " ",      "\r",    "\n",
-      "\t",       "'",        "\xC3\xA9",      "<br>",   "<BR>",    "<p>",     "<P>",    "<br/>", "<script",
+      "\t",       "'",        "\xC3\xA9",  "<br>",   "<BR>",    "<p>",     "<P>",    "<br/>", "<script",
       "<SCRIPT>", "/script>", "</Script>", "<style", "/style>", "<scr",    "ipt>",   "&#",    "&#x",
       "&#38;",    "&#35;",    "&#59;",     "&#53;",  "&#8217;", "&#8220;", "&#233;", "&amp;", "&AMP;",
       "amp;",     "copy;",    "&lt;",      "&gt;",   "&nbsp;",  "&bull;",  "&quot;", "word",  "Apples",

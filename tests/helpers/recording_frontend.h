@@ -181,12 +181,14 @@ class TRecordingFrontend : public fw::TFrontend {
 
 // Runs the routine on a thread of its own and waits up to the given time for it. A routine that does not
 // finish is a hang: the test program says so and ends at once, since the hung threads cannot be joined.
-inline void FinishesWithin(std::chrono::seconds limit, const char* what, const std::function<void()>& routine) {
+inline void FinishesWithin(std::chrono::seconds limit, const char* what,
+                           const std::function<void()>& routine) {
   std::packaged_task<void()> task(routine);
   std::future<void> finished = task.get_future();
   std::thread runner(std::move(task));
   if (finished.wait_for(limit) != std::future_status::ready) {
-    std::fprintf(stderr, "HANG: %s did not finish within %lld s\n", what, static_cast<long long>(limit.count()));
+    std::fprintf(stderr, "HANG: %s did not finish within %lld s\n", what,
+                 static_cast<long long>(limit.count()));
     std::fflush(stderr);
     std::_Exit(3);
   }

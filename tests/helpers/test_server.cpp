@@ -54,7 +54,8 @@ TTestCertificates::TTestCertificates(const std::string& dir) {
     Run("openssl req " + ec + " -keyout " + dir + "/" + name + ".key -out " + dir + "/" + name +
         ".csr -subj '/CN=" + name + "'");
     Run("openssl x509 -req -in " + dir + "/" + name + ".csr -CA " + caFile + " -CAkey " + dir +
-        "/ca.key -CAcreateserial -out " + dir + "/" + name + ".crt -days 2 -extfile " + dir + "/" + name + ".ext");
+        "/ca.key -CAcreateserial -out " + dir + "/" + name + ".crt -days 2 -extfile " + dir + "/" + name +
+        ".ext");
   };
   issue("server", "IP:127.0.0.1,DNS:localhost");
   issue("wrong", "DNS:wrong.example");
@@ -101,7 +102,8 @@ TTestProxy::TTestProxy(std::string user, std::string password)
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 8) != 0) {
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listenFd_, 8) != 0) {
     throw std::runtime_error("test proxy could not listen");
   }
   socklen_t len = sizeof addr;
@@ -151,7 +153,8 @@ void TTestProxy::Serve() {
     const std::string body = auth == expected_ ? "through the proxy" : "";
     const std::string response =
         auth == expected_
-            ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body
+            ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + body
             : "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"t\"\r\n"
               "Content-Length: 0\r\nConnection: close\r\n\r\n";
     [[maybe_unused]] const ssize_t sent = ::write(fd, response.data(), response.size());

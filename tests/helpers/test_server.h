@@ -23,7 +23,7 @@ class TTestCertificates {
 
 class TTestServer {
  public:
-  TTestServer();  // plain HTTP
+  TTestServer();                                                         // plain HTTP
   TTestServer(const std::string& certFile, const std::string& keyFile);  // HTTPS
   ~TTestServer();
   TTestServer(const TTestServer&) = delete;
@@ -55,15 +55,16 @@ class TTestServer {
 inline void AddTricklingRoute(httplib::Server& routes, const std::string& path, std::atomic<bool>& started,
                               const std::atomic<bool>& stop) {
   routes.Get(path, [&started, &stop](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("application/rss+xml", [&started, &stop](size_t, httplib::DataSink& sink) {
-      for (int i = 0; i < 60 && !stop; ++i) {
-        started = true;
-        if (!sink.write("<", 1)) return false;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-      }
-      sink.done();
-      return true;
-    });
+    res.set_chunked_content_provider("application/rss+xml",
+                                     [&started, &stop](size_t, httplib::DataSink& sink) {
+                                       for (int i = 0; i < 60 && !stop; ++i) {
+                                         started = true;
+                                         if (!sink.write("<", 1)) return false;
+                                         std::this_thread::sleep_for(std::chrono::seconds(1));
+                                       }
+                                       sink.done();
+                                       return true;
+                                     });
   });
 }
 

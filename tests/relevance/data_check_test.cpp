@@ -29,7 +29,8 @@ TEST_P(DataCheck, RemovesWordsTheRulesNoLongerProduceWithTheirLinks) {
   const TCheckCase& c = GetParam();
   fwtest::TLearnedState s;
   s.state.commonWords.Assign(c.common);
-  for (size_t i = 0; i < c.stored.size(); ++i) s.state.wordWeights.Add(c.stored[i], static_cast<int8_t>(i + 1));
+  for (size_t i = 0; i < c.stored.size(); ++i)
+    s.state.wordWeights.Add(c.stored[i], static_cast<int8_t>(i + 1));
   const auto strengthOf = [](const std::string& a, const std::string& b) {
     return static_cast<int8_t>((a.size() * 7 + b.size() * 3 + a[0]) % 100);
   };
@@ -64,20 +65,24 @@ TEST_P(DataCheck, RemovesWordsTheRulesNoLongerProduceWithTheirLinks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DataCheck,
-    testing::Values(TCheckCase{"ShortWord", {"APPLE", "IT", "PEAR"}, {}, {"APPLE", "PEAR"}},
-                    TCheckCase{"NothingToRemove", {"RIVER", "MOUNTAIN", "DESERT"}, {}, {"RIVER", "MOUNTAIN", "DESERT"}},
-                    TCheckCase{"CommonAndOverlongWords",
-                               {"THEIR", "APPLE", "EXTRAORDINARILY", "PEAR", "their"},
-                               {"Their"},
-                               {"APPLE", "PEAR"}},
-                    TCheckCase{"PluralsTheRulesWouldFold", {"APPLES", "APPLE", "CROSS", "NEWS"}, {}, {"APPLE", "CROSS", "NEWS"}},
-                    TCheckCase{"MarkupHidesNoLaterWord", {"APPLE", "<B", "PEAR", "PL>UM", "FIG'S"}, {}, {"APPLE", "PEAR"}},
-                    TCheckCase{"Empty", {}, {}, {}}),
+    testing::Values(
+        TCheckCase{"ShortWord", {"APPLE", "IT", "PEAR"}, {}, {"APPLE", "PEAR"}},
+        TCheckCase{"NothingToRemove", {"RIVER", "MOUNTAIN", "DESERT"}, {}, {"RIVER", "MOUNTAIN", "DESERT"}},
+        TCheckCase{"CommonAndOverlongWords",
+                   {"THEIR", "APPLE", "EXTRAORDINARILY", "PEAR", "their"},
+                   {"Their"},
+                   {"APPLE", "PEAR"}},
+        TCheckCase{
+            "PluralsTheRulesWouldFold", {"APPLES", "APPLE", "CROSS", "NEWS"}, {}, {"APPLE", "CROSS", "NEWS"}},
+        TCheckCase{
+            "MarkupHidesNoLaterWord", {"APPLE", "<B", "PEAR", "PL>UM", "FIG'S"}, {}, {"APPLE", "PEAR"}},
+        TCheckCase{"Empty", {}, {}, {}}),
     [](const testing::TestParamInfo<TCheckCase>& info) { return std::string(info.param.name); });
 
 TEST(DataCheckProgress, StepsThroughTheWordsAndHidesTheSplash) {
   fwtest::TLearnedState s;
-  for (int i = 0; i < 20; ++i) s.state.wordWeights.Add("WORD" + std::string(1, static_cast<char>('A' + i)), 1);
+  for (int i = 0; i < 20; ++i)
+    s.state.wordWeights.Add("WORD" + std::string(1, static_cast<char>('A' + i)), 1);
   fw::CheckData(s.state);
   const auto events = s.frontend.Events();
   ASSERT_FALSE(events.empty());

@@ -22,14 +22,15 @@ using TWords = std::vector<std::string>;
 TEST(Learning, TheTrainingSequenceTwiceGivesItsWeightsAndLinks) {
   fwtest::TLearnedState s;
   s.TrainSequence();
-  for (const auto& [word, weight] : {std::pair{"RIVER", 18}, {"MOUNTAIN", 26}, {"FOREST", 20}, {"DESERT", -32}}) {
+  for (const auto& [word, weight] :
+       {std::pair{"RIVER", 18}, {"MOUNTAIN", 26}, {"FOREST", 20}, {"DESERT", -32}}) {
     EXPECT_EQ(s.Weight(word), weight) << word;
   }
   struct TLink {
     const char* a;
     const char* b;
     int32_t strength;
-  } links[] = {{"RIVER", "MOUNTAIN", 18}, {"RIVER", "FOREST", 16},   {"RIVER", "DESERT", -16},
+  } links[] = {{"RIVER", "MOUNTAIN", 18}, {"RIVER", "FOREST", 16},    {"RIVER", "DESERT", -16},
                {"DESERT", "FOREST", -10}, {"DESERT", "MOUNTAIN", -6}, {"FOREST", "MOUNTAIN", 14}};
   for (const TLink& l : links) {
     EXPECT_EQ(s.Strength(l.a, l.b), l.strength) << l.a << "->" << l.b;
@@ -81,7 +82,8 @@ TEST_P(LearningClamps, EveryChangeStaysWithinTheBound) {
   s.state.wordWeights.Add("RIVER", 0);
   s.state.wordWeights.Add("MOUNTAIN", 0);
   if (c.startStrength != 0) {
-    s.state.wordLinks = {{0, 1, static_cast<int8_t>(c.startStrength)}, {1, 0, static_cast<int8_t>(c.startStrength)}};
+    s.state.wordLinks = {{0, 1, static_cast<int8_t>(c.startStrength)},
+                         {1, 0, static_cast<int8_t>(c.startStrength)}};
     s.state.wordLinkIndex.Rebuild(s.state.wordLinks);
   }
   s.Train(c.rating, "river mountain freshword");
@@ -90,14 +92,16 @@ TEST_P(LearningClamps, EveryChangeStaysWithinTheBound) {
   EXPECT_EQ(s.Strength("RIVER", "FRESHWORD"), c.weight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LearningClamps,
-    testing::Values(TClampCase{"UpTo127", 127, 120, 10, 10, 127}, TClampCase{"DownToMinus127", 127, -120, -10, -10, -127},
-                    TClampCase{"UnderTheBound", 50, 30, 10, 10, 40},
-                    TClampCase{"FirstRatingAboveASmallBound", 5, 0, 10, 5, 5},
-                    TClampCase{"FirstRatingBelowASmallBound", 5, 0, -8, -5, -5},
-                    TClampCase{"StoredBeyondALoweredBound", 5, 100, -1, -1, 5}),
-    [](const testing::TestParamInfo<TClampCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LearningClamps,
+                         testing::Values(TClampCase{"UpTo127", 127, 120, 10, 10, 127},
+                                         TClampCase{"DownToMinus127", 127, -120, -10, -10, -127},
+                                         TClampCase{"UnderTheBound", 50, 30, 10, 10, 40},
+                                         TClampCase{"FirstRatingAboveASmallBound", 5, 0, 10, 5, 5},
+                                         TClampCase{"FirstRatingBelowASmallBound", 5, 0, -8, -5, -5},
+                                         TClampCase{"StoredBeyondALoweredBound", 5, 100, -1, -1, 5}),
+                         [](const testing::TestParamInfo<TClampCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Learning, RatingZeroChangesNothingAndLogsNothing) {
   fwtest::TLearnedState s;
@@ -189,15 +193,16 @@ TEST(ApplyPendingRatings, LearnsRatingsUnlearnsTheLastOneAndRescores) {
 
 TEST(ApplyPendingRatings, MatchesThePlainSearchOverManyRatings) {
   std::mt19937 random(99);
-  const TWords vocabulary = {"AMBER", "BASALT", "CEDAR", "DUNE", "EMBER", "FJORD", "GLACIER", "HARBOR",
-                             "ISLAND", "JUNGLE", "KARST", "LAGOON", "MESA", "NORTH", "OASIS", "PRAIRIE"};
+  const TWords vocabulary = {"AMBER",  "BASALT", "CEDAR", "DUNE",   "EMBER", "FJORD", "GLACIER", "HARBOR",
+                             "ISLAND", "JUNGLE", "KARST", "LAGOON", "MESA",  "NORTH", "OASIS",   "PRAIRIE"};
   fwtest::TLearnedState engine;
   fwtest::TLearnedState plain;
   engine.state.settings.verboseOutput = false;
   for (fwtest::TLearnedState* s : {&engine, &plain}) s->state.settings.maxWordWeight = 20;
   for (int k = 0; k < 12; ++k) {
     std::string text;
-    for (int w = 2 + static_cast<int>(random() % 10); w > 0; --w) text += vocabulary[random() % vocabulary.size()] + " ";
+    for (int w = 2 + static_cast<int>(random() % 10); w > 0; --w)
+      text += vocabulary[random() % vocabulary.size()] + " ";
     engine.state.articles.push_back(Article("t", text));
     plain.state.articles.push_back(Article("t", text));
   }

@@ -20,8 +20,15 @@ struct TSimpleCase {
 
 TEST(SimpleRelevance, AveragesWordPercentagesTruncatingTowardZero) {
   fwtest::TLearnedState s;
-  for (const auto& [word, weight] : {std::pair{"RIVER", 18}, {"MOUNTAIN", 26}, {"FOREST", 20}, {"DESERT", -32},
-                                     {"ONEUP", 1}, {"TWOUP", 2}, {"ONEDOWN", -1}, {"HIGH", 50}, {"LOWLY", -50}}) {
+  for (const auto& [word, weight] : {std::pair{"RIVER", 18},
+                                     {"MOUNTAIN", 26},
+                                     {"FOREST", 20},
+                                     {"DESERT", -32},
+                                     {"ONEUP", 1},
+                                     {"TWOUP", 2},
+                                     {"ONEDOWN", -1},
+                                     {"HIGH", 50},
+                                     {"LOWLY", -50}}) {
     s.state.wordWeights.Add(word, static_cast<int8_t>(weight));
   }
   const TSimpleCase cases[] = {
@@ -115,9 +122,10 @@ TEST(OverallRelevance, LogsItsStepsOnlyWhenVerbose) {
 // -100..+100.
 TEST(Scoring, AgreesWithThePlainSearchAndStaysWithinBounds) {
   std::mt19937 random(7);
-  const TWords vocabulary = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO",  "FOXTROT", "GOLF", "HOTEL",
-                             "INDIA", "JULIET", "KILO",  "LIMA",  "MIKE", "NOVEMBER", "OSCAR", "PAPA",
-                             "QUEBEC", "ROMEO", "SIERRA", "TANGO", "UNIFORM", "VICTOR", "WHISKEY", "XRAY"};
+  const TWords vocabulary = {"ALPHA",  "BRAVO",    "CHARLIE", "DELTA",  "ECHO",    "FOXTROT",
+                             "GOLF",   "HOTEL",    "INDIA",   "JULIET", "KILO",    "LIMA",
+                             "MIKE",   "NOVEMBER", "OSCAR",   "PAPA",   "QUEBEC",  "ROMEO",
+                             "SIERRA", "TANGO",    "UNIFORM", "VICTOR", "WHISKEY", "XRAY"};
   const auto text = [&](int words) {
     std::string t;
     for (int i = 0; i < words; ++i) t += vocabulary[random() % vocabulary.size()] + " ";
@@ -127,7 +135,8 @@ TEST(Scoring, AgreesWithThePlainSearchAndStaysWithinBounds) {
     fwtest::TLearnedState s;
     s.state.settings.verboseOutput = false;
     s.state.settings.maxWordWeight = 1 + static_cast<int32_t>(random() % 127);
-    for (int k = 0; k < 30; ++k) s.Train(static_cast<int32_t>(random() % 21) - 10, text(2 + random() % 8).c_str());
+    for (int k = 0; k < 30; ++k)
+      s.Train(static_cast<int32_t>(random() % 21) - 10, text(2 + random() % 8).c_str());
     for (int k = 0; k < 40; ++k) {
       s.state.wordLinks.push_back(fw::TWordLink{static_cast<int32_t>(random() % s.state.wordWeights.Count()),
                                                 static_cast<int32_t>(random() % s.state.wordWeights.Count()),

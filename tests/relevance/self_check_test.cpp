@@ -60,10 +60,12 @@ TEST(Diagnostics, ShowTheThreeFiguresWhateverTheSignOfSimple) {
     EXPECT_EQ(f.overall, c.figures.overall) << c.text;
   }
   EXPECT_EQ(fw::RelevanceFiguresMessage({-14, -32, -14, 50, true}),
-            "Simple relevance=-14%, Relationship relevance=-32%, Overall relevance=-14%, Calibrated relevance=still "
+            "Simple relevance=-14%, Relationship relevance=-32%, Overall relevance=-14%, Calibrated "
+            "relevance=still "
             "learning");
-  EXPECT_EQ(fw::RelevanceFiguresMessage({40, 36, 40, 83, false}),
-            "Simple relevance=40%, Relationship relevance=36%, Overall relevance=40%, Calibrated relevance=83%");
+  EXPECT_EQ(
+      fw::RelevanceFiguresMessage({40, 36, 40, 83, false}),
+      "Simple relevance=40%, Relationship relevance=36%, Overall relevance=40%, Calibrated relevance=83%");
   // The article's title and contents, markup converted.
   const fw::TRelevanceFigures f = fw::ArticleRelevanceFigures(s.state, "River", "<p>forest</p>");
   EXPECT_EQ(f.overall, 35);

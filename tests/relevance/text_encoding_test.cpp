@@ -18,10 +18,13 @@ namespace {
 // euro sign, references and markup.
 const char* const kArticles[] = {
     "Caf\xE9 owners \x93protest\x94 new rules \x96 the city council\x92s plan for terraces",
-    "Stra\xDF" "enbahn closures in M\xFCnchen \x85 traffic chaos expected &#8217;til Monday",
+    "Stra\xDF"
+    "enbahn closures in M\xFCnchen \x85 traffic chaos expected &#8217;til Monday",
     "<p>Na\xEFve r\xE9sum\xE9 tips: salaries rise \x80 100 a month</p> &mdash; career advice",
     "Tokyo markets &amp; the yen \x97 traders expect \x84stable\x93 rates; &#x4E2D; analysts agree",
-    "Football: K\xF8" "benhavn beat Malm\xF6 2\x96" "1 in the derby \x96 fans celebrate the derby win",
+    "Football: K\xF8"
+    "benhavn beat Malm\xF6 2\x96"
+    "1 in the derby \x96 fans celebrate the derby win",
 };
 const int kRatings[] = {7, -4, 5, 9, -2};
 

@@ -68,7 +68,8 @@ TEST(WordLinkIndex, AgreesWithASearchFromTheStartThroughGrowthAndShrinking) {
         ASSERT_EQ(index.Find(links, a, b), expected) << "step " << step << ": " << a << "->" << b;
       }
       for (size_t i = 0; i < links.size(); ++i) {
-        if (links[i].wordA == a && fwtest::LiteralFindWordLink(links, a, links[i].wordB) == static_cast<int32_t>(i)) {
+        if (links[i].wordA == a &&
+            fwtest::LiteralFindWordLink(links, a, links[i].wordB) == static_cast<int32_t>(i)) {
           firstLinks.push_back(static_cast<int32_t>(i));
         }
       }

@@ -30,11 +30,12 @@ bool NeedsDescription(QWidget* widget) {
          qobject_cast<QPlainTextEdit*>(widget) != nullptr || qobject_cast<QTextEdit*>(widget) != nullptr ||
          qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
          qobject_cast<QAbstractSlider*>(widget) != nullptr ||
-         (qobject_cast<QAbstractButton*>(widget) != nullptr && qobject_cast<QAbstractButton*>(widget)->text().isEmpty());
+         (qobject_cast<QAbstractButton*>(widget) != nullptr &&
+          qobject_cast<QAbstractButton*>(widget)->text().isEmpty());
 }
 
-// The controls of root the keyboard reaches (shown, Qt's own inner parts aside) that a screen reader could not
-// name or explain, as "objectName (class): what is missing".
+// The controls of root the keyboard reaches (shown, Qt's own inner parts aside) that a screen reader could
+// not name or explain, as "objectName (class): what is missing".
 QStringList Unspoken(QWidget& root) {
   QStringList missing;
   for (QWidget* widget : root.findChildren<QWidget*>()) {

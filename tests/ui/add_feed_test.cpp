@@ -46,10 +46,11 @@ class AddFeedTest : public QObject {
       res.set_content(kFeed, "application/rss+xml");
     });
     routes.Get("/home.html", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(Page("<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Stories\" href=\"/feed.xml\">"
-                           "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Comments\""
-                           " href=\"comments.atom\">"),
-                      "text/html");
+      res.set_content(
+          Page("<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Stories\" href=\"/feed.xml\">"
+               "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Comments\""
+               " href=\"comments.atom\">"),
+          "text/html");
     });
     routes.Get("/notes.txt", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("Just some notes, no feed here.", "text/plain");
@@ -98,9 +99,12 @@ class AddFeedTest : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("words");
     QTest::addColumn<bool>("anyway");
-    QTest::newRow("404, not added") << "/missing.xml" << "404" << false;
-    QTest::newRow("404, added anyway") << "/missing.xml" << "404" << true;
-    QTest::newRow("a text file") << "/notes.txt" << "Not a feed" << false;
+    QTest::newRow("404, not added") << "/missing.xml"
+                                    << "404" << false;
+    QTest::newRow("404, added anyway") << "/missing.xml"
+                                       << "404" << true;
+    QTest::newRow("a text file") << "/notes.txt"
+                                 << "Not a feed" << false;
   }
   void anErrorIsShownInWordsAndTheAddressMayBeAddedAnyway() {
     QFETCH(QString, path);
@@ -120,18 +124,24 @@ class AddFeedTest : public QObject {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("subscribed");
     QTest::addColumn<QString>("said");
-    const QString channel = "<rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\"><channel>"
-                            "<title>Saved</title>%1<item><title>A</title></item></channel></rss>";
-    QTest::newRow("its self link")
-        << channel.arg("<atom:link rel=\"self\" href=\"https://saved.example/feed.xml\"/>"
-                       "<link>https://saved.example/</link>")
-        << false << "https://saved.example/feed.xml" << "";
-    QTest::newRow("only its site, accepted") << channel.arg("<link>https://saved.example/</link>") << true
-                                             << "https://saved.example/" << "does not name its own address";
-    QTest::newRow("only its site, refused") << channel.arg("<link>https://saved.example/</link>") << false << ""
-                                            << "does not name its own address";
-    QTest::newRow("no address at all") << channel.arg("") << false << "" << "does not name its own address";
-    QTest::newRow("not a feed") << "plain text" << false << "" << "Not a feed";
+    const QString channel =
+        "<rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\"><channel>"
+        "<title>Saved</title>%1<item><title>A</title></item></channel></rss>";
+    QTest::newRow("its self link") << channel.arg(
+                                          "<atom:link rel=\"self\" href=\"https://saved.example/feed.xml\"/>"
+                                          "<link>https://saved.example/</link>")
+                                   << false << "https://saved.example/feed.xml"
+                                   << "";
+    QTest::newRow("only its site, accepted")
+        << channel.arg("<link>https://saved.example/</link>") << true << "https://saved.example/"
+        << "does not name its own address";
+    QTest::newRow("only its site, refused")
+        << channel.arg("<link>https://saved.example/</link>") << false << ""
+        << "does not name its own address";
+    QTest::newRow("no address at all") << channel.arg("") << false << ""
+                                       << "does not name its own address";
+    QTest::newRow("not a feed") << "plain text" << false << ""
+                                << "Not a feed";
   }
   void aLocalFeedFileSubscribesToTheAddressItNames() {
     QFETCH(QString, document);

@@ -71,7 +71,8 @@ struct TTrayRig {
 };
 
 void WriteMemInfo(const std::string& path, int totalKb, int availableKb) {
-  std::ofstream(path) << "MemTotal: " << totalKb << " kB\nMemFree: 1 kB\nMemAvailable: " << availableKb << " kB\n";
+  std::ofstream(path) << "MemTotal: " << totalKb << " kB\nMemFree: 1 kB\nMemAvailable: " << availableKb
+                      << " kB\n";
 }
 
 }  // namespace
@@ -169,11 +170,11 @@ class AlertsTest : public QObject {
     const QStringList note = {"Feedwarden: 3 new articles | Rates &lt;up&gt; &amp; down"};
     QTest::newRow("from the tray") << true << false << "tray" << note << false;
     QTest::newRow("behind other windows") << true << false << "behind" << note << false;
-    QTest::newRow("the window the user is in: attention only") << true << false << "front" << QStringList()
-                                                               << false;
+    QTest::newRow("the window the user is in: attention only")
+        << true << false << "front" << QStringList() << false;
     QTest::newRow("balloon from the tray") << true << true << "tray" << note << false;
-    QTest::newRow("balloon, no tray icon shown: attention only") << true << true << "behind" << QStringList()
-                                                                 << false;
+    QTest::newRow("balloon, no tray icon shown: attention only")
+        << true << true << "behind" << QStringList() << false;
     QTest::newRow("no service: the tray icon") << false << false << "tray" << QStringList() << true;
   }
 

@@ -1,12 +1,12 @@
 // The article list: which articles the filters list, the navigation buttons, the row colours, and the
 // rebuild's hold on the article being read.
+#include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
-#include <QAction>
 
 #include "ui/article_filter.h"
 #include "ui_rig.h"
@@ -46,7 +46,10 @@ class ArticleListTest : public QObject {
     charlie.description = "ends in story";
     fw::TItem delta = Article("4", "Delta", 60);
     delta.kept = true;
-    fw::TItem echo = Article("5", "\xC3\x89" "cho", 50);  // É
+    fw::TItem echo = Article("5",
+                             "\xC3\x89"
+                             "cho",
+                             50);  // É
     fw::TItem foxtrot = Article("6", "Foxtrot <b>bold</b>", 40);
     foxtrot.read = true;
     return {alpha, bravo, charlie, delta, echo, foxtrot};
@@ -60,8 +63,10 @@ class ArticleListTest : public QObject {
     QTest::addColumn<QStringList>("listed");
     const QStringList all{"Alpha", "Bravo", "Charlie", "Delta", "\u00C9cho", "Foxtrot bold"};
     QTest::newRow("everything") << "" << 0 << "" << all;
-    QTest::newRow("read only") << "cbShowReadUnread" << 1 << "" << QStringList{"Alpha", "Charlie", "Foxtrot bold"};
-    QTest::newRow("unread only") << "cbShowReadUnread" << 2 << "" << QStringList{"Bravo", "Delta", "\u00C9cho"};
+    QTest::newRow("read only") << "cbShowReadUnread" << 1 << ""
+                               << QStringList{"Alpha", "Charlie", "Foxtrot bold"};
+    QTest::newRow("unread only") << "cbShowReadUnread" << 2 << ""
+                                 << QStringList{"Bravo", "Delta", "\u00C9cho"};
     QTest::newRow("kept only") << "cbShowKeptUnkept" << 1 << "" << QStringList{"Alpha", "Delta"};
     QTest::newRow("unkept only") << "cbShowKeptUnkept" << 2 << ""
                                  << QStringList{"Bravo", "Charlie", "\u00C9cho", "Foxtrot bold"};
@@ -74,9 +79,11 @@ class ArticleListTest : public QObject {
     QTest::newRow("text in title, any ASCII case") << "" << 0 << "cHaRlIe" << QStringList{"Charlie"};
     QTest::newRow("text in description") << "" << 0 << "story with mixed" << QStringList{"Bravo"};
     QTest::newRow("trailing space must be followed by one") << "" << 0 << "story " << QStringList{"Bravo"};
-    QTest::newRow("text spans link and title") << "" << 0 << "news.example/5 \u00C9" << QStringList{"\u00C9cho"};
+    QTest::newRow("text spans link and title")
+        << "" << 0 << "news.example/5 \u00C9" << QStringList{"\u00C9cho"};
     QTest::newRow("accented letters keep their case") << "" << 0 << "\u00E9cho" << QStringList{};
-    QTest::newRow("markup of a title is searched as stored") << "" << 0 << "<B>BOLD" << QStringList{"Foxtrot bold"};
+    QTest::newRow("markup of a title is searched as stored")
+        << "" << 0 << "<B>BOLD" << QStringList{"Foxtrot bold"};
   }
 
   void filters() {
@@ -166,7 +173,8 @@ class ArticleListTest : public QObject {
     QFETCH(QString, button);
     QFETCH(int, to);
     fwtest::TUiRig rig;
-    for (int i = 0; i < 5; ++i) rig.state.articles.push_back(Article(std::to_string(i), "T" + std::to_string(i)));
+    for (int i = 0; i < 5; ++i)
+      rig.state.articles.push_back(Article(std::to_string(i), "T" + std::to_string(i)));
     rig.window->RebuildArticleGrid();
     QTableView* grid = Grid(rig);
     grid->setCurrentIndex(grid->model()->index(from, 2));
@@ -228,7 +236,9 @@ class ArticleListTest : public QObject {
     List(rig, "cbShowKeptUnkept")->setCurrentIndex(0);
     rig.window->MarkVisibleArticles(false);
     // The rebuild shows the current article again, which reads it; every other one is unread.
-    QCOMPARE(std::count_if(rig.state.articles.begin(), rig.state.articles.end(), [](auto& a) { return a.read; }), 1);
+    QCOMPARE(
+        std::count_if(rig.state.articles.begin(), rig.state.articles.end(), [](auto& a) { return a.read; }),
+        1);
     rig.window->KeepVisibleArticles(false);
     QVERIFY(!rig.state.articles[0].kept && !rig.state.articles[1].kept);
     QVERIFY(rig.state.articles[0].saved);  // un-keeping leaves saved alone; the close deletes the file
@@ -254,9 +264,10 @@ class ArticleListTest : public QObject {
     QVERIFY(rig.state.shownUrlsChanged);
     QCOMPARE(rig.state.feeds[0].lastRefresh, 0);
     QVERIFY(rig.state.rescanRequested);
-    QCOMPARE(rig.dialogs.questions,
-             (QStringList{"Clear the list of viewed articles?", "Reset the time that feeds were last marked as scanned?",
-                          "Clear the list of viewed articles?", "Reset the time that feeds were last marked as scanned?"}));
+    QCOMPARE(rig.dialogs.questions, (QStringList{"Clear the list of viewed articles?",
+                                                 "Reset the time that feeds were last marked as scanned?",
+                                                 "Clear the list of viewed articles?",
+                                                 "Reset the time that feeds were last marked as scanned?"}));
   }
 };
 

@@ -1,12 +1,12 @@
 // The article view: reading an article, the keep box, the rating buttons, the picture and plain text, and
 // the explanation of an article's figure with its word links.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QAction>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -25,8 +25,8 @@ using fwtest::Article;
 
 namespace {
 
-// A reader who likes MARS (and a little ORBIT) and dislikes BUDGET, with enough ratings of each kind for the calibrated
-// model to judge; the classic weights say the same.
+// A reader who likes MARS (and a little ORBIT) and dislikes BUDGET, with enough ratings of each kind for the
+// calibrated model to judge; the classic weights say the same.
 void Teach(fw::TAppState& state) {
   std::lock_guard lock(state.dataLock);
   for (uint64_t k = 1; k <= 12; ++k) {
@@ -99,7 +99,9 @@ class ArticleViewTest : public QObject {
     }
     return 99;
   }
-  static QString LogText(fwtest::TUiRig& rig) { return Find<QPlainTextEdit>(rig, "txtResults")->toPlainText(); }
+  static QString LogText(fwtest::TUiRig& rig) {
+    return Find<QPlainTextEdit>(rig, "txtResults")->toPlainText();
+  }
 
  private slots:
   void ratingButtonsCarryTheirTagsLeftToRight() {
@@ -273,12 +275,13 @@ class ArticleViewTest : public QObject {
     rig.state.articles = {MarsBudgetArticle(fw::kLearningReason)};
     rig.window->RebuildArticleGrid();
     const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
-    const QString expected = QString(
-                                 "The calibrated model is still learning: it has %1 of the %2 liked and 1 of the "
-                                 "%3 other rated articles it needs. Rate articles")
-                                 .arg(fw::TCalibratedModel::kWarmLiked - 1)
-                                 .arg(fw::TCalibratedModel::kWarmLiked)
-                                 .arg(fw::TCalibratedModel::kWarmNotLiked);
+    const QString expected =
+        QString(
+            "The calibrated model is still learning: it has %1 of the %2 liked and 1 of the "
+            "%3 other rated articles it needs. Rate articles")
+            .arg(fw::TCalibratedModel::kWarmLiked - 1)
+            .arg(fw::TCalibratedModel::kWarmLiked)
+            .arg(fw::TCalibratedModel::kWarmNotLiked);
     QVERIFY2(seen.startsWith(expected), qPrintable(seen));
     QVERIFY(!seen.contains("Why "));
   }
@@ -380,8 +383,8 @@ class ArticleViewTest : public QObject {
     rig.state.articles = {first, second};
     rig.window->RebuildArticleGrid();
     rig.window->findChild<QPushButton*>("btnNext")->click();
-    QVERIFY(LogText(rig).contains("Image file does not exist: " +
-                                  QString::fromStdString(rig.state.folders.tempDir) + "/image_2.GIF"));
+    QVERIFY(LogText(rig).contains(
+        "Image file does not exist: " + QString::fromStdString(rig.state.folders.tempDir) + "/image_2.GIF"));
     // Neither the first article's picture nor an empty area stands beside the second one.
     QVERIFY(Find<QLabel>(rig, "Image1")->isHidden());
   }

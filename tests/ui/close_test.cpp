@@ -17,8 +17,8 @@
 #include "core/feed_list.h"
 #include "core/file_util.h"
 #include "core/short_int_map.h"
-#include "relevance/relevance_model.h"
 #include "helpers/test_server.h"
+#include "relevance/relevance_model.h"
 #include "ui/link_label.h"
 #include "ui/startup.h"
 #include "ui_rig.h"
@@ -27,7 +27,9 @@ using fwtest::Article;
 
 namespace {
 
-std::vector<std::string> FilesIn(const std::string& dir) { return fw::ListPlainFiles(dir); }
+std::vector<std::string> FilesIn(const std::string& dir) {
+  return fw::ListPlainFiles(dir);
+}
 
 bool FileHas(const std::string& path, const std::string& text) {
   return fwtest::TTempDir::ReadFile(path).find(text) != std::string::npos;
@@ -62,8 +64,12 @@ class CloseTest : public QObject {
     QFETCH(bool, resetUnread);
     fwtest::TUiRig rig;
     // A file kept from an earlier run, and one whose article is no longer kept.
-    rig.home.Write("articles/100", "http://news.example/100\r\nStill kept\r\nr\r\nd\r\n\r\n5\r\n0\r\n2024-01-02 10:00:00\r\n");
-    rig.home.Write("articles/200", "http://news.example/200\r\nUnkept now\r\nr\r\nd\r\n\r\n4\r\n0\r\n2024-01-02 10:00:00\r\n");
+    rig.home.Write(
+        "articles/100",
+        "http://news.example/100\r\nStill kept\r\nr\r\nd\r\n\r\n5\r\n0\r\n2024-01-02 10:00:00\r\n");
+    rig.home.Write(
+        "articles/200",
+        "http://news.example/200\r\nUnkept now\r\nr\r\nd\r\n\r\n4\r\n0\r\n2024-01-02 10:00:00\r\n");
     rig.home.Write("articles/.partial-save", "a save in progress is not an article file");
     Start(rig);
     QCOMPARE(rig.state.articles.size(), size_t{2});
@@ -131,7 +137,8 @@ class CloseTest : public QObject {
     QFETCH(int, days);
     QFETCH(QStringList, ids);
     fwtest::TUiRig rig;
-    rig.home.Write("articles/100", "http://news.example/100\r\nKept\r\nr\r\nd\r\n\r\n5\r\n0\r\n2024-01-02 10:00:00\r\n");
+    rig.home.Write("articles/100",
+                   "http://news.example/100\r\nKept\r\nr\r\nd\r\n\r\n5\r\n0\r\n2024-01-02 10:00:00\r\n");
     Start(rig);
     rig.state.settings.resetUnreadArticlesOnExit = resetUnread;
     rig.state.settings.keepUnreadDays = days;
@@ -241,8 +248,10 @@ class CloseTest : public QObject {
   void handOversAreCheckedAsFeedAddresses_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a web address") << "a b" << "Feed URL must start with HTTP:// or HTTPS://";
-    QTest::newRow("a command") << "$(rm -rf ~)" << "Feed URL must start with HTTP:// or HTTPS://";
+    QTest::newRow("not a web address") << "a b"
+                                       << "Feed URL must start with HTTP:// or HTTPS://";
+    QTest::newRow("a command") << "$(rm -rf ~)"
+                               << "Feed URL must start with HTTP:// or HTTPS://";
     QTest::newRow("already subscribed") << "HTTPS://FEEDS.BBCI.CO.UK/news/world/rss.xml"
                                         << "You are already subscribed to this feed";
   }

@@ -61,7 +61,8 @@ class DesktopNotifierTest : public QObject {
         "<busconfig><type>session</type><listen>unix:dir=" + folder_.Path() +
             "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
-    daemon_.start(program, {"--nofork", "--print-address", "--config-file=" + QString::fromStdString(config)});
+    daemon_.start(program,
+                  {"--nofork", "--print-address", "--config-file=" + QString::fromStdString(config)});
     QVERIFY(daemon_.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine(), 10000);
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
@@ -81,7 +82,8 @@ class DesktopNotifierTest : public QObject {
     QVERIFY(!notifier.Available());  // no service yet
 
     TFakeService service;
-    QVERIFY(desktop.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots));
+    QVERIFY(
+        desktop.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots));
     QVERIFY(desktop.registerService("org.freedesktop.Notifications"));
     QVERIFY(notifier.Available());
     QVERIFY(!notifier.NeedsTrayIcon());

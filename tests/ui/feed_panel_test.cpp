@@ -23,10 +23,11 @@ using fwtest::Article;
 namespace {
 
 std::string Rss(const std::string& title, int items) {
-  std::string xml = "<rss version=\"2.0\"><channel><title>" + title + "</title><link>http://site.example/</link>";
+  std::string xml =
+      "<rss version=\"2.0\"><channel><title>" + title + "</title><link>http://site.example/</link>";
   for (int i = 0; i < items; ++i) {
-    xml += "<item><title>" + title + " story " + std::to_string(i) + "</title><link>http://site.example/" + title +
-           "/" + std::to_string(i) + "</link><description>Text</description></item>";
+    xml += "<item><title>" + title + " story " + std::to_string(i) + "</title><link>http://site.example/" +
+           title + "/" + std::to_string(i) + "</link><description>Text</description></item>";
   }
   return xml + "</channel></rss>";
 }
@@ -51,11 +52,16 @@ class FeedPanelTest : public QObject {
   Q_OBJECT
 
  private:
-  static fw::TFeedPanel& Panel(fwtest::TUiRig& rig) { return *fwtest::Child<fw::TFeedPanel>(*rig.window, "lvFeeds"); }
-  static QTableView& Grid(fwtest::TUiRig& rig) { return *fwtest::Child<QTableView>(*rig.window, "sgArticles"); }
+  static fw::TFeedPanel& Panel(fwtest::TUiRig& rig) {
+    return *fwtest::Child<fw::TFeedPanel>(*rig.window, "lvFeeds");
+  }
+  static QTableView& Grid(fwtest::TUiRig& rig) {
+    return *fwtest::Child<QTableView>(*rig.window, "sgArticles");
+  }
   static QStringList Titles(fwtest::TUiRig& rig) {
     QStringList titles;
-    for (int r = 0; r < Grid(rig).model()->rowCount(); ++r) titles << Grid(rig).model()->index(r, 0).data().toString();
+    for (int r = 0; r < Grid(rig).model()->rowCount(); ++r)
+      titles << Grid(rig).model()->index(r, 0).data().toString();
     return titles;
   }
   // "name: unread" for every row of the panel.
@@ -113,7 +119,8 @@ class FeedPanelTest : public QObject {
 
     const QString missing = QString::fromStdString(server.Url("/missing.xml"));
     const QString page = QString::fromStdString(server.Url("/page.html"));
-    QCOMPARE(Counts(rig), QStringList({"All feeds: 5", "Alpha: 3", missing + ": 0", "Beta: 2", page + ": 0"}));
+    QCOMPARE(Counts(rig),
+             QStringList({"All feeds: 5", "Alpha: 3", missing + ": 0", "Beta: 2", page + ": 0"}));
     const fw::TFeedPanelModel& model = Panel(rig).Model();
     for (int row : {1, 3}) {
       QVERIFY(model.Row(row).error.empty());
@@ -121,7 +128,10 @@ class FeedPanelTest : public QObject {
     }
     for (int row : {2, 4}) {
       QVERIFY(!model.index(row, 0).data(Qt::DecorationRole).isNull());
-      QVERIFY(model.index(row, 0).data(Qt::ToolTipRole).toString().contains(QString::fromStdString(model.Row(row).error)));
+      QVERIFY(model.index(row, 0)
+                  .data(Qt::ToolTipRole)
+                  .toString()
+                  .contains(QString::fromStdString(model.Row(row).error)));
     }
     QVERIFY2(model.Row(2).error.find("404") != std::string::npos, model.Row(2).error.c_str());
     QVERIFY2(model.Row(4).error.find("No articles") != std::string::npos, model.Row(4).error.c_str());
@@ -134,7 +144,8 @@ class FeedPanelTest : public QObject {
     fwtest::TUiRig rig;
     rig.state.feeds = {Feed("http://a.example/rss", "Apples"), Feed("http://b.example/rss")};
     rig.state.articles = {FeedArticle("1", "http://a.example/rss"), FeedArticle("2", "http://b.example/rss"),
-                          FeedArticle("3", "http://a.example/rss", true), FeedArticle("4", "http://gone.example/rss")};
+                          FeedArticle("3", "http://a.example/rss", true),
+                          FeedArticle("4", "http://gone.example/rss")};
     rig.window->RebuildArticleGrid();  // shows the first article, which reads it
     QCOMPARE(Counts(rig), QStringList({"All feeds: 2", "Apples: 0", "http://b.example/rss: 1"}));
 
@@ -210,7 +221,8 @@ class FeedPanelTest : public QObject {
     for (int visual = 0; visual < header->count(); ++visual) {
       order << Grid(rig).model()->headerData(header->logicalIndex(visual), Qt::Horizontal).toString();
     }
-    QCOMPARE(order, QStringList({"Title", "Feed", "Relevance", "Reason", "Your rating", "Read", "Timestamp"}));
+    QCOMPARE(order,
+             QStringList({"Title", "Feed", "Relevance", "Reason", "Your rating", "Read", "Timestamp"}));
     for (int width : {1500, 1900}) {
       rig.window->resize(width, 800);
       QTest::qWait(20);

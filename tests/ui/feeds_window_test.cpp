@@ -497,8 +497,8 @@ class FeedsWindowTest : public QObject {
     // What the scan writes back shows without choosing the feed again.
     rig.state.feeds[1].lastRefresh = fw::MsTimeNow();
     rig.feeds().RefreshLastScan();
-    QCOMPARE(lastScan->text(),
-             QString::fromStdString(fw::FormatLocalDateTime(fw::MsTimeToDateTime(rig.state.feeds[1].lastRefresh))));
+    QCOMPARE(lastScan->text(), QString::fromStdString(fw::FormatLocalDateTime(
+                                   fw::MsTimeToDateTime(rig.state.feeds[1].lastRefresh))));
   }
 
   void helpOpensTheInstalledManual() {
@@ -628,7 +628,8 @@ class FeedsWindowTest : public QObject {
     models->setCurrentIndex(0);
     QCOMPARE(rig.state.settings.relevanceModel, fw::TRelevanceModel::Classic);
     QCOMPARE(slider->value(), classic);
-    QCOMPARE(rig.state.settings.calibratedShowRelevance, calibrated);  // moving the slider there was no change
+    QCOMPARE(rig.state.settings.calibratedShowRelevance,
+             calibrated);  // moving the slider there was no change
     QVERIFY(hint->text().contains("average"));
     QVERIFY(rig.state.learnedDataRequests.rescore);
     QVERIFY(rig.state.learnRequested);
@@ -718,7 +719,8 @@ class FeedsWindowTest : public QObject {
     rig.window->show();
     QTRY_VERIFY(rig.feeds().isVisible());
     QVERIFY(rig.feeds().isWindow());
-    QTRY_COMPARE(rig.dialogs.questions, QStringList{"Would you like to select from a list of sample RSS feeds?"});
+    QTRY_COMPARE(rig.dialogs.questions,
+                 QStringList{"Would you like to select from a list of sample RSS feeds?"});
     QCOMPARE(rig.dialogs.defaultYes, rig.dialogs.questions);
     QCOMPARE(rig.dialogs.messages.size(), 2);
     QVERIFY(rig.dialogs.messages[0].startsWith("To start you off some example RSS feeds"));
@@ -744,8 +746,8 @@ class FeedsWindowTest : public QObject {
     rig.dialogs.typedText.clear();  // a cancelled box
     rig.feeds().btnCheckRelClick();
     QCOMPARE(rig.dialogs.prompts, QStringList{"Enter word(s) to check separated by spaces"});
-    QCOMPARE(rig.dialogs.messages,
-             QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall relevance=0%, Calibrated relevance=still learning"});
+    QCOMPARE(rig.dialogs.messages, QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall "
+                                               "relevance=0%, Calibrated relevance=still learning"});
   }
 
   void unitTestsPassThenCloseTheProgramWithTheUsersDataIntact() {

@@ -28,7 +28,9 @@ int32_t Weight(fw::TAppState& state, const char* word) {
   return pos < 0 ? INT32_MIN : state.wordWeights.ValueAt(pos);
 }
 
-void Choose(fwtest::TUiRig& rig, const char* action) { fwtest::Child<QAction>(*rig.window, action)->trigger(); }
+void Choose(fwtest::TUiRig& rig, const char* action) {
+  fwtest::Child<QAction>(*rig.window, action)->trigger();
+}
 
 bool ImportQueued(fw::TAppState& state) {
   std::lock_guard lock(state.learnedDataRequests.lock);
@@ -88,7 +90,8 @@ class LearnedDataMenuTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("content");  // null: no such file
     QTest::newRow("cut short") << "cut.fwlearn" << QString(fw::kLearnedDataHeader) + "\n";
-    QTest::newRow("empty") << "empty.fwlearn" << "";
+    QTest::newRow("empty") << "empty.fwlearn"
+                           << "";
     QTest::newRow("foreign") << "feeds.opml"
                              << "<?xml version=\"1.0\"?>\n<opml version=\"1.0\"><body>"
                                 "<outline xmlUrl=\"http://a.example/rss\"/></body></opml>\n";
@@ -126,8 +129,9 @@ class LearnedDataMenuTest : public QObject {
     rig.dialogs.saveFileName = QString::fromStdString(rig.home.File("no such folder/learned.fwlearn"));
     Choose(rig, "ExportLearnedData1");
     QCOMPARE(rig.dialogs.messages.size(), 1);
-    QVERIFY2(rig.dialogs.messages[0].startsWith("Cannot export the learned data to " + rig.dialogs.saveFileName),
-             qPrintable(rig.dialogs.messages[0]));
+    QVERIFY2(
+        rig.dialogs.messages[0].startsWith("Cannot export the learned data to " + rig.dialogs.saveFileName),
+        qPrintable(rig.dialogs.messages[0]));
   }
 };
 

@@ -1,13 +1,13 @@
 // One copy per user: the first copy's socket, a second copy's hand-over, and a first copy that is silent.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "core/single_instance.h"
 #include "helpers/temp_dir.h"
@@ -57,8 +57,8 @@ class SingleInstanceTest : public QObject {
   void theSocketIsTheUsersAlone() {
     fw::TSingleInstanceServer first;
     QVERIFY(first.Listen(path_));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFileInfo(path_).permissions() & others, QFile::Permissions());
   }
 

@@ -81,7 +81,8 @@ TEST(TickerText, TitlesAreShownAsOneLineOfPlainText) {
   fw::Items articles = Articles(1);
   articles[0].title = "<b>Rates</b> &amp; prices<br>rise\r\nagain";
   int32_t next = 0;
-  EXPECT_EQ(fw::BuildTickerText(articles, fw::TTickerMode::AllUnread, next, 10), "Rates & prices rise again     ");
+  EXPECT_EQ(fw::BuildTickerText(articles, fw::TTickerMode::AllUnread, next, 10),
+            "Rates & prices rise again     ");
 }
 
 struct TStepCase {

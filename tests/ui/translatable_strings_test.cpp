@@ -17,22 +17,59 @@ struct TLiteral {
   std::string text;
   int line = 0;
   std::vector<std::string> calls;  // the calls the literal is an argument of, innermost last
-  bool streamed = false;            // written with << (console output, not a window)
+  bool streamed = false;           // written with << (console output, not a window)
 };
 
 // The functions whose string arguments are translated, or never shown to a person: names of objects and
 // icons, settings keys, file names, log and console lines, style sheets, fonts, key sequences, D-Bus names.
-const std::set<std::string> kTranslating = {"tr", "translate", "QT_TR_NOOP", "QT_TRANSLATE_NOOP", "QT_TR_N_NOOP"};
-const std::set<std::string> kNotShown = {
-    "setObjectName", "findChild",  "setValue",    "value",        "contains",   "remove",       "beginGroup",
-    "Log",           "LogLine",    "AppendLog",   "qWarning",     "qDebug",     "qInfo",        "qCritical",
-    "setFamily",     "QIcon",      "fromTheme",   "QFile",        "QFileInfo",  "QDir",         "QUrl",
-    "setStyleSheet", "QKeySequence", "setProperty", "property",   "QRegularExpression", "setDesktopFileName",
-    "setApplicationName", "setOrganizationName", "QLatin1String", "QLatin1Char", "qputenv", "qgetenv",
-    "startDetached", "QProcess",   "setPath",     "setScheme",    "setQueryItems", "load",
-    "connect",       "createMethodCall", "createSignal"};
+const std::set<std::string> kTranslating = {"tr", "translate", "QT_TR_NOOP", "QT_TRANSLATE_NOOP",
+                                            "QT_TR_N_NOOP"};
+const std::set<std::string> kNotShown = {"setObjectName",
+                                         "findChild",
+                                         "setValue",
+                                         "value",
+                                         "contains",
+                                         "remove",
+                                         "beginGroup",
+                                         "Log",
+                                         "LogLine",
+                                         "AppendLog",
+                                         "qWarning",
+                                         "qDebug",
+                                         "qInfo",
+                                         "qCritical",
+                                         "setFamily",
+                                         "QIcon",
+                                         "fromTheme",
+                                         "QFile",
+                                         "QFileInfo",
+                                         "QDir",
+                                         "QUrl",
+                                         "setStyleSheet",
+                                         "QKeySequence",
+                                         "setProperty",
+                                         "property",
+                                         "QRegularExpression",
+                                         "setDesktopFileName",
+                                         "setApplicationName",
+                                         "setOrganizationName",
+                                         "QLatin1String",
+                                         "QLatin1Char",
+                                         "qputenv",
+                                         "qgetenv",
+                                         "startDetached",
+                                         "QProcess",
+                                         "setPath",
+                                         "setScheme",
+                                         "setQueryItems",
+                                         "load",
+                                         "connect",
+                                         "createMethodCall",
+                                         "createSignal"};
 
-bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsIdentifierChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
 // Reads a C++ source: string literals with the calls around them; comments and character literals skipped.
 std::vector<TLiteral> ReadLiterals(const std::string& source) {
@@ -49,7 +86,8 @@ std::vector<TLiteral> ReadLiterals(const std::string& source) {
       while (i < source.size() && source[i] != '\n') ++i;
       ++line;
     } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
-      for (i += 2; i + 1 < source.size() && !(source[i] == '*' && source[i + 1] == '/'); ++i) line += source[i] == '\n';
+      for (i += 2; i + 1 < source.size() && !(source[i] == '*' && source[i + 1] == '/'); ++i)
+        line += source[i] == '\n';
       ++i;
     } else if (c == '\'') {
       for (++i; i < source.size() && source[i] != '\''; ++i) i += source[i] == '\\';
@@ -64,7 +102,8 @@ std::vector<TLiteral> ReadLiterals(const std::string& source) {
       }
       // A preprocessor line (#include "...") is no text.
       const size_t lineStart = source.rfind('\n', i);
-      const size_t firstChar = source.find_first_not_of(" \t", lineStart == std::string::npos ? 0 : lineStart + 1);
+      const size_t firstChar =
+          source.find_first_not_of(" \t", lineStart == std::string::npos ? 0 : lineStart + 1);
       if (firstChar == std::string::npos || source[firstChar] != '#') literals.push_back(std::move(literal));
       lastWord.clear();
     } else if (IsIdentifierChar(c)) {
@@ -117,8 +156,8 @@ bool ReadsAsWords(const std::string& markup) {
   return start + 1 < text.size() && std::isupper(static_cast<unsigned char>(text[start])) != 0 &&
          std::islower(static_cast<unsigned char>(text[start + 1])) != 0 &&
          std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), [](char c) {
-           return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == ' ' || c == '.' || c == ':' || c == '?' ||
-                  c == '&' || c == '!';
+           return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == ' ' || c == '.' || c == ':' ||
+                  c == '?' || c == '&' || c == '!';
          });
 }
 
@@ -140,7 +179,7 @@ std::vector<std::string> Untranslated(const std::string& source, const std::stri
 
 TEST(TranslatableStrings, TheFinderTellsShownTextFromTranslatedTextAndNames) {
   const std::string source = R"cpp(
-    #include "ui/main_window.h"
+#include "ui/main_window.h"
     // "A comment, not shown"
     button->setText("Scan all now");
     label->setText(tr("Scan all now"));
@@ -151,9 +190,11 @@ TEST(TranslatableStrings, TheFinderTellsShownTextFromTranslatedTextAndNames) {
     menu->addAction("&Delete");
     Log("Scan of feed " + url + " ended");
     std::cerr << "feedwarden: unknown option " << option;
-    char c = '"'; auto key = "feed.1.url";
+    char c = '"';
+    auto key = "feed.1.url";
     /* "Closed" */ auto quoted = "\"" + name + "\"";
-    label->setText("<a href=\"%1\">%1</a>"); window->setWindowTitle("Feedwarden");
+    label->setText("<a href=\"%1\">%1</a>");
+    window->setWindowTitle("Feedwarden");
   )cpp";
   EXPECT_EQ(Untranslated(source, "x.cpp"),
             (std::vector<std::string>{"x.cpp:4: \"Scan all now\"", "x.cpp:6: \"Not a word list\"",

@@ -12,10 +12,10 @@
 
 #include "acquisition/feed_check.h"
 #include "core/app_state.h"
-#include "ui/feeds_window.h"
 #include "core/home_folder.h"
 #include "helpers/temp_dir.h"
 #include "ui/dialogs.h"
+#include "ui/feeds_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_frontend.h"
 #include "ui/splash_screen.h"
@@ -69,7 +69,7 @@ class TScriptedDialogs : public fw::TDialogs {
   QString openFileName;  // empty: the file dialog is cancelled
   QString saveFileName;  // empty: the save dialog is cancelled
   QStringList suggestedSaveNames;
-  QString typedText;     // what the input box returns
+  QString typedText;  // what the input box returns
   QStringList prompts;
   std::function<int(QDialog&)> modal;
   QStringList questions;

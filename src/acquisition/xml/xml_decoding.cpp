@@ -14,7 +14,9 @@ namespace {
 constexpr std::string_view kUtf8 = "UTF-8";
 constexpr std::string_view kWindows1252 = "WINDOWS-1252";
 
-bool StartsWithBytes(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWithBytes(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 // The name iconv is asked for: upper case, with the supersets publishers mean by some labels.
 std::string CanonicalEncoding(std::string_view label) {
@@ -24,15 +26,33 @@ std::string CanonicalEncoding(std::string_view label) {
     std::string_view name;
   };
   static constexpr TAlias kAliases[] = {
-      {"UTF8", kUtf8},           {"UNICODE-1-1-UTF-8", kUtf8}, {"US-ASCII", kWindows1252},
-      {"ASCII", kWindows1252},   {"ISO-8859-1", kWindows1252}, {"ISO8859-1", kWindows1252},
-      {"ISO_8859-1", kWindows1252}, {"LATIN1", kWindows1252}, {"L1", kWindows1252},
-      {"CP1252", kWindows1252},  {"X-CP1252", kWindows1252},   {"GB2312", "GB18030"},
-      {"GBK", "GB18030"},        {"X-GBK", "GB18030"},         {"EUC-CN", "GB18030"},
-      {"SHIFT_JIS", "CP932"},    {"SHIFT-JIS", "CP932"},       {"SJIS", "CP932"},
-      {"X-SJIS", "CP932"},       {"MS_KANJI", "CP932"},        {"EUC-KR", "CP949"},
-      {"KS_C_5601-1987", "CP949"}, {"BIG5", "BIG5-HKSCS"},     {"X-MAC-ROMAN", "MACINTOSH"},
-      {"TIS-620", "CP874"},      {"WINDOWS-874", "CP874"},     {"ISO-8859-11", "CP874"},
+      {"UTF8", kUtf8},
+      {"UNICODE-1-1-UTF-8", kUtf8},
+      {"US-ASCII", kWindows1252},
+      {"ASCII", kWindows1252},
+      {"ISO-8859-1", kWindows1252},
+      {"ISO8859-1", kWindows1252},
+      {"ISO_8859-1", kWindows1252},
+      {"LATIN1", kWindows1252},
+      {"L1", kWindows1252},
+      {"CP1252", kWindows1252},
+      {"X-CP1252", kWindows1252},
+      {"GB2312", "GB18030"},
+      {"GBK", "GB18030"},
+      {"X-GBK", "GB18030"},
+      {"EUC-CN", "GB18030"},
+      {"SHIFT_JIS", "CP932"},
+      {"SHIFT-JIS", "CP932"},
+      {"SJIS", "CP932"},
+      {"X-SJIS", "CP932"},
+      {"MS_KANJI", "CP932"},
+      {"EUC-KR", "CP949"},
+      {"KS_C_5601-1987", "CP949"},
+      {"BIG5", "BIG5-HKSCS"},
+      {"X-MAC-ROMAN", "MACINTOSH"},
+      {"TIS-620", "CP874"},
+      {"WINDOWS-874", "CP874"},
+      {"ISO-8859-11", "CP874"},
   };
   for (const TAlias& alias : kAliases) {
     if (name == alias.label) return std::string(alias.name);
@@ -49,8 +69,9 @@ std::string DeclaredEncoding(std::string_view bytes) {
   const size_t key = declaration.find("encoding");
   if (key == std::string_view::npos) return {};
   size_t i = key + 8;
-  while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '\t' || declaration[i] == '\r' ||
-                                    declaration[i] == '\n' || declaration[i] == '=')) {
+  while (i < declaration.size() &&
+         (declaration[i] == ' ' || declaration[i] == '\t' || declaration[i] == '\r' ||
+          declaration[i] == '\n' || declaration[i] == '=')) {
     ++i;
   }
   if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return {};
@@ -61,7 +82,8 @@ std::string DeclaredEncoding(std::string_view bytes) {
 }
 
 // Converts with iconv; false when iconv does not know the encoding. A byte iconv cannot read becomes U+FFFD.
-bool ConvertWithIconv(std::string_view bytes, const std::string& encoding, std::string& out, size_t& invalid) {
+bool ConvertWithIconv(std::string_view bytes, const std::string& encoding, std::string& out,
+                      size_t& invalid) {
   iconv_t cd = iconv_open("UTF-8", encoding.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();
@@ -126,7 +148,8 @@ std::string CharsetOfContentType(std::string_view contentType) {
   std::string_view value = std::string_view(contentType).substr(key + 8);
   value = value.substr(0, value.find(';'));
   std::string charset(Trim(value));
-  if (charset.size() >= 2 && (charset.front() == '"' || charset.front() == '\'') && charset.back() == charset.front()) {
+  if (charset.size() >= 2 && (charset.front() == '"' || charset.front() == '\'') &&
+      charset.back() == charset.front()) {
     charset = charset.substr(1, charset.size() - 2);
   }
   return charset;
@@ -150,7 +173,8 @@ TDecodedDocument DecodeAs(std::string bytes, size_t skip, const std::string& enc
     } else {
       result.encoding = kUtf8;
       result.text = RepairUtf8(body);
-      if (result.problem.empty()) result.problem = "not valid UTF-8 throughout; the stray bytes were read as Windows-1252";
+      if (result.problem.empty())
+        result.problem = "not valid UTF-8 throughout; the stray bytes were read as Windows-1252";
     }
     return result;
   }

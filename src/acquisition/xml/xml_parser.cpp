@@ -225,7 +225,9 @@ std::unique_ptr<TXmlParser> TXmlParser::OpenExternalEntity(const std::string& /*
   return std::make_unique<TXmlParser>();
 }
 
-void TXmlParser::ConvertText(std::string_view text, std::string& out) { out.append(text); }
+void TXmlParser::ConvertText(std::string_view text, std::string& out) {
+  out.append(text);
+}
 
 void TXmlParser::DeclarationFound(const TDeclarationInfo& /*info*/) {}
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "helpers/corpus_tsv.h"
 #include "acquisition/xml/xml_parser.h"
 #include "acquisition/xml/xml_text.h"
 #include "core/cp1252.h"
 #include "core/text.h"
+#include "helpers/corpus_tsv.h"
 
 namespace fs = std::filesystem;
 

@@ -25,8 +25,8 @@ std::string Utf16(const std::string& ascii, bool littleEndian) {
 
 TEST(XmlEncoding, EveryEncodingIsReadAsUtf8) {
   const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
-  const std::string zhongwen = "\xE4\xB8\xAD\xE6\x96\x87";                          // 中文
-  const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";                             // 日本
+  const std::string zhongwen = "\xE4\xB8\xAD\xE6\x96\x87";                        // 中文
+  const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";                           // 日本
   const auto declared = [](const char* encoding, const std::string& text) {
     return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><t>" + text + "</t>";
   };
@@ -38,18 +38,25 @@ TEST(XmlEncoding, EveryEncodingIsReadAsUtf8) {
     const char* encoding;
   };
   const TCase cases[] = {
-      {"no declaration, UTF-8", "<t>caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</t>", "", "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D",
-       "UTF-8"},
-      {"no declaration, not UTF-8: Windows-1252", "<t>caf\xE9 \x93q\x94</t>", "", "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D",
-       "WINDOWS-1252"},
+      {"no declaration, UTF-8", "<t>caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</t>", "",
+       "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D", "UTF-8"},
+      {"no declaration, not UTF-8: Windows-1252", "<t>caf\xE9 \x93q\x94</t>", "",
+       "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D", "WINDOWS-1252"},
       {"byte order mark", "\xEF\xBB\xBF<t>\xC3\xA9</t>", "", "\xC3\xA9", "UTF-8"},
       {"windows-1251", declared("windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2"), "", privet, "WINDOWS-1251"},
       {"KOI8-R", declared("KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4"), "", privet, "KOI8-R"},
-      {"ISO-8859-7", declared("ISO-8859-7", "\xC1\xE8\xDE\xED\xE1"), "", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",
-       "ISO-8859-7"},
-      {"ISO-8859-2", declared("iso-8859-2", "\xA3\xF3" "d\xBC"), "", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "ISO-8859-2"},
-      {"ISO-8859-1 means Windows-1252", declared("ISO-8859-1", "it\x92s caf\xE9"), "", "it\xE2\x80\x99s caf\xC3\xA9",
-       "WINDOWS-1252"},
+      {"ISO-8859-7", declared("ISO-8859-7", "\xC1\xE8\xDE\xED\xE1"), "",
+       "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "ISO-8859-7"},
+      {"ISO-8859-2",
+       declared("iso-8859-2",
+                "\xA3\xF3"
+                "d\xBC"),
+       "",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "ISO-8859-2"},
+      {"ISO-8859-1 means Windows-1252", declared("ISO-8859-1", "it\x92s caf\xE9"), "",
+       "it\xE2\x80\x99s caf\xC3\xA9", "WINDOWS-1252"},
       {"GB2312", declared("GB2312", "\xD6\xD0\xCE\xC4"), "", zhongwen, "GB18030"},
       {"Big5", declared("Big5", "\xA4\xA4\xA4\xE5"), "", zhongwen, "BIG5-HKSCS"},
       {"Shift_JIS", declared("Shift_JIS", "\x93\xFA\x96\x7B"), "", nihon, "CP932"},
@@ -57,10 +64,10 @@ TEST(XmlEncoding, EveryEncodingIsReadAsUtf8) {
       {"EUC-KR", declared("EUC-KR", "\xC7\xD1\xB1\xB9"), "", "\xED\x95\x9C\xEA\xB5\xAD", "CP949"},
       {"UTF-16 LE with its mark", "\xFF\xFE" + Utf16("<t>ab</t>", true), "", "ab", "UTF-16LE"},
       {"UTF-16 BE with its mark", "\xFE\xFF" + Utf16("<t>ab</t>", false), "", "ab", "UTF-16BE"},
-      {"UTF-16 LE without a mark", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><t>ab</t>", true), "", "ab",
-       "UTF-16LE"},
-      {"the HTTP charset when the document names none", "<t>\xCF\xF0\xE8\xE2\xE5\xF2</t>", "windows-1251", privet,
-       "WINDOWS-1251"},
+      {"UTF-16 LE without a mark", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><t>ab</t>", true), "",
+       "ab", "UTF-16LE"},
+      {"the HTTP charset when the document names none", "<t>\xCF\xF0\xE8\xE2\xE5\xF2</t>", "windows-1251",
+       privet, "WINDOWS-1251"},
       {"the document's declaration before the HTTP charset", declared("KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4"),
        "windows-1251", privet, "KOI8-R"},
   };
@@ -88,14 +95,19 @@ TEST(XmlEncoding, ADeclarationThatLiesOrIsUnknownStillGivesReadableText) {
     const char* problem;  // a part of the line for the log
   };
   const TCase cases[] = {
-      {"UTF-8 with a few Windows-1252 bytes", "<?xml version=\"1.0\" encoding=\"utf-8\"?><t>caf\xE9 \xC3\xA9</t>",
-       "caf\xC3\xA9 \xC3\xA9", "UTF-8", "not valid UTF-8"},
-      {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><t>caf\xC3\xA9</t>", "caf\xC3\xA9",
-       "UTF-8", "unknown encoding X-NO-SUCH"},
+      {"UTF-8 with a few Windows-1252 bytes",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?><t>caf\xE9 \xC3\xA9</t>", "caf\xC3\xA9 \xC3\xA9", "UTF-8",
+       "not valid UTF-8"},
+      {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><t>caf\xC3\xA9</t>",
+       "caf\xC3\xA9", "UTF-8", "unknown encoding X-NO-SUCH"},
       {"UTF-16 declared in single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><t>caf\xC3\xA9</t>",
        "caf\xC3\xA9", "UTF-8", "declares UTF-16"},
-      {"a byte the encoding lacks", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><t>a\xFF" "b</t>",
-       "a\xEF\xBF\xBD" "b", "EUC-JP", "not valid in EUC-JP"},
+      {"a byte the encoding lacks",
+       "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><t>a\xFF"
+       "b</t>",
+       "a\xEF\xBF\xBD"
+       "b",
+       "EUC-JP", "not valid in EUC-JP"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,7 +138,9 @@ TEST(XmlEncoding, ReferencesGiveTheirCharactersEverywhere) {
   fw::TXmlParser parser;
   parser.OpenString(
       "<!DOCTYPE r [<!ENTITY e \"\xC3\xA9&#233;&#x2019;\"><!ATTLIST r d CDATA \"\xC3\xA0&#146;\">]>"
-      "<r a=\"\xC3\xA9&#x4E2D;&nbsp;&rsquo;&zzz;\"><![CDATA[\xC3\xA9&#233;]]>&e;&#146;&#x1F600;&auml;&hellip;&zzz;"
+      "<r "
+      "a=\"\xC3\xA9&#x4E2D;&nbsp;&rsquo;&zzz;\"><![CDATA[\xC3\xA9&#233;]]>&e;&#146;&#x1F600;&auml;&hellip;&"
+      "zzz;"
       "&#0;</r>");
   parser.Restart();
   std::string seen;

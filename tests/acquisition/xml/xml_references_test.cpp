@@ -78,7 +78,7 @@ TEST(XmlReferences, PredefinedUnknownAndLoneReferences) {
       {"&lt;p&gt; &amp; &apos;&quot;", "<p> & '\"", "<p> & '\""},
       {"&nbsp;x", "\xC2\xA0x", "\xC2\xA0x"},  // undeclared, but an HTML name: its character
       {"&zzz;x", "zzzx", "&zzz;x"},  // any other undeclared entity: its name in text, as written in a value
-      {"AT&T", "ATT", "AT&T"},          // no ';' after it: dropped in text, kept in a value
+      {"AT&T", "ATT", "AT&T"},       // no ';' after it: dropped in text, kept in a value
       {"&amp;#38;", "&#38;", "&#38;"},  // every reference is decoded once
       {"&amp;lt;", "&lt;", "&lt;"},
       {"&;", "", "&;"},
@@ -150,8 +150,7 @@ TEST(XmlDtd, DeclarationsAreRecorded) {
   EXPECT_TRUE(logo->external);
   EXPECT_EQ(logo->systemId, "logo.gif");
   EXPECT_EQ(logo->notation, "gif");
-  EXPECT_EQ(parser.GeneralEntities().ValueOf("brand"),
-            "Feed\xE2\x80\x99s");
+  EXPECT_EQ(parser.GeneralEntities().ValueOf("brand"), "Feed\xE2\x80\x99s");
   EXPECT_EQ(parser.ParameterEntities().ValueOf("common"), "lang CDATA 'en'");
   EXPECT_EQ(parser.Notations().ValueOf("gif"), "image/gif");
   EXPECT_EQ(fw::ElementTypeText(item->elementType), "Mixed");

@@ -75,7 +75,8 @@ TEST(XmlVolume, AHugeTagOrDeclarationListKeepsWhatFitsAndReadsOverTheRest) {
   ASSERT_EQ(attrs.Count(), kTag);
   EXPECT_EQ(attrs.ValueOf("a"), std::to_string(kTag - 1));  // the last one kept
   int misplaced = 0;
-  for (int i = 0; i < kTag; ++i) misplaced += attrs.NameAt(i) != "a" || attrs.ValueAt(i) != std::to_string(kTag - 1 - i);
+  for (int i = 0; i < kTag; ++i)
+    misplaced += attrs.NameAt(i) != "a" || attrs.ValueAt(i) != std::to_string(kTag - 1 - i);
   EXPECT_EQ(misplaced, 0);
   ASSERT_TRUE(parser.Next());
   EXPECT_EQ(parser.PartName(), "next");
