@@ -1,5 +1,5 @@
 // Locks that clang's thread-safety analysis understands, and the annotations that say which lock guards
-// which data. A clang build with -Wthread-safety (the "clang" preset) checks them at compile time: data
+// which data. A clang build with -Wthread-safety (the "tsan" preset) checks them at compile time: data
 // marked FW_GUARDED_BY(lock) can only be touched while the code visibly holds that lock, and a function
 // marked FW_REQUIRES(lock) can only be called so. Other compilers see plain mutexes.
 #pragma once
