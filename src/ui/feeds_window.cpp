@@ -155,11 +155,43 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   };
   resize(868, 649);
 
-  // The top panel: adding and removing feeds, the imports, the threshold and the global switches.
+  QWidget* top = BuildTopPanel();
+  QSplitter* feeds = BuildFeedSplitter();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(top);
+  layout->addWidget(feeds, 1);
+
+  // Creation: nothing changed yet, the interval box and its minimum.
+  btnSave_->setEnabled(false);
+  txtRefreshInterval_->setText(QString::number(kMinRefreshInterval));
+  ConnectSignals();
+
+  txtRefreshInterval_->installEventFilter(this);
+  cbCommonIntervals_->installEventFilter(this);
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    if (!widget->toolTip().isEmpty()) widget->setToolTipDuration(30000);
+  }
+  // The window sees every key press first, for the hidden diagnostics buttons.
+  qApp->installEventFilter(this);
+}
+
+// The top panel: adding and removing feeds, the imports, the threshold and the global switches.
+QWidget* TfrmFeeds::BuildTopPanel() {
   auto* panel5 = new QWidget;
   panel5->setObjectName("Panel5");
   panel5->setMinimumHeight(113);
   auto* top = new QGridLayout(panel5);
+  BuildFeedButtons(top);
+  // The right of the top panel: which model judges, its threshold with what the figure means, then the
+  // global switches. A column of its own, so the extra rows do not stretch the buttons on the left.
+  top->addLayout(BuildSettingsColumn(), 0, 6, 4, 2);
+  top->setColumnStretch(5, 1);
+  ShowModelHint(TRelevanceModel::Classic);
+  return panel5;
+}
+
+// The address box over the rows of buttons, in the first columns of the top panel.
+void TfrmFeeds::BuildFeedButtons(QGridLayout* top) {
   auto* lblAddFeedURL = Label("lblAddFeedURL", tr("Add feed (URL):"));
   txtAddFeedURL_ = new QLineEdit;
   txtAddFeedURL_->setObjectName("txtAddFeedURL");
@@ -188,30 +220,6 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   btnSave_ = Button("btnSave", tr("&Save"), tr("Save config changes"));
   auto* btnScanAllNow = Button("btnScanAllNow", tr("Scan all no&w"), tr("Scans all feeds for new articles"));
 
-  auto* lblShowRelevance = Label("lblShowRelevance", tr("Show articles with relevance:  LOW"));
-  tbShowRelevance_ = new QSlider(Qt::Horizontal);
-  tbShowRelevance_->setObjectName("tbShowRelevance");
-  tbShowRelevance_->setRange(0, 100);
-  tbShowRelevance_->setTickPosition(QSlider::NoTicks);
-  tbShowRelevance_->setValue(30);
-  auto* label3 = Label("Label3", tr("HIGH"));
-  const QString sliderHint = tr(kSliderHint).replace("\r\n", "\n");
-  for (QWidget* w : std::initializer_list<QWidget*>{lblShowRelevance, tbShowRelevance_, label3}) {
-    w->setToolTip(sliderHint);
-  }
-  lblShowRelevance->setBuddy(tbShowRelevance_);
-  tbShowRelevance_->setAccessibleName(tr("Relevance threshold"));
-  tbShowRelevance_->setAccessibleDescription(sliderHint);
-  cbShowImages_ =
-      CheckBox("cbShowImages", tr("Show Images"), tr("Whether to display images associated with articles"));
-  cbContinuousScan_ =
-      CheckBox("cbContinuousScan", tr("Continuous scan"),
-               tr("Whether to ignore each feed's scheduled scan period & scan all feeds continuously"));
-  cbResetUnreadArticlesOnExit_ = CheckBox(
-      "cbResetUnreadArticlesOnExit", tr("Reset Unread Articles On Exit"),
-      tr("If checked, any unread articles will be marked as \"not downloaded\", so that they will be "
-         "re-downloaded the next time the program is run"));
-
   // Added row by row, which is also the order Tab takes through them.
   top->addWidget(lblAddFeedURL, 0, 0);
   top->addWidget(txtAddFeedURL_, 0, 1, 1, 5);
@@ -227,8 +235,47 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   top->addWidget(btnScanAllNow, 2, 4);
   top->addWidget(btnExportOPML, 3, 0);
 
-  // The right of the top panel: which model judges, its threshold with what the figure means, then the
-  // global switches. A column of its own, so the extra rows do not stretch the buttons on the left.
+  connect(btnAddFeed, &QPushButton::clicked, this, &TfrmFeeds::btnAddFeedClick);
+  connect(btnDelete, &QPushButton::clicked, this, &TfrmFeeds::btnDeleteClick);
+  connect(btnAllActive, &QPushButton::clicked, this, [this] { SetAllFeedsActive(true); });
+  connect(btnAllInactive, &QPushButton::clicked, this, [this] { SetAllFeedsActive(false); });
+  connect(btnImportOPML, &QPushButton::clicked, this, &TfrmFeeds::btnImportOPMLClick);
+  connect(btnExportOPML, &QPushButton::clicked, this, &TfrmFeeds::btnExportOPMLClick);
+  connect(btnSamples, &QPushButton::clicked, this, &TfrmFeeds::btnSamplesClick);
+  connect(btnOpenFeed, &QPushButton::clicked, this, &TfrmFeeds::btnOpenFeedInBrowserClick);
+  connect(btnHelp, &QPushButton::clicked, this, &TfrmFeeds::btnHelpClick);
+  connect(btnSave_, &QPushButton::clicked, this, &TfrmFeeds::btnSaveClick);
+  connect(btnScanAllNow, &QPushButton::clicked, this, &TfrmFeeds::btnScanAllNowClick);
+}
+
+QVBoxLayout* TfrmFeeds::BuildSettingsColumn() {
+  cbShowImages_ =
+      CheckBox("cbShowImages", tr("Show Images"), tr("Whether to display images associated with articles"));
+  cbContinuousScan_ =
+      CheckBox("cbContinuousScan", tr("Continuous scan"),
+               tr("Whether to ignore each feed's scheduled scan period & scan all feeds continuously"));
+  cbResetUnreadArticlesOnExit_ = CheckBox(
+      "cbResetUnreadArticlesOnExit", tr("Reset Unread Articles On Exit"),
+      tr("If checked, any unread articles will be marked as \"not downloaded\", so that they will be "
+         "re-downloaded the next time the program is run"));
+  auto* switchRow = new QHBoxLayout;
+  switchRow->addWidget(cbShowImages_);
+  switchRow->addWidget(cbContinuousScan_);
+  switchRow->addStretch(1);
+
+  auto* settingsColumn = new QVBoxLayout;
+  settingsColumn->setSpacing(2);
+  settingsColumn->addLayout(BuildModelRow());
+  settingsColumn->addLayout(BuildThresholdRow());
+  settingsColumn->addWidget(lblRelevanceModelHint_);
+  settingsColumn->addLayout(switchRow);
+  settingsColumn->addWidget(cbResetUnreadArticlesOnExit_);
+  settingsColumn->addLayout(BuildAlertRow());
+  return settingsColumn;
+}
+
+// The model list, and the hint shown under the threshold on what the model's figure means.
+QHBoxLayout* TfrmFeeds::BuildModelRow() {
   cbRelevanceModel_ = new QComboBox;
   cbRelevanceModel_->setObjectName("cbRelevanceModel");
   // Item i is TRelevanceModel(i).
@@ -250,10 +297,32 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   auto* modelRow = new QHBoxLayout;
   modelRow->addWidget(lblRelevanceModel);
   modelRow->addWidget(cbRelevanceModel_, 1);
+  return modelRow;
+}
+
+QHBoxLayout* TfrmFeeds::BuildThresholdRow() {
+  auto* lblShowRelevance = Label("lblShowRelevance", tr("Show articles with relevance:  LOW"));
+  tbShowRelevance_ = new QSlider(Qt::Horizontal);
+  tbShowRelevance_->setObjectName("tbShowRelevance");
+  tbShowRelevance_->setRange(0, 100);
+  tbShowRelevance_->setTickPosition(QSlider::NoTicks);
+  tbShowRelevance_->setValue(30);
+  auto* label3 = Label("Label3", tr("HIGH"));
+  const QString sliderHint = tr(kSliderHint).replace("\r\n", "\n");
+  for (QWidget* w : std::initializer_list<QWidget*>{lblShowRelevance, tbShowRelevance_, label3}) {
+    w->setToolTip(sliderHint);
+  }
+  lblShowRelevance->setBuddy(tbShowRelevance_);
+  tbShowRelevance_->setAccessibleName(tr("Relevance threshold"));
+  tbShowRelevance_->setAccessibleDescription(sliderHint);
   auto* sliderRow = new QHBoxLayout;
   sliderRow->addWidget(lblShowRelevance);
   sliderRow->addWidget(tbShowRelevance_, 1);
   sliderRow->addWidget(label3);
+  return sliderRow;
+}
+
+QHBoxLayout* TfrmFeeds::BuildAlertRow() {
   // Item data is the alertMechanism value; any other value in the file shows as bringing the window forward.
   cbAlertMechanism_ = new QComboBox;
   cbAlertMechanism_->setObjectName("cbAlertMechanism");
@@ -277,23 +346,28 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   auto* alertRow = new QHBoxLayout;
   alertRow->addWidget(lblAlertMechanism);
   alertRow->addWidget(cbAlertMechanism_, 1);
-  auto* switchRow = new QHBoxLayout;
-  switchRow->addWidget(cbShowImages_);
-  switchRow->addWidget(cbContinuousScan_);
-  switchRow->addStretch(1);
-  auto* settingsColumn = new QVBoxLayout;
-  settingsColumn->setSpacing(2);
-  settingsColumn->addLayout(modelRow);
-  settingsColumn->addLayout(sliderRow);
-  settingsColumn->addWidget(lblRelevanceModelHint_);
-  settingsColumn->addLayout(switchRow);
-  settingsColumn->addWidget(cbResetUnreadArticlesOnExit_);
-  settingsColumn->addLayout(alertRow);
-  top->addLayout(settingsColumn, 0, 6, 4, 2);
-  top->setColumnStretch(5, 1);
-  ShowModelHint(TRelevanceModel::Classic);
+  return alertRow;
+}
 
-  // The feed list.
+// Under the top panel: the feed list beside the selected feed's details and keyword sets.
+QSplitter* TfrmFeeds::BuildFeedSplitter() {
+  QWidget* panel4 = BuildFeedList();
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addWidget(BuildFeedDetails());
+  rightLayout->addWidget(BuildKeywordSetPanel(), 1);
+
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->setObjectName("Splitter1");
+  splitter->addWidget(panel4);
+  splitter->addWidget(right);
+  splitter->setSizes({402, 868 - 402});
+  splitter->setChildrenCollapsible(false);
+  return splitter;
+}
+
+QWidget* TfrmFeeds::BuildFeedList() {
   auto* panel4 = new QWidget;
   panel4->setObjectName("Panel4");
   auto* left = new QVBoxLayout(panel4);
@@ -307,8 +381,11 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   lbFeeds_->setAccessibleDescription(lbFeeds_->toolTip());
   lblFeeds->setBuddy(lbFeeds_);
   left->addWidget(lbFeeds_);
+  return panel4;
+}
 
-  // The selected feed's details.
+// The selected feed's details: its interval, flags and last scan.
+QWidget* TfrmFeeds::BuildFeedDetails() {
   auto* panel7 = new QWidget;
   panel7->setObjectName("Panel7");
   auto* details = new QGridLayout(panel7);
@@ -349,8 +426,12 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   details->addWidget(lblLastScanTime_, 1, 1);
   details->addWidget(cbShowAllArticles_, 1, 3);
   details->setColumnStretch(5, 1);
+  connect(btnScanNow_, &QPushButton::clicked, this, &TfrmFeeds::btnScanNowClick);
+  return panel7;
+}
 
-  // The selected feed's keyword sets.
+// The selected feed's keyword sets, the buttons that move sets in and out, and the available sets.
+QWidget* TfrmFeeds::BuildKeywordSetPanel() {
   auto* pnlKeywords = new QWidget;
   pnlKeywords->setObjectName("pnlKeywords");
   auto* keywords = new QGridLayout(pnlKeywords);
@@ -368,6 +449,21 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
       tr("This is the list of available keyword sets.  To edit this list, click the Manage button"));
   lbAvailableKeywordSets_->setAccessibleName(tr("Available keyword sets"));
   lbAvailableKeywordSets_->setAccessibleDescription(lbAvailableKeywordSets_->toolTip());
+  auto* lblFeedKeywordSets = Label("lblFeedKeywordSets", tr("Feed Keyword Sets"));
+  lblFeedKeywordSets->setBuddy(lbFeedKeywordSets_);
+  auto* lblAvailableKeywordSets = Label("lblAvailableKeywordSets", tr("Available Keyword Sets"));
+  lblAvailableKeywordSets->setBuddy(lbAvailableKeywordSets_);
+  keywords->addWidget(lblFeedKeywordSets, 0, 0);
+  keywords->addWidget(lblAvailableKeywordSets, 0, 2);
+  keywords->addWidget(lbFeedKeywordSets_, 1, 0);
+  keywords->addLayout(BuildKeywordSetButtons(), 1, 1);
+  keywords->addWidget(lbAvailableKeywordSets_, 1, 2);
+  return pnlKeywords;
+}
+
+// The column between the two keyword set lists; the diagnostics buttons at its foot stay hidden until asked
+// for.
+QVBoxLayout* TfrmFeeds::BuildKeywordSetButtons() {
   auto* btnAddSet =
       Button("btnAddKeywordSetToFeed", tr("<< Add"), tr("Add the selected keyword set to this feed"));
   auto* btnAddAllSets = Button("btnAddAllKeywordSetsToFeed", tr("<< Add a&ll"));
@@ -385,49 +481,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
     middle->addWidget(b);
   }
   middle->addStretch();
-  auto* lblFeedKeywordSets = Label("lblFeedKeywordSets", tr("Feed Keyword Sets"));
-  lblFeedKeywordSets->setBuddy(lbFeedKeywordSets_);
-  auto* lblAvailableKeywordSets = Label("lblAvailableKeywordSets", tr("Available Keyword Sets"));
-  lblAvailableKeywordSets->setBuddy(lbAvailableKeywordSets_);
-  keywords->addWidget(lblFeedKeywordSets, 0, 0);
-  keywords->addWidget(lblAvailableKeywordSets, 0, 2);
-  keywords->addWidget(lbFeedKeywordSets_, 1, 0);
-  keywords->addLayout(middle, 1, 1);
-  keywords->addWidget(lbAvailableKeywordSets_, 1, 2);
 
-  auto* right = new QWidget;
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(panel7);
-  rightLayout->addWidget(pnlKeywords, 1);
-
-  auto* splitter = new QSplitter(Qt::Horizontal);
-  splitter->setObjectName("Splitter1");
-  splitter->addWidget(panel4);
-  splitter->addWidget(right);
-  splitter->setSizes({402, 868 - 402});
-  splitter->setChildrenCollapsible(false);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(panel5);
-  layout->addWidget(splitter, 1);
-
-  // Creation: nothing changed yet, the interval box and its minimum.
-  btnSave_->setEnabled(false);
-  txtRefreshInterval_->setText(QString::number(kMinRefreshInterval));
-
-  connect(btnAddFeed, &QPushButton::clicked, this, &TfrmFeeds::btnAddFeedClick);
-  connect(btnDelete, &QPushButton::clicked, this, &TfrmFeeds::btnDeleteClick);
-  connect(btnAllActive, &QPushButton::clicked, this, [this] { SetAllFeedsActive(true); });
-  connect(btnAllInactive, &QPushButton::clicked, this, [this] { SetAllFeedsActive(false); });
-  connect(btnImportOPML, &QPushButton::clicked, this, &TfrmFeeds::btnImportOPMLClick);
-  connect(btnExportOPML, &QPushButton::clicked, this, &TfrmFeeds::btnExportOPMLClick);
-  connect(btnSamples, &QPushButton::clicked, this, &TfrmFeeds::btnSamplesClick);
-  connect(btnOpenFeed, &QPushButton::clicked, this, &TfrmFeeds::btnOpenFeedInBrowserClick);
-  connect(btnHelp, &QPushButton::clicked, this, &TfrmFeeds::btnHelpClick);
-  connect(btnSave_, &QPushButton::clicked, this, &TfrmFeeds::btnSaveClick);
-  connect(btnScanAllNow, &QPushButton::clicked, this, &TfrmFeeds::btnScanAllNowClick);
-  connect(btnScanNow_, &QPushButton::clicked, this, &TfrmFeeds::btnScanNowClick);
   connect(btnAddSet, &QPushButton::clicked, this, &TfrmFeeds::btnAddKeywordSetToFeedClick);
   connect(btnAddAllSets, &QPushButton::clicked, this, &TfrmFeeds::btnAddAllKeywordSetsToFeedClick);
   connect(btnRemoveSet, &QPushButton::clicked, this, &TfrmFeeds::btnRemoveKeywordSetFromFeedClick);
@@ -435,6 +489,12 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   connect(btnManage, &QPushButton::clicked, this, &TfrmFeeds::btnManageKeywordSetsClick);
   connect(btnCheckRel_, &QPushButton::clicked, this, &TfrmFeeds::btnCheckRelClick);
   connect(btnUnitTests_, &QPushButton::clicked, this, &TfrmFeeds::btnUnitTestsClick);
+  return middle;
+}
+
+// The controls that edit the feeds and the settings; connected only once they are filled, as filling the
+// lists and setting the slider report changes of their own.
+void TfrmFeeds::ConnectSignals() {
   connect(lbFeeds_, &QListWidget::currentRowChanged, this, &TfrmFeeds::lbFeedsClick);
   connect(txtAddFeedURL_, &QLineEdit::textChanged, this, &TfrmFeeds::txtAddFeedURLChange);
   connect(cbActive_, &QCheckBox::toggled, this, &TfrmFeeds::StoreFeedControls);
@@ -482,14 +542,6 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
     RequestRescore(state_);
   });
   connect(cbRelevanceModel_, &QComboBox::currentIndexChanged, this, &TfrmFeeds::cbRelevanceModelChange);
-
-  txtRefreshInterval_->installEventFilter(this);
-  cbCommonIntervals_->installEventFilter(this);
-  for (QWidget* widget : findChildren<QWidget*>()) {
-    if (!widget->toolTip().isEmpty()) widget->setToolTipDuration(30000);
-  }
-  // The window sees every key press first, for the hidden diagnostics buttons.
-  qApp->installEventFilter(this);
 }
 
 TfrmFeeds::~TfrmFeeds() {

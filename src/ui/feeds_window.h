@@ -13,11 +13,15 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSlider;
+class QSplitter;
+class QVBoxLayout;
 
 namespace fw {
 
@@ -99,6 +103,20 @@ class TfrmFeeds : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window's areas, built by the constructor from the top down; each connects its own buttons.
+  QWidget* BuildTopPanel();
+  void BuildFeedButtons(QGridLayout* top);
+  QVBoxLayout* BuildSettingsColumn();
+  QHBoxLayout* BuildModelRow();
+  QHBoxLayout* BuildThresholdRow();
+  QHBoxLayout* BuildAlertRow();
+  QSplitter* BuildFeedSplitter();
+  QWidget* BuildFeedList();
+  QWidget* BuildFeedDetails();
+  QWidget* BuildKeywordSetPanel();
+  QVBoxLayout* BuildKeywordSetButtons();
+  void ConnectSignals();
+
   void lbFeedsClick(int row);
   void txtAddFeedURLChange();
   void MarkConfigChanged();
@@ -112,10 +130,10 @@ class TfrmFeeds : public QWidget {
   // cbAlertMechanism shows the alert setting as it stands.
   void ShowAlertMechanism();
   bool RequireSelectedFeed();
-  // Adds a feed whose address was checked, with what is known of it; a feed the list refuses (one
-  // subscribed already) is reported.
   // The list's refusal of an address, in the user's language.
   static QString RefusalText(const TAddFeedOutcome& outcome);
+  // Adds a feed whose address was checked, with what is known of it; a feed the list refuses (one
+  // subscribed already) is reported.
   void AddCheckedFeed(const std::string& url, const std::string& title, const std::string& siteUrl,
                       int32_t refreshInterval);
   void AddFeedFile(const QString& path);

@@ -292,25 +292,40 @@ QWidget* TfrmMain::BuildLeftPanel() {
   auto* left = new QVBoxLayout(pnlLeft);
   left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(0);
+  // Each control joins the order Tab takes as it is made, so the parts are made from the top down.
+  left->addWidget(BuildTopHeader(pnlLeft));
+  left->addWidget(BuildArticleGrid(pnlLeft), 1);
+  left->addWidget(BuildGridButtons(pnlLeft));
+  return pnlLeft;
+}
 
-  auto* pnlTopHeader = new QWidget(pnlLeft);
+// The heading with the filter box, over the four filter lists.
+QWidget* TfrmMain::BuildTopHeader(QWidget* parent) {
+  auto* pnlTopHeader = new QWidget(parent);
   pnlTopHeader->setObjectName("pnlTopHeader");
   pnlTopHeader->setFixedHeight(kTopHeaderHeight);
   auto* header = new QVBoxLayout(pnlTopHeader);
   header->setContentsMargins(10, 10, 10, 4);
+  header->addLayout(BuildSearchRow(pnlTopHeader));
+  header->addStretch(1);
+  header->addLayout(BuildFilterLists(pnlTopHeader));
+  return pnlTopHeader;
+}
+
+QHBoxLayout* TfrmMain::BuildSearchRow(QWidget* header) {
   auto* topRow = new QHBoxLayout();
-  auto* lblHeading = new QLabel(tr("Items found, in order of relevance"), pnlTopHeader);
-  lblHeading->setObjectName("lblHeading");
-  QFont headingFont = lblHeading->font();
+  lblHeading_ = new QLabel(tr("Items found, in order of relevance"), header);
+  lblHeading_->setObjectName("lblHeading");
+  QFont headingFont = lblHeading_->font();
   headingFont.setBold(true);
-  lblHeading->setFont(headingFont);
-  txtSearch_ = new QLineEdit(pnlTopHeader);
+  lblHeading_->setFont(headingFont);
+  txtSearch_ = new QLineEdit(header);
   txtSearch_->setObjectName("txtSearch");
   txtSearch_->setFixedWidth(97);
   txtSearch_->setToolTip(tr(kSearchHint));
   txtSearch_->setAccessibleName(tr("Filter text"));
   txtSearch_->setAccessibleDescription(tr(kSearchHint));
-  auto* btnSearch = new QPushButton(tr("&Filter"), pnlTopHeader);
+  auto* btnSearch = new QPushButton(tr("&Filter"), header);
   btnSearch->setObjectName("btnSearch");
   btnSearch->setToolTip(tr(kSearchHint));
   connect(btnSearch, &QPushButton::clicked, this, &TfrmMain::btnSearchClick);
@@ -326,22 +341,24 @@ QWidget* TfrmMain::BuildLeftPanel() {
     searchDelay_->stop();
     RebuildArticleGrid();
   });
-  topRow->addWidget(lblHeading);
+  topRow->addWidget(lblHeading_);
   topRow->addStretch(1);
   topRow->addWidget(txtSearch_);
   topRow->addWidget(btnSearch);
-  header->addLayout(topRow);
-  header->addStretch(1);
+  return topRow;
+}
 
+// Read/unread, kept/unkept, new/old and rated/unrated, each a caption over its list.
+QGridLayout* TfrmMain::BuildFilterLists(QWidget* header) {
   auto* filters = new QGridLayout();
   filters->setHorizontalSpacing(20);
   filters->setVerticalSpacing(2);
   QComboBox** lists[4] = {&cbShowReadUnread_, &cbShowKeptUnkept_, &cbShowNewOld_, &cbRatedUnrated_};
   for (int i = 0; i < 4; ++i) {
     const TFilterList& f = kFilterLists[i];
-    auto* caption = new QLabel(tr(f.caption), pnlTopHeader);
+    auto* caption = new QLabel(tr(f.caption), header);
     caption->setToolTip(tr(f.hint));
-    auto* list = new QComboBox(pnlTopHeader);
+    auto* list = new QComboBox(header);
     list->setObjectName(f.name);
     list->setToolTip(tr(f.hint));
     list->setAccessibleName(tr(f.caption));
@@ -357,15 +374,16 @@ QWidget* TfrmMain::BuildLeftPanel() {
     *lists[i] = list;
   }
   filters->setColumnStretch(4, 1);
-  header->addLayout(filters);
-  left->addWidget(pnlTopHeader);
+  return filters;
+}
 
-  sgArticles_ = new QTableView(pnlLeft);
+QTableView* TfrmMain::BuildArticleGrid(QWidget* parent) {
+  sgArticles_ = new QTableView(parent);
   sgArticles_->setObjectName("sgArticles");
   sgArticles_->setAccessibleName(tr("Articles"));
   sgArticles_->setAccessibleDescription(
       tr("The articles that pass the filters, most relevant first; the chosen one is shown on the right"));
-  lblHeading->setBuddy(sgArticles_);
+  lblHeading_->setBuddy(sgArticles_);
   model_ = new TArticleGridModel(sgArticles_);
   sgArticles_->setModel(model_);
   sgArticles_->setItemDelegate(new TArticleCellDelegate(sgArticles_));
@@ -380,6 +398,17 @@ QWidget* TfrmMain::BuildLeftPanel() {
   sgArticles_->verticalHeader()->hide();
   sgArticles_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   sgArticles_->verticalHeader()->setMinimumSectionSize(1);
+  SetUpArticleColumns();
+  connect(sgArticles_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current, const QModelIndex&) {
+            sgArticles_->viewport()->update();  // the cyan of the current row moves with it
+            sgArticlesSelectCell(current.isValid() ? current.row() : -1);
+          });
+  return sgArticles_;
+}
+
+// The grid's columns: their order, their widths and the look of their header.
+void TfrmMain::SetUpArticleColumns() {
   QHeaderView* columns = sgArticles_->horizontalHeader();
   columns->setSectionResizeMode(QHeaderView::Interactive);
   columns->setDefaultSectionSize(90);
@@ -398,14 +427,11 @@ QWidget* TfrmMain::BuildLeftPanel() {
   sgArticles_->horizontalHeader()->setStyleSheet(
       "QHeaderView::section { background-color: rgb(128,128,128); color: black; padding-left: 2px;"
       " border: 0px; border-right: 1px solid rgb(96,96,96); border-bottom: 1px solid rgb(96,96,96); }");
-  connect(sgArticles_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current, const QModelIndex&) {
-            sgArticles_->viewport()->update();  // the cyan of the current row moves with it
-            sgArticlesSelectCell(current.isValid() ? current.row() : -1);
-          });
-  left->addWidget(sgArticles_, 1);
+}
 
-  auto* pnlGridButtons = new QWidget(pnlLeft);
+// First, Previous, Next and Last, centred under the grid.
+QWidget* TfrmMain::BuildGridButtons(QWidget* parent) {
+  auto* pnlGridButtons = new QWidget(parent);
   pnlGridButtons->setObjectName("pnlGridButtons");
   pnlGridButtons->setFixedHeight(52);
   auto* gridButtons = new QVBoxLayout(pnlGridButtons);
@@ -432,8 +458,7 @@ QWidget* TfrmMain::BuildLeftPanel() {
   }
   centring->addStretch(1);
   gridButtons->addWidget(pnlArticleGridButtons);
-  left->addWidget(pnlGridButtons);
-  return pnlLeft;
+  return pnlGridButtons;
 }
 
 void TfrmMain::SetFontSize(int points) {

@@ -15,7 +15,10 @@
 #include "ui/window_config_view.h"
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -104,7 +107,14 @@ class TfrmMain : public QMainWindow {
   bool ArticleKeyPressed(const QKeyEvent& key);
   void ShowNextUnread();
   void BuildMenus();
+  // The article list with its filters above and its buttons below; each part connects its own controls.
   QWidget* BuildLeftPanel();
+  QWidget* BuildTopHeader(QWidget* parent);
+  QHBoxLayout* BuildSearchRow(QWidget* header);
+  QGridLayout* BuildFilterLists(QWidget* header);
+  QTableView* BuildArticleGrid(QWidget* parent);
+  void SetUpArticleColumns();
+  QWidget* BuildGridButtons(QWidget* parent);
   TArticleFilter CurrentFilter() const;
   // The article of a grid row, or null when it is gone. The caller holds articleListLock.
   TItem* ArticleOfRow(int row) FW_REQUIRES(state_.articleListLock);
@@ -153,6 +163,7 @@ class TfrmMain : public QMainWindow {
 
   QSplitter* splitter1_ = nullptr;
   TFeedPanel* feedPanel_ = nullptr;
+  QLabel* lblHeading_ = nullptr;
   QLineEdit* txtSearch_ = nullptr;
   QComboBox* cbShowReadUnread_ = nullptr;
   QComboBox* cbShowKeptUnkept_ = nullptr;
