@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "core/data_files.h"
 #include "core/errors.h"
 #include "fuzz_home.h"
 
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fw::TConfigView view;
   try {
     fw::LoadConfiguration(state, profile, view, [](const fw::TProxyInfo&) { return false; });
+    fw::LoadDataFiles(state);
   } catch (const fw::EError&) {
   }
   return 0;

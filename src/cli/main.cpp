@@ -11,6 +11,7 @@
 #include "cli/console_frontend.h"
 #include "core/article_files.h"
 #include "core/config.h"
+#include "core/data_files.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/home_folder.h"
@@ -75,6 +76,7 @@ void LoadHome(fw::TAppState& state) {
   profile.Load(state.folders.configFile);
   fw::TConfigView view;
   fw::LoadConfiguration(state, profile, view);
+  fw::LoadDataFiles(state);
   fw::LoadKeptArticles(state);
   fw::LoadReadingList(state);
 }

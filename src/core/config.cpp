@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/data_files.h"
 #include "core/text.h"
 
 namespace fw {
@@ -233,9 +232,6 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.fontSize = r.Integer(kMain, "fontSize", 8);
   view.SetFontSize(s.fontSize);
 
-  LoadShownUrls(state);
-  LoadCommonWords(state);
-
   s.showRelevance = std::clamp(r.Integer(kMain, "showRelevance", 30), 0, 100);
   s.relevanceModel = ParseRelevanceModel(r.Text(kMain, "relevanceModel", "classic"));
   s.calibratedShowRelevance = std::clamp(r.Integer(kMain, "calibratedShowRelevance", 74), 0, 100);
@@ -255,10 +251,6 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.downloadPageUrl = r.Text(kMain, "downloadPageUrl", s.downloadPageUrl);
   s.proxyTestUrl = r.Text(kMain, "proxyTestUrl", s.proxyTestUrl);
 
-  ui.ShowProgress("Loading word weightings...", 0);
-  LoadWordWeights(state);
-  LoadWordLinks(state);
-  LoadCalibratedModel(state);
   ui.HideProgress();
 
   if (!s.proxyInfo.host.empty() && proxyTest && !proxyTest(s.proxyInfo)) {

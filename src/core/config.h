@@ -24,9 +24,9 @@ std::vector<std::string> DecodeConfigList(const std::string& value);
 // it.
 using TProxyTest = std::function<bool(const TProxyInfo&)>;
 
-// Loads the settings, keyword sets, feeds and learned data from the profile into the state, in the fixed
-// order, showing progress through the state's front end and the settings through the view. Raises EError
-// when the common words cannot be had (start-up cannot go on without them).
+// Loads the settings, keyword sets and feeds from the profile into the state, in the fixed order, showing
+// progress through the state's front end and the settings through the view. The data files come after it
+// (LoadDataFiles).
 void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView& view,
                        const TProxyTest& proxyTest = nullptr);
 

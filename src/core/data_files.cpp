@@ -179,6 +179,16 @@ int32_t ParseLinkNumber(std::string_view text) {
 
 }  // namespace
 
+void LoadDataFiles(TAppState& state) {
+  LoadShownUrls(state);
+  LoadCommonWords(state);
+  state.frontend->ShowProgress("Loading word weightings...", 0);
+  LoadWordWeights(state);
+  LoadWordLinks(state);
+  LoadCalibratedModel(state);
+  state.frontend->HideProgress();
+}
+
 void LoadShownUrls(TAppState& state) {
   TLock lock(state.dataLock);
   const TLoaded loaded = LoadWithRecovery(

@@ -16,6 +16,11 @@ inline constexpr const char* kLegacyMatrixFile = "reltable.dat";
 inline constexpr const char* kCommonWordsFile = "commonwords.dat";
 inline constexpr const char* kCalibratedFile = "calibrated.dat";
 
+// Every start-up load below, in order, once the configuration is loaded (the word weights are bounded by
+// its maxWordWeight). Raises EError when the common words cannot be had (start-up cannot go on without
+// them).
+void LoadDataFiles(TAppState& state);
+
 // Start-up loads. A data file with a malformed line is set aside as "<name>.damaged", and its backup is
 // restored and loaded in its place when the backup loads cleanly; without a usable backup that data starts
 // empty. The log says what happened either way.

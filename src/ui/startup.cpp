@@ -4,6 +4,7 @@
 #include "acquisition/version_check.h"
 #include "core/article_files.h"
 #include "core/config.h"
+#include "core/data_files.h"
 #include "core/errors.h"
 #include "core/home_folder.h"
 #include "core/ini_profile.h"
@@ -40,6 +41,7 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
         return false;
       }
     });
+    LoadDataFiles(state);
   } catch (const EError& e) {
     ui.HideProgress();
     ui.ShowMessage(ErrorKindName(e) + ": " + e.what());

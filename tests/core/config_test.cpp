@@ -345,6 +345,7 @@ TEST(HomeFolder, AFirstStartSeedsTheFolderAndLoadsTheExampleFeedsAndKeywordSets)
   profile.Load(folders.configFile);
   fw::TConfigView view;
   fw::LoadConfiguration(state, profile, view);
+  fw::LoadDataFiles(state);
   EXPECT_TRUE(state.settings.firstTime);
   EXPECT_FALSE(state.settings.checkForNewVersion);
   EXPECT_GE(state.feeds.size(), 3u);
@@ -427,6 +428,7 @@ TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {
   fw::TConfigView view;
   try {
     fw::LoadConfiguration(state, empty, view);
+    fw::LoadDataFiles(state);
     FAIL() << "loaded without common words";
   } catch (const fw::EError& e) {
     EXPECT_NE(std::string(e.what()).find(dir.File("home/data/commonwords.dat")), std::string::npos)
@@ -434,6 +436,7 @@ TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {
   }
   state.folders.installedDataDir = std::string(FEEDWARDEN_SOURCE_DIR) + "/data";
   fw::LoadConfiguration(state, empty, view);
+  fw::LoadDataFiles(state);
   EXPECT_TRUE(fw::FileExists(dir.File("home/data/commonwords.dat")));
   EXPECT_TRUE(state.commonWords.Contains("and"));
 }
