@@ -257,7 +257,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
           options.pictureTypeOnly = p.typed;
           options.contentType = &p.contentType;
           options.log = &p.log;
-          p.result = DownloadFile(state, settings, p.url, p.part, 0, false, options);
+          // Not checked for modification, so the outcome is Done (no error) or Failed.
+          p.result = DownloadFile(state, settings, p.url, p.part, 0, false, options).error;
         });
       }
       for (const TPicture& p : round) pool->Wait(p.job);

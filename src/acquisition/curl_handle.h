@@ -1,4 +1,4 @@
-// Move-only owners of libcurl's easy handle and header list.
+// Owners of libcurl's easy handle (move-only), header list and URL handle.
 #pragma once
 
 #include <curl/curl.h>
@@ -34,6 +34,19 @@ class TCurlHeaders {
 
  private:
   curl_slist* list_ = nullptr;
+};
+
+class TCurlUrl {
+ public:
+  TCurlUrl() : url_(curl_url()) {}
+  ~TCurlUrl() { curl_url_cleanup(url_); }
+  TCurlUrl(const TCurlUrl&) = delete;
+  TCurlUrl& operator=(const TCurlUrl&) = delete;
+  // Null when libcurl could not make one.
+  CURLU* Get() const { return url_; }
+
+ private:
+  CURLU* url_;
 };
 
 }  // namespace fw

@@ -428,17 +428,17 @@ std::string PictureTypeExtension(std::string_view contentType) {
   return "";
 }
 
-std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
-                         const std::string& fileName, TMsTime lastRefresh, bool checkModified,
-                         int64_t maxBytes) {
+TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
+                              const std::string& fileName, TMsTime lastRefresh, bool checkModified,
+                              int64_t maxBytes) {
   TDownloadOptions options;
   options.maxBytes = maxBytes;
   return DownloadFile(state, settings, url, fileName, lastRefresh, checkModified, options);
 }
 
-std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view rawUrl,
-                         const std::string& fileName, TMsTime lastRefresh, bool checkModified,
-                         const TDownloadOptions& options) {
+TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::string_view rawUrl,
+                              const std::string& fileName, TMsTime lastRefresh, bool checkModified,
+                              const TDownloadOptions& options) {
   const auto say = [&](const std::string& text, bool verboseOnly) {
     if (options.log != nullptr) {
       options.log->push_back({text, verboseOnly});
@@ -449,7 +449,7 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
   if (options.retryAfterMs != nullptr) *options.retryAfterMs = -1;
   say("Downloading " + std::string(rawUrl) + " to " + fileName, true);
   std::string url(rawUrl);
-  std::string result;
+  TDownloadOutcome outcome;
   std::optional<TClient> client;
   try {
     url = EncodeUrl(rawUrl);
@@ -479,7 +479,7 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
                      : " not modified") +
               ", lastRefresh=" + FormatLocalDateTime(MsTimeToDateTime(lastRefresh)) + " so not downloading",
           false);
-      return kNotDownloading;
+      return {TDownloadOutcome::TKind::NotDownloading, {}};
     }
     WriteBody(path, response.body);
     if (options.contentType != nullptr) *options.contentType = response.contentType;
@@ -490,12 +490,13 @@ std::string DownloadFile(TAppState& state, const TSettings& settings, std::strin
       KeepCopy(path, JoinPath(state.folders.tempDir, std::to_string(MsTimeNow()) + ".xml"));
     }
   } catch (const std::exception& e) {
-    result = *e.what() != '\0' ? e.what() : ErrorKindName(e);
+    outcome.kind = TDownloadOutcome::TKind::Failed;
+    outcome.error = *e.what() != '\0' ? e.what() : ErrorKindName(e);
     DeleteFile(JoinPath(state.folders.tempDir, fileName));
     if (client && options.retryAfterMs != nullptr) *options.retryAfterMs = RetryAfterMs(client->Response());
-    say("Error downloading " + url + ": " + result, false);
+    say("Error downloading " + url + ": " + outcome.error, false);
   }
-  return result;
+  return outcome;
 }
 
 std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes) {

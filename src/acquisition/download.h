@@ -10,7 +10,6 @@
 
 namespace fw {
 
-inline constexpr const char* kNotDownloading = "NOT DOWNLOADING";
 inline constexpr int64_t kMaxFeedBytes = 32LL << 20;
 inline constexpr int64_t kMaxImageBytes = 16LL << 20;
 inline constexpr long kMaxRedirects = 20;
@@ -78,20 +77,33 @@ struct TDownloadOptions {
   bool keepCopy = false;
 };
 
+// What DownloadFile did.
+struct TDownloadOutcome {
+  enum class TKind {
+    Done,            // the document is stored
+    NotDownloading,  // not changed since the copy the program has: not fetched
+    Failed,
+  };
+  TKind kind = TKind::Done;
+  std::string error;  // when Failed, the message
+
+  bool Ok() const { return kind == TKind::Done; }
+};
+
 // Fetches url into tempDir/fileName with one GET. With checkModified the request is conditional (the
 // validators of options), and the document is not fetched when the server answers 304 Not Modified or its
-// Last-Modified is strictly before lastRefresh (the body is then not read): the result is "NOT DOWNLOADING".
-// Otherwise the result is empty on success or the error message; every failure is logged as
+// Last-Modified is strictly before lastRefresh (the body is then not read): the outcome is NotDownloading.
+// Otherwise it is Done, or Failed with the error message; every failure is logged as
 // "Error downloading <url>: <message>" and leaves no file. No byte arriving for the download time-out fails
 // the request, and the whole call ends after options.totalTimeoutMs. Safe to call on several threads at once.
 // settings is the caller's copy (proxy, tempDir is taken from state.folders, saveXml).
-std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
-                         const std::string& fileName, TMsTime lastRefresh, bool checkModified,
-                         const TDownloadOptions& options);
+TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
+                              const std::string& fileName, TMsTime lastRefresh, bool checkModified,
+                              const TDownloadOptions& options);
 // The same for a feed, accepting at most maxBytes.
-std::string DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
-                         const std::string& fileName, TMsTime lastRefresh, bool checkModified,
-                         int64_t maxBytes = kMaxFeedBytes);
+TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
+                              const std::string& fileName, TMsTime lastRefresh, bool checkModified,
+                              int64_t maxBytes = kMaxFeedBytes);
 
 // Fetches url into memory and returns the body unchanged; raises EError with a readable message on failure.
 std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes = kMaxFeedBytes);

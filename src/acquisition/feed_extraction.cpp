@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "acquisition/curl_handle.h"
 #include "acquisition/download.h"
 #include "acquisition/json_feed.h"
 #include "acquisition/xml/xml_parser.h"
@@ -616,7 +617,8 @@ class TFeedReader {
 
 std::string ResolveUrl(const std::string& base, const std::string& reference) {
   if (HasScheme(reference)) return reference;
-  CURLU* url = curl_url();
+  const TCurlUrl handle;
+  CURLU* url = handle.Get();
   if (url == nullptr) return reference;
   std::string result = reference;
   if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK) {
@@ -634,7 +636,6 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
       curl_free(text);
     }
   }
-  curl_url_cleanup(url);
   return result;
 }
 

@@ -40,7 +40,7 @@ TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& f
   options.log = &fetch.log;
   options.keepCopy = true;
   fetch.started = MsTimeNow();
-  fetch.result = DownloadFile(state, settings, feed.url, fileName, since, true, options);
+  fetch.outcome = DownloadFile(state, settings, feed.url, fileName, since, true, options);
   return fetch;
 }
 
@@ -67,9 +67,9 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
       fetched = &own;
     }
     for (const TLogLine& line : fetched->log) state.Log(line.text, line.verboseOnly);
-    const std::string& result = fetched->result;
-    const bool answered = result.empty() || result == kNotDownloading;
-    feed.lastDownload = result.empty() ? fetched->started : CopyTime(feed);
+    const TDownloadOutcome& outcome = fetched->outcome;
+    const bool answered = outcome.kind != TDownloadOutcome::TKind::Failed;
+    feed.lastDownload = outcome.Ok() ? fetched->started : CopyTime(feed);
     if (answered) {
       feed.validators = fetched->validators;
       feed.failedDownloads = 0;
@@ -84,9 +84,9 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
       }
     }
     // A failed download leaves nothing to read: whatever the file holds then is not this feed's document.
-    if (result == kNotDownloading) return;
-    if (!result.empty()) {
-      feed.lastError = result;
+    if (outcome.kind == TDownloadOutcome::TKind::NotDownloading) return;
+    if (!outcome.Ok()) {
+      feed.lastError = outcome.error;
       return;
     }
     charset = fetched->charset;

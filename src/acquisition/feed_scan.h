@@ -13,8 +13,8 @@ namespace fw {
 struct TFeedFetch {
   std::string url;       // the feed's address when the download was asked for
   std::string fileName;  // in tempDir
-  std::string result;    // as DownloadFile's
-  std::string charset;   // of the HTTP Content-Type
+  TDownloadOutcome outcome;
+  std::string charset;  // of the HTTP Content-Type
   THttpValidators validators;
   int64_t retryAfterMs = -1;
   TMsTime started = 0;

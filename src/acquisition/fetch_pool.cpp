@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
+#include "acquisition/curl_handle.h"
 #include "core/text.h"
 
 namespace fw {
 
 std::string HostOf(std::string_view url) {
-  CURLU* u = curl_url();
+  const TCurlUrl handle;
+  CURLU* u = handle.Get();
   if (u == nullptr) return std::string(url);
   std::string host(url);
   if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
@@ -25,7 +27,6 @@ std::string HostOf(std::string_view url) {
     curl_free(name);
     curl_free(port);
   }
-  curl_url_cleanup(u);
   return host;
 }
 

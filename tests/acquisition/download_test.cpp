@@ -33,8 +33,9 @@ class Download : public testing::Test {
   }
   ~Download() override { fw::SetDownloadTestHooks({}); }
 
-  std::string Get(const std::string& url, const std::string& file = "temp.xml", fw::TMsTime lastRefresh = 0,
-                  bool checkModified = false, int64_t maxBytes = fw::kMaxFeedBytes) {
+  fw::TDownloadOutcome Get(const std::string& url, const std::string& file = "temp.xml",
+                           fw::TMsTime lastRefresh = 0, bool checkModified = false,
+                           int64_t maxBytes = fw::kMaxFeedBytes) {
     return fw::DownloadFile(state, state.settings, url, file, lastRefresh, checkModified, maxBytes);
   }
   std::string TempFile(const std::string& name) const { return dir.File("temp/" + name); }
@@ -123,13 +124,14 @@ TEST_F(Download, LastModifiedDecidesWhetherTheFeedIsReadWithOneRequest) {
   const fw::TMsTime modified = LocalMsOf(kModifiedUtc);
 
   // Modified before the last scan: the body is not read.
-  EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", modified + 1, true), "NOT DOWNLOADING");
+  EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", modified + 1, true).kind,
+            fw::TDownloadOutcome::TKind::NotDownloading);
   EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
   EXPECT_TRUE(LogHas(server.Url("/dated") + " last modified on "));
   // Equal times, a feed never scanned, a server that sends no date: fetched.
-  EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", modified, true), "");
-  EXPECT_EQ(Get(server.Url("/dated"), "temp.xml", 0, true), "");
-  EXPECT_EQ(Get(server.Url("/undated"), "temp.xml", modified + 1, true), "");
+  EXPECT_TRUE(Get(server.Url("/dated"), "temp.xml", modified, true).Ok());
+  EXPECT_TRUE(Get(server.Url("/dated"), "temp.xml", 0, true).Ok());
+  EXPECT_TRUE(Get(server.Url("/undated"), "temp.xml", modified + 1, true).Ok());
   EXPECT_EQ(dir.Read("temp/temp.xml"), "<rss/>");
   EXPECT_EQ(requests, 4);
   EXPECT_EQ(heads, 0);
@@ -173,29 +175,29 @@ TEST_F(Download, ValidatorsAskWhetherTheFeedChanged) {
   };
 
   fw::THttpValidators none, first, second;
-  EXPECT_EQ(fetch("/etag", none, first), "");
+  EXPECT_TRUE(fetch("/etag", none, first).Ok());
   EXPECT_EQ(ifNoneMatch, "");
   EXPECT_EQ(first.etag, "W/\"v1\"");
   EXPECT_EQ(first.lastModified, kModifiedText);
-  EXPECT_EQ(fetch("/etag", first, second), "NOT DOWNLOADING");
+  EXPECT_EQ(fetch("/etag", first, second).kind, fw::TDownloadOutcome::TKind::NotDownloading);
   EXPECT_EQ(ifNoneMatch, "W/\"v1\"");
   EXPECT_EQ(ifModifiedSince, kModifiedText);
   EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
   EXPECT_TRUE(LogHas(server.Url("/etag") + " last modified on "));
   EXPECT_EQ(second.etag, first.etag);
 
-  EXPECT_EQ(fetch("/changing", none, first), "");
-  EXPECT_EQ(fetch("/changing", first, second), "");
+  EXPECT_TRUE(fetch("/changing", none, first).Ok());
+  EXPECT_TRUE(fetch("/changing", first, second).Ok());
   EXPECT_NE(second.etag, first.etag);
   EXPECT_EQ(dir.Read("temp/temp.xml"), "<rss/>");
 
   // A date in the future is not asked with, so the next change is not missed.
-  EXPECT_EQ(fetch("/future", none, first), "");
+  EXPECT_TRUE(fetch("/future", none, first).Ok());
   EXPECT_EQ(first.lastModified, "");
-  EXPECT_EQ(fetch("/future", first, second), "");
+  EXPECT_TRUE(fetch("/future", first, second).Ok());
   EXPECT_EQ(ifModifiedSince, "");
 
-  EXPECT_EQ(fetch("/always304", none, first), "NOT DOWNLOADING");
+  EXPECT_EQ(fetch("/always304", none, first).kind, fw::TDownloadOutcome::TKind::NotDownloading);
   EXPECT_TRUE(LogHas(server.Url("/always304") + " not modified, lastRefresh="));
   EXPECT_EQ(requests, 7);
 }
@@ -219,7 +221,7 @@ TEST_F(Download, TooManyRequestsTellsHowLongToWait) {
     fw::TDownloadOptions options;
     int64_t retryAfterMs = 0;
     options.retryAfterMs = &retryAfterMs;
-    EXPECT_NE(fw::DownloadFile(state, state.settings, server.Url(path), "temp.xml", 0, true, options), "")
+    EXPECT_FALSE(fw::DownloadFile(state, state.settings, server.Url(path), "temp.xml", 0, true, options).Ok())
         << path;
     EXPECT_EQ(retryAfterMs, wait) << path;
   }
@@ -247,8 +249,8 @@ TEST_F(Download, FailuresAreLoggedReturnedAndLeaveNoFile) {
   server.Start();
   dir.Write("temp/temp.xml", "old document");
 
-  const std::string missing = Get(server.Url("/missing"));
-  EXPECT_NE(missing.find("404"), std::string::npos) << missing;
+  const fw::TDownloadOutcome missing = Get(server.Url("/missing"));
+  EXPECT_NE(missing.error.find("404"), std::string::npos) << missing.error;
   EXPECT_TRUE(LogHas("Error downloading " + server.Url("/missing") + ": "));
   EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
 
@@ -256,16 +258,16 @@ TEST_F(Download, FailuresAreLoggedReturnedAndLeaveNoFile) {
   hooks.caFile = Certificates().caFile;
   hooks.readTimeoutMs = 1000;
   fw::SetDownloadTestHooks(hooks);
-  EXPECT_NE(Get(server.Url("/slow")), "");
+  EXPECT_FALSE(Get(server.Url("/slow")).Ok());
 
-  const std::string big = Get(server.Url("/big"), "temp.xml", 0, false, 2000);
-  EXPECT_NE(big.find("larger than"), std::string::npos) << big;
+  const fw::TDownloadOutcome big = Get(server.Url("/big"), "temp.xml", 0, false, 2000);
+  EXPECT_NE(big.error.find("larger than"), std::string::npos) << big.error;
   EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
 
-  EXPECT_NE(Get(server.Url("/cut")), "");
+  EXPECT_FALSE(Get(server.Url("/cut")).Ok());
   EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
 
-  EXPECT_NE(Get("http://127.0.0.1:1/refused"), "");
+  EXPECT_FALSE(Get("http://127.0.0.1:1/refused").Ok());
 }
 
 TEST_F(Download, RedirectsAreFollowedFromHttpToHttpsWithinALimit) {
@@ -290,12 +292,12 @@ TEST_F(Download, RedirectsAreFollowedFromHttpToHttpsWithinALimit) {
   });
   plain.Start();
 
-  EXPECT_EQ(Get(plain.Url("/old")), "");
+  EXPECT_TRUE(Get(plain.Url("/old")).Ok());
   EXPECT_EQ(dir.Read("temp/temp.xml"), "<feed/>");
-  EXPECT_EQ(Get(plain.Url("/hop/19")), "");
-  EXPECT_NE(Get(plain.Url("/hop/50")), "");
-  EXPECT_NE(Get(plain.Url("/loop")), "");
-  EXPECT_NE(Get(plain.Url("/elsewhere")), "");
+  EXPECT_TRUE(Get(plain.Url("/hop/19")).Ok());
+  EXPECT_FALSE(Get(plain.Url("/hop/50")).Ok());
+  EXPECT_FALSE(Get(plain.Url("/loop")).Ok());
+  EXPECT_FALSE(Get(plain.Url("/elsewhere")).Ok());
   EXPECT_FALSE(fw::FileExists(TempFile("temp.xml")));
 }
 
@@ -310,8 +312,9 @@ TEST_F(Download, ARedirectWithoutALocationIsAnErrorNotTheFeed) {
     const std::string url = server.Url("/moved/" + std::to_string(status));
     for (const bool checkModified : {false, true}) {
       dir.Write("temp/temp.xml", "old document");
-      const std::string error = Get(url, "temp.xml", 0, checkModified);
-      EXPECT_NE(error.find(std::to_string(status)), std::string::npos) << status << ": " << error;
+      const fw::TDownloadOutcome outcome = Get(url, "temp.xml", 0, checkModified);
+      EXPECT_NE(outcome.error.find(std::to_string(status)), std::string::npos)
+          << status << ": " << outcome.error;
       EXPECT_TRUE(LogHas("Error downloading " + url + ": ")) << status;
       EXPECT_FALSE(fw::FileExists(TempFile("temp.xml"))) << status;
     }
@@ -324,21 +327,21 @@ TEST_F(Download, CertificatesAreVerified) {
   wrong.Routes().Get(
       "/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
   wrong.Start();
-  EXPECT_NE(Get(wrong.Url("/feed")), "");
+  EXPECT_FALSE(Get(wrong.Url("/feed")).Ok());
   fw::SetDownloadTestHooks({});  // the system's CAs do not know the test CA
   fwtest::TTestServer right(Certificates().serverCert, Certificates().serverKey);
   right.Routes().Get(
       "/feed", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/xml"); });
   right.Start();
-  EXPECT_NE(Get(right.Url("/feed")), "");
+  EXPECT_FALSE(Get(right.Url("/feed")).Ok());
   // A private authority named the way OpenSSL's tools take it is trusted; the host name is still checked.
   ::setenv("SSL_CERT_FILE", Certificates().caFile.c_str(), 1);
-  EXPECT_EQ(Get(right.Url("/feed")), "");
-  const std::string wrongHost = Get(wrong.Url("/feed"));
+  EXPECT_TRUE(Get(right.Url("/feed")).Ok());
+  const fw::TDownloadOutcome wrongHost = Get(wrong.Url("/feed"));
   ::unsetenv("SSL_CERT_FILE");
-  EXPECT_NE(wrongHost, "");
-  EXPECT_EQ(wrongHost.find("issuer"), std::string::npos) << wrongHost;
-  EXPECT_NE(Get(right.Url("/feed")), "");
+  EXPECT_FALSE(wrongHost.Ok());
+  EXPECT_EQ(wrongHost.error.find("issuer"), std::string::npos) << wrongHost.error;
+  EXPECT_FALSE(Get(right.Url("/feed")).Ok());
 }
 
 TEST_F(Download, RequestsCarryTheHeadersAndTheEncodedUrl) {
@@ -349,8 +352,8 @@ TEST_F(Download, RequestsCarryTheHeadersAndTheEncodedUrl) {
     res.set_content("ok", "text/plain");
   });
   server.Start();
-  EXPECT_EQ(Get(server.Url("/a b")), "");
-  EXPECT_EQ(Get(server.Url("/a%20b")), "");
+  EXPECT_TRUE(Get(server.Url("/a b")).Ok());
+  EXPECT_TRUE(Get(server.Url("/a%20b")).Ok());
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"GET /a%20b", "GET /a%20b"}));
   const auto header = [&](const char* name) {
     const auto it = seen.find(name);
@@ -368,8 +371,8 @@ TEST_F(Download, FeedDocumentsAreCopiedWhenAskedButPicturesAreNot) {
       R"(/.*)", [](const httplib::Request&, httplib::Response& res) { res.set_content("doc", "text/xml"); });
   server.Start();
   state.settings.saveXml = true;
-  EXPECT_EQ(Get(server.Url("/feed")), "");
-  EXPECT_EQ(Get(server.Url("/p.Jpg"), "image_7.Jpg"), "");
+  EXPECT_TRUE(Get(server.Url("/feed")).Ok());
+  EXPECT_TRUE(Get(server.Url("/p.Jpg"), "image_7.Jpg").Ok());
   const auto files = fw::ListPlainFiles(dir.File("temp"));
   ASSERT_EQ(files.size(), 3u);  // <ms-time>.xml, image_7.Jpg, temp.xml
   EXPECT_EQ(files[1], "image_7.Jpg");
@@ -382,7 +385,7 @@ TEST_F(Download, AProxyWithCredentialsCarriesTheRequest) {
   state.settings.proxyInfo.port = proxy.Port();
   state.settings.proxyInfo.user = "reader";
   state.settings.proxyInfo.password = "s3cret";
-  EXPECT_EQ(Get("http://feeds.invalid/rss"), "");
+  EXPECT_TRUE(Get("http://feeds.invalid/rss").Ok());
   EXPECT_EQ(dir.Read("temp/temp.xml"), "through the proxy");
   ASSERT_FALSE(proxy.Requests().empty());
   EXPECT_EQ(proxy.Requests()[0].rfind("GET http://feeds.invalid/rss HTTP/1.1 | Basic ", 0), 0u);
@@ -390,7 +393,7 @@ TEST_F(Download, AProxyWithCredentialsCarriesTheRequest) {
 
   EXPECT_TRUE(fw::ProxyWorks(state.settings.proxyInfo, "http://www.example.com/"));
   state.settings.proxyInfo.password = "wrong";
-  EXPECT_NE(Get("http://feeds.invalid/rss"), "");
+  EXPECT_FALSE(Get("http://feeds.invalid/rss").Ok());
   EXPECT_FALSE(fw::ProxyWorks(state.settings.proxyInfo, "http://www.example.com/"));
   EXPECT_EQ(fw::FetchText("http://feeds.invalid/v", {"127.0.0.1", proxy.Port(), "reader", "s3cret", true}),
             "through the proxy");
