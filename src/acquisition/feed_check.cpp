@@ -9,6 +9,7 @@
 #include "acquisition/download.h"
 #include "acquisition/xml/xml_parser.h"
 #include "acquisition/xml/xml_text.h"
+#include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/text.h"
@@ -218,8 +219,8 @@ TFeedCheck CheckFeedAddress(TAppState& state, const TSettings& settings, const s
   options.contentType = &contentType;
   options.charset = &charset;
   options.finalUrl = &finalUrl;
-  const std::string result = DownloadFile(state, settings, address, fileName, 0, false, options);
-  if (!result.empty()) return Failure(result);
+  const TDownloadOutcome download = DownloadFile(state, settings, address, fileName, 0, false, options);
+  if (!download.Ok()) return Failure(download.error);
   TXmlParser parser;
   parser.SetStopFlag(&state.terminating);
   if (!parser.OpenFile(path, charset)) return Failure("Cannot read the document downloaded from " + address);

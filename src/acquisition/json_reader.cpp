@@ -4,19 +4,13 @@
 
 #include "core/cp1252.h"
 #include "core/errors.h"
+#include "core/text.h"
 
 namespace fw {
 namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -121,7 +115,7 @@ bool TJsonReader::NextElement() {
 unsigned TJsonReader::ReadHex4() {
   unsigned value = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = pos_ < text_.size() ? HexValue(text_[pos_]) : -1;
+    const int digit = pos_ < text_.size() ? HexDigitValue(text_[pos_]) : -1;
     if (digit < 0) Fail("expected four hexadecimal digits after \\u");
     value = value * 16 + static_cast<unsigned>(digit);
     ++pos_;

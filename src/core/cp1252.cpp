@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/text.h"
+
 namespace fw {
 namespace {
 
@@ -38,6 +40,23 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+int32_t CharReferenceCodePoint(std::string_view digits) {
+  int base = 10;
+  if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
+    base = 16;
+    digits.remove_prefix(1);
+  }
+  if (digits.empty()) return -1;
+  int32_t value = 0;
+  for (const char c : digits) {
+    const int d = HexDigitValue(c);
+    if (d < 0 || d >= base) return -1;
+    value = value * base + d;
+    if (value > 0x10FFFF) value = 0x110000;  // keeps going to check the remaining digits without overflow
+  }
+  return value;
 }
 
 void AppendReferencedCharacter(std::string& out, char32_t cp) {

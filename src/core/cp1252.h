@@ -3,6 +3,7 @@
 // mean Windows-1252 characters in old feeds; and the UTF-8 checks that go with it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ char32_t Cp1252ToUnicode(unsigned char c);
 
 // Appends the UTF-8 form of a code point (invalid code points become U+FFFD).
 void AppendUtf8(std::string& out, char32_t cp);
+
+// The code point of a numeric reference's text after "&#": "x" or "X" and hexadecimal digits, or decimal
+// digits. -1 when that is not a number; values past Unicode are clamped to 0x110000.
+int32_t CharReferenceCodePoint(std::string_view digits);
 
 // Appends the character a numeric reference names, as HTML reads them: 128 to 159 are the Windows-1252
 // characters of those bytes (old feeds write "&#146;" for a curly quote), and a number that names no

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/cp1252.h"
+#include "core/text.h"
 
 // Each pass is one sweep from the input buffer into the output buffer. The passes keep the results of
 // repeated search-and-replace over the whole text (find the first occurrence, replace it, search the new
@@ -170,20 +171,6 @@ void ReplaceTypographicQuotes(std::string_view in, std::string& out) {
   out.append(in, i);
 }
 
-inline bool IsDecimalDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-inline bool IsHexDigit(char c) {
-  return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-inline int HexValue(char c) {
-  if (IsDecimalDigit(c)) return c - '0';
-  return FoldAscii(c) - 'a' + 10;
-}
-
-// Any number past the last code point stands for no character; stop counting there.
-constexpr char32_t kBeyondUnicode = 0x110000;
-
 // When out ends with a numeric reference ("&#" digits ";" or "&#x" hex digits ";"), replaces it by its
 // character and returns true. Only the ";" that ends out is looked at: a ";" that did not end a reference
 // when it came stays in the text and bounds every later look back, so the sweep stays linear.
@@ -191,33 +178,24 @@ bool DecodeTrailingReference(std::string& out) {
   if (out.empty() || out.back() != ';') return false;
   const size_t semicolon = out.size() - 1;
   size_t first = semicolon;
-  while (first > 0 && IsHexDigit(out[first - 1])) --first;
+  while (first > 0 && HexDigitValue(out[first - 1]) >= 0) --first;
   if (first == semicolon) return false;
-  const std::string_view digits(out.data() + first, semicolon - first);
-  int base;
+  // The reference's text after "&#", with its "x" when hexadecimal.
   size_t refStart;
+  size_t digits;
   if (first >= 3 && FoldAscii(out[first - 1]) == 'x' && out[first - 2] == '#' && out[first - 3] == '&') {
-    base = 16;
     refStart = first - 3;
+    digits = first - 1;
   } else if (first >= 2 && out[first - 1] == '#' && out[first - 2] == '&') {
-    for (char c : digits) {
-      if (!IsDecimalDigit(c)) return false;
-    }
-    base = 10;
     refStart = first - 2;
+    digits = first;
   } else {
     return false;
   }
-  char32_t cp = 0;
-  for (char c : digits) {
-    cp = cp * base + HexValue(c);
-    if (cp >= kBeyondUnicode) {
-      cp = kBeyondUnicode;
-      break;
-    }
-  }
+  const int32_t cp = CharReferenceCodePoint(std::string_view(out.data() + digits, semicolon - digits));
+  if (cp < 0) return false;
   out.resize(refStart);
-  AppendReferencedCharacter(out, cp);
+  AppendReferencedCharacter(out, static_cast<char32_t>(cp));
   return true;
 }
 

@@ -1,11 +1,10 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace fw {
@@ -237,6 +236,13 @@ int32_t StrToIntDef(std::string_view text, int32_t fallback) {
   return TryStrToInt(text, value) ? value : fallback;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 bool TryStrToFloat(std::string_view text, double& value) {
   text = SkipLeadingBlanks(text);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -263,16 +269,21 @@ std::string FormatGeneralFloat(double value) {
     (void)ec;
     return std::string(buf, ptr);
   }
-  // 15 significant digits; choose plain or exponent form as a general format does.
+  // 15 significant digits; choose plain or exponent form as a general format does. to_chars, unlike
+  // printf, ignores the locale (the desktop program runs under the user's).
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14E", value);
-  std::string s(buf);
-  const size_t e = s.find('E');
-  std::string mantissa = s.substr(0, e);
-  const int exponent = std::atoi(s.c_str() + e + 1);
+  const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+  const std::string_view s(buf, static_cast<size_t>(end - buf));
+  const size_t e = s.find('e');
+  std::string mantissa(s.substr(0, e));
+  const char* power = buf + e + 1;
+  if (*power == '+') ++power;
+  int exponent = 0;
+  std::from_chars(power, end, exponent);
   if (exponent >= -5 && exponent < 15) {
-    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 14 - exponent), value);
-    std::string plain(buf);
+    end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::max(0, 14 - exponent)).ptr;
+    std::string plain(buf, static_cast<size_t>(end - buf));
     if (plain.find('.') != std::string::npos) {
       while (plain.back() == '0') plain.pop_back();
       if (plain.back() == '.') plain.pop_back();

@@ -62,6 +62,9 @@ bool TryStrToInt64(std::string_view text, int64_t& value);
 // The integer, or the default when the text is not one.
 int32_t StrToIntDef(std::string_view text, int32_t fallback);
 
+// The value of a hexadecimal digit (either letter case); -1 for any other character.
+int HexDigitValue(char c);
+
 // A decimal number with "." as the separator whatever the locale; an optional exponent.
 bool TryStrToFloat(std::string_view text, double& value);
 

@@ -28,31 +28,6 @@ char PredefinedEntity(std::string_view name) {
   return '\0';
 }
 
-int32_t CharReferenceCodePoint(std::string_view digits) {
-  int base = 10;
-  if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
-    base = 16;
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return -1;
-  int32_t value = 0;
-  for (const char c : digits) {
-    int d;
-    if (c >= '0' && c <= '9') {
-      d = c - '0';
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      d = c - 'a' + 10;
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      d = c - 'A' + 10;
-    } else {
-      return -1;
-    }
-    value = value * base + d;
-    if (value > 0x10FFFF) value = 0x110000;  // keeps going to check the remaining digits without overflow
-  }
-  return value;
-}
-
 bool IsCharacter(int32_t codePoint) {
   return codePoint > 0 && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
 }

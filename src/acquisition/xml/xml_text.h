@@ -18,15 +18,11 @@ inline bool StartsWith(const char* p, std::string_view prefix) {
 // The character of lt, gt, amp, apos or quot; zero for any other name.
 char PredefinedEntity(std::string_view name);
 
-// The code point of a character reference's text after "&#": "x" or "X" and hexadecimal digits, or decimal
-// digits. -1 when that is not a number; values past Unicode are clamped to 0x110000.
-int32_t CharReferenceCodePoint(std::string_view digits);
-
 // True for a code point a document may contain as a character (not zero, not a surrogate, not past Unicode).
 bool IsCharacter(int32_t codePoint);
 
-// Appends the character of a reference's text after "&#" in UTF-8 (AppendReferencedCharacter), or a space
-// when the reference is not a number.
+// Appends the character of a reference's text after "&#" (CharReferenceCodePoint) in UTF-8
+// (AppendReferencedCharacter), or a space when the reference is not a number.
 void AppendCharReference(std::string& out, std::string_view digits);
 
 // The text of an HTML named character reference (name without "&" and ";", e.g. "nbsp", "rsquo"), which
