@@ -35,6 +35,30 @@ TFeedTurn TurnOf(const TFeed& feed, const TSettings& settings, TMsTime now) {
   return TFeedTurn::Due;
 }
 
+// What the scan learned of a feed goes back to the same feed whether it succeeds or fails; the window may
+// have added or removed feeds meanwhile.
+struct TFeedWriteBack {
+  TAppState& state;
+  const TFeed& feed;
+  size_t index;
+  ~TFeedWriteBack() {
+    TLock lock(state.configLock);
+    if (index < state.feeds.size() && state.feeds[index].url == feed.url) {
+      TFeed& kept = state.feeds[index];
+      kept.lastRefresh = feed.lastRefresh;
+      kept.lastDownload = feed.lastDownload;
+      kept.validators = feed.validators;
+      kept.failedDownloads = feed.failedDownloads;
+      kept.retryAfter = feed.retryAfter;
+      kept.lastError = feed.lastError;
+      if (!feed.title.empty()) kept.title = feed.title;
+      if (!feed.siteUrl.empty()) kept.siteUrl = feed.siteUrl;
+    }
+  }
+};
+
+}  // namespace
+
 // The downloads of the feeds due next in a pass, fetched on the pool's threads while this thread scans:
 // each into a file of its own, taken by its feed's scan (which renames it to temp.xml). At most twice the
 // parallel downloads wait to be scanned. Whatever is not taken is deleted at the end of the pass.
@@ -113,8 +137,6 @@ class TFeedsAhead {
   size_t next_ = 0;
   size_t numbered_ = 0;
 };
-
-}  // namespace
 
 TMainThread::TMainThread(TAppState& state, TScanTiming timing) : state_(state), timing_(timing) {}
 
@@ -228,6 +250,58 @@ void TMainThread::ScanAllFeeds() {
   ScanAllFeeds(pictures);
 }
 
+size_t TMainThread::FeedCount() {
+  TLock lock(state_.configLock);
+  return state_.feeds.size();
+}
+
+bool TMainThread::CopyFeed(size_t index, TScanContext& context, size_t& count) {
+  TLock lock(state_.configLock);
+  count = state_.feeds.size();
+  if (index >= count) return false;
+  context.feed = state_.feeds[index];
+  context.settings = state_.settings;
+  context.keywordSets = state_.keywordSets;
+  return true;
+}
+
+bool TMainThread::FeedIsDue(const TFeed& feed, const TSettings& settings) {
+  switch (TurnOf(feed, settings, MsTimeNow())) {
+    case TFeedTurn::Inactive:
+      state_.Log("Ignoring inactive feed " + feed.url);
+      return false;
+    case TFeedTurn::ScannedRecently:
+      state_.Log("Ignoring feed " + feed.url + " as scanned on " +
+                 FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh)));
+      return false;
+    case TFeedTurn::Waiting:
+      state_.Log("Ignoring feed " + feed.url + " until " +
+                     FormatLocalDateTime(MsTimeToDateTime(feed.retryAfter)) + " after " +
+                     std::to_string(feed.failedDownloads) + " failed download" +
+                     (feed.failedDownloads == 1 ? "" : "s"),
+                 true);
+      return false;
+    case TFeedTurn::Due:
+      break;
+  }
+  return true;
+}
+
+void TMainThread::WaitWhileUserIsBusy(const TSettings& settings) {
+  TFrontend& ui = *state_.frontend;
+  if (ui.IdleTimeMs() >= settings.runAfterIdleFor) return;
+  state_.Log("User is busy, waiting for idle...");
+  ui.SetTrayTip("Feedwarden: Waiting for idle");
+  WaitForIdle(settings.runAfterIdleFor);
+}
+
+void TMainThread::ScanFeedAt(size_t index, TScanContext& context, Items& newArticles, TFeedsAhead& ahead) {
+  context.deadline = std::chrono::steady_clock::now() + FeedTimeBudget(context.settings);
+  const TFeedWriteBack writeBack{state_, context.feed, index};
+  if (context.settings.downloadFeeds) ahead.FetchFrom(index, context.settings.maxParallelDownloads);
+  ScanFeed(state_, context, newArticles, ahead.Take(index, context.feed.url));
+}
+
 void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
   TFrontend& ui = *state_.frontend;
   Items newArticles;
@@ -240,12 +314,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     }
   } always{ui, newArticles};
 
-  size_t count;
-  {
-    TLock lock(state_.configLock);
-    count = state_.feeds.size();
-  }
-  if (count == 0) {
+  if (FeedCount() == 0) {
     state_.Log("No feeds configured!  Use Config button");
     return;
   }
@@ -257,74 +326,19 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     knownArticles.Rebuild(state_.articles);
   }
   TFeedsAhead ahead(state_);
+  size_t count = 0;
   for (size_t i = 0;; ++i) {
     ApplyLearnedDataRequestsNow();
     TScanContext context;
     context.knownArticles = &knownArticles;
     context.pictures = &pictures;
-    {
-      TLock lock(state_.configLock);
-      count = state_.feeds.size();
-      if (i >= count) break;
-      context.feed = state_.feeds[i];
-      context.settings = state_.settings;
-      context.keywordSets = state_.keywordSets;
-    }
-    const TFeed& feed = context.feed;
-    const TMsTime now = MsTimeNow();
-    switch (TurnOf(feed, context.settings, now)) {
-      case TFeedTurn::Inactive:
-        state_.Log("Ignoring inactive feed " + feed.url);
-        continue;
-      case TFeedTurn::ScannedRecently:
-        state_.Log("Ignoring feed " + feed.url + " as scanned on " +
-                   FormatLocalDateTime(MsTimeToDateTime(feed.lastRefresh)));
-        continue;
-      case TFeedTurn::Waiting:
-        state_.Log("Ignoring feed " + feed.url + " until " +
-                       FormatLocalDateTime(MsTimeToDateTime(feed.retryAfter)) + " after " +
-                       std::to_string(feed.failedDownloads) + " failed download" +
-                       (feed.failedDownloads == 1 ? "" : "s"),
-                   true);
-        continue;
-      case TFeedTurn::Due:
-        break;
-    }
-    if (ui.IdleTimeMs() < context.settings.runAfterIdleFor) {
-      state_.Log("User is busy, waiting for idle...");
-      ui.SetTrayTip("Feedwarden: Waiting for idle");
-      WaitForIdle(context.settings.runAfterIdleFor);
-    }
+    if (!CopyFeed(i, context, count)) break;
+    if (!FeedIsDue(context.feed, context.settings)) continue;
+    WaitWhileUserIsBusy(context.settings);
     ui.SetTrayTip("Feedwarden: Scanning feed " + std::to_string(i + 1) + "/" + std::to_string(count) + ": " +
-                  feed.url);
+                  context.feed.url);
     newArticles.clear();
-    context.deadline = std::chrono::steady_clock::now() + FeedTimeBudget(context.settings);
-    {
-      // What the scan learned of the feed goes back to the same feed whether it succeeds or fails; the window
-      // may have added or removed feeds meanwhile.
-      struct TWriteBack {
-        TAppState& state;
-        const TFeed& feed;
-        size_t index;
-        ~TWriteBack() {
-          TLock lock(state.configLock);
-          if (index < state.feeds.size() && state.feeds[index].url == feed.url) {
-            TFeed& kept = state.feeds[index];
-            kept.lastRefresh = feed.lastRefresh;
-            kept.lastDownload = feed.lastDownload;
-            kept.validators = feed.validators;
-            kept.failedDownloads = feed.failedDownloads;
-            kept.retryAfter = feed.retryAfter;
-            kept.lastError = feed.lastError;
-            if (!feed.title.empty()) kept.title = feed.title;
-            if (!feed.siteUrl.empty()) kept.siteUrl = feed.siteUrl;
-          }
-        }
-      } writeBack{state_, context.feed, i};
-      // The downloads of the next due feeds run meanwhile.
-      if (context.settings.downloadFeeds) ahead.FetchFrom(i, context.settings.maxParallelDownloads);
-      ScanFeed(state_, context, newArticles, ahead.Take(i, feed.url));
-    }
+    ScanFeedAt(i, context, newArticles, ahead);
     for (const TItem& a : newArticles) knownArticles.Add(a);
     HandOverArticles(state_, context, newArticles, [this] { return terminate_.load(); });
     if (terminate_) {

@@ -11,7 +11,9 @@
 
 namespace fw {
 
+class TFeedsAhead;
 struct TPictureCycle;
+struct TScanContext;
 
 // The pauses of the cycle; tests and the long-run check shorten them.
 struct TScanTiming {
@@ -60,6 +62,18 @@ class TMainThread {
   void WaitForIdle(int64_t ms);
   void SaveDataOnMainThread();
   void ApplyLearnedDataRequestsNow();
+
+  // The steps of a scan pass.
+  size_t FeedCount();
+  // Copies feed number index with the settings and keyword sets into context, and the feed count into count;
+  // false when the list has no such feed (any more).
+  bool CopyFeed(size_t index, TScanContext& context, size_t& count);
+  // Whether the feed is scanned now; when not, logs why.
+  bool FeedIsDue(const TFeed& feed, const TSettings& settings);
+  void WaitWhileUserIsBusy(const TSettings& settings);
+  // Scans feed number index into newArticles within its time budget, with the downloads of the next due
+  // feeds running meanwhile, and writes what the scan learned of it back into the list.
+  void ScanFeedAt(size_t index, TScanContext& context, Items& newArticles, TFeedsAhead& ahead);
 
   TAppState& state_;
   const TScanTiming timing_;
