@@ -106,7 +106,6 @@ int main(int argc, char** argv) {
       }
       // The reader deletes what was read: the list does not grow without end.
       if (state.articles.size() > 500) {
-        state.visibleArticles.clear();
         state.articles.erase(state.articles.begin(), state.articles.end() - 500);
       }
     }

@@ -78,7 +78,7 @@ void BM_RebuildArticleGridWithTextFilter(benchmark::State& s) {
     rig.window.RebuildArticleGrid();
     QCoreApplication::processEvents();  // the grid repaints its visible rows
   }
-  s.counters["listed"] = static_cast<double>(rig.state.visibleArticles.size());
+  s.counters["listed"] = static_cast<double>(rig.window.VisibleArticles().size());
 }
 BENCHMARK(BM_RebuildArticleGridWithTextFilter)->Unit(benchmark::kMillisecond);
 
@@ -123,7 +123,7 @@ void BM_RebuildFeedPanelAndGrid(benchmark::State& s) {
     rig.window.RebuildArticleGrid();
     QCoreApplication::processEvents();
   }
-  s.counters["listed"] = static_cast<double>(rig.state.visibleArticles.size());
+  s.counters["listed"] = static_cast<double>(rig.window.VisibleArticles().size());
 }
 BENCHMARK(BM_RebuildFeedPanelAndGrid)->Arg(0)->Arg(1)->ArgName("oneFeed")->Unit(benchmark::kMillisecond);
 

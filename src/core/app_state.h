@@ -122,7 +122,7 @@ struct TLearnedDataRequests {
 // Owned by the main window (or the headless front end) for the whole run. Which lock guards what:
 // - dataLock: the configuration saves, the data save, the kept-article save, the learning pass and the
 //   relevance diagnostics, and with them wordWeights, wordLinks and shownUrls.
-// - articleListLock: appending to and sorting articles, rebuilding visibleArticles, showing an article.
+// - articleListLock: appending to and sorting articles, rebuilding the window's list, showing an article.
 // Both are recursive, because an operation holding one may call another that takes it again.
 class TAppState {
  public:
@@ -136,7 +136,6 @@ class TAppState {
 
   // In descending relevance order, but for what articlesOutOfOrder says.
   Items articles;
-  PItems visibleArticles FW_GUARDED_BY(articleListLock);
   // A learning pass changed figures without moving the articles (the classic model re-scores the rated
   // ones where they stand): the next hand-over sorts the whole list instead of merging into it.
   bool articlesOutOfOrder FW_GUARDED_BY(articleListLock) = false;

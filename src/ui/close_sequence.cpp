@@ -13,7 +13,7 @@
 #include "core/file_util.h"
 #include "core/picture_files.h"
 #include "core/reading_list.h"
-#include "ui/logic_bridge.h"
+#include "relevance/learning.h"
 
 namespace fw {
 
@@ -88,7 +88,7 @@ void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges&
   Step(state, [&] {
     ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Updating user ratings, please wait...")),
                     0);
-    LearnPendingRatings(state);
+    ApplyPendingRatings(state);
     ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Updating user ratings, please wait...")),
                     100);
   });

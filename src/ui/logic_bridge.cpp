@@ -2,7 +2,6 @@
 
 #include "acquisition/scan_thread.h"
 #include "relevance/diagnostics.h"
-#include "relevance/learning.h"
 
 namespace fw {
 
@@ -24,14 +23,6 @@ bool TScanThreadHandle::Running() const {
 
 void TScanThreadHandle::Join() {
   if (thread_) thread_->Join();
-}
-
-void RecordArticleRating(TAppState& state, TItem& article, int32_t rating) {
-  RecordRating(state, article, rating);
-}
-
-void LearnPendingRatings(TAppState& state) {
-  ApplyPendingRatings(state);
 }
 
 std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents) {

@@ -31,12 +31,6 @@ class TScanThreadHandle {
   std::unique_ptr<TMainThread> thread_;
 };
 
-// The rating click on one article. The caller holds articleListLock.
-void RecordArticleRating(TAppState& state, TItem& article, int32_t rating);
-
-// The learning pass over every article with a pending rating.
-void LearnPendingRatings(TAppState& state);
-
 // "Show relevance": the message with the three relevance figures of an article's title and shown text.
 std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents);
 

@@ -37,6 +37,7 @@
 #include "core/html_to_text.h"
 #include "core/learned_transfer.h"
 #include "core/text.h"
+#include "relevance/learning.h"
 #include "relevance/relevance_model.h"
 #include "ui/about_box.h"
 #include "ui/article_cell_delegate.h"
@@ -497,8 +498,8 @@ TItem* TfrmMain::ArticleOfRow(int row) {
   if (row < 0 || row >= model_->rowCount()) return nullptr;
   const std::string& id = model_->Row(row).id;
   Items& articles = state_.articles;
-  PItems& visible = state_.visibleArticles;
-  // visibleArticles points into the list as it was at the last rebuild. The scan thread may have grown the
+  PItems& visible = visibleArticles_;
+  // visibleArticles_ points into the list as it was at the last rebuild. The scan thread may have grown the
   // list since (moving it) or sorted it (moving articles within it); only a pointer into the same storage
   // that still names the row's article is used, and otherwise the article is looked up by its id.
   if (!articles.empty() && articles.data() == rebuiltData_ && static_cast<size_t>(row) < visible.size()) {
@@ -518,7 +519,7 @@ void TfrmMain::RebuildArticleGrid() {
     Items& articles = state_.articles;
     const std::vector<TFeed> feeds = UpdateFeedPanel();
     if (articles.empty()) {
-      state_.visibleArticles.clear();
+      visibleArticles_.clear();
       model_->Reset({});
       view_->SetArticleControlsEnabled(false);
       state_.gridRebuilding = false;
@@ -530,7 +531,7 @@ void TfrmMain::RebuildArticleGrid() {
     const std::string rememberedId = oldRow >= 0 ? model_->Row(oldRow).id : std::string();
 
     TArticleListing listing(CurrentFilter(), cutoff, rememberedId);
-    PItems& visible = state_.visibleArticles;
+    PItems& visible = visibleArticles_;
     visible.clear();
     std::vector<TArticleRow> rows;
     for (TItem& a : articles) {
@@ -764,7 +765,7 @@ void TfrmMain::RatingButtonClick(int rating) {
   TLock lock(state_.articleListLock);
   TItem* a = ArticleOfRow(row);
   if (a == nullptr) return;
-  RecordArticleRating(state_, *a, rating);
+  RecordRating(state_, *a, rating);
   model_->SetRating(row, a->rating);
 }
 

@@ -63,6 +63,8 @@ class TfrmMain : public QMainWindow {
   void KeepVisibleArticles(bool keep);
   // The grid's current row, 0-based; -1 when none.
   int CurrentRow() const;
+  // The listed articles, row by row (for tests and benchmarks, with no scan running).
+  const PItems& VisibleArticles() const FW_NO_THREAD_SAFETY_ANALYSIS { return visibleArticles_; }
   void AppendLog(const QString& line);
   void SetFontSize(int points);
   void ApplyShowImages();
@@ -175,7 +177,9 @@ class TfrmMain : public QMainWindow {
   QTimer* explanationRetry_ = nullptr;
   QTimer* searchDelay_ = nullptr;
 
-  // The article list as the last rebuild saw it, to tell whether visibleArticles still points into it.
+  // The listed articles, row by row, as pointers into the list as the last rebuild saw it.
+  PItems visibleArticles_ FW_GUARDED_BY(state_.articleListLock);
+  // The article list as the last rebuild saw it, to tell whether visibleArticles_ still points into it.
   const TItem* rebuiltData_ = nullptr;
   bool showingArticle_ = false;
   TfrmFeeds* feeds_ = nullptr;

@@ -101,7 +101,7 @@ class ArticleListTest : public QObject {
     }
     // The first rebuild shows (and so reads) the first listed article; compare the listing itself.
     QCOMPARE(Titles(*Grid(rig)), listed);
-    QCOMPARE(static_cast<int>(rig.state.visibleArticles.size()), listed.size());
+    QCOMPARE(static_cast<int>(rig.window->VisibleArticles().size()), listed.size());
   }
 
   void newAndOldAroundThe31stNewest_data() {
@@ -128,7 +128,7 @@ class ArticleListTest : public QObject {
     List(rig, "cbShowNewOld")->setCurrentIndex(choice);
     QCOMPARE(Grid(rig)->model()->rowCount(), listed);
     const fw::TDateTime cutoff = fw::NewArticleCutoff(rig.state.articles);
-    for (const fw::TItem* a : rig.state.visibleArticles) QCOMPARE(a->timestamp >= cutoff, choice == 1);
+    for (const fw::TItem* a : rig.window->VisibleArticles()) QCOMPARE(a->timestamp >= cutoff, choice == 1);
   }
 
   void theArticleBeingReadStaysListedUntilAnotherIsCurrent() {
