@@ -14,7 +14,6 @@
 #include "ui/feeds_window.h"
 #include "ui/keyword_sets_window.h"
 #include "ui/sample_feeds_window.h"
-#include "ui/startup.h"
 #include "ui_rig.h"
 
 namespace {
@@ -64,11 +63,7 @@ class AccessibilityTest : public QObject {
  private slots:
   void everyControlOfEveryWindowHasANameAndTheFieldsSayWhatTheyAreFor() {
     fwtest::TUiRig rig;
-    fw::TStartupOptions options;
-    options.home = rig.home.Path();
-    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
-    options.startScanThread = false;
-    QVERIFY(fw::RunStartupSequence(*rig.window, rig.state, options, {}));
+    QVERIFY(rig.StartUp());
     const QStringList mainWindow = Unspoken(*rig.window);
     QVERIFY2(mainWindow.isEmpty(), qPrintable(mainWindow.join("; ")));
     QCOMPARE(Unspoken(rig.window->ConfigWindow()), QStringList());

@@ -372,11 +372,7 @@ class AlertsTest : public QObject {
 
   void closingTheProgramWithTheTickerOpenStopsItFirst() {
     fwtest::TUiRig rig;
-    fw::TStartupOptions options;
-    options.home = rig.home.Path();
-    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
-    options.startScanThread = false;
-    QVERIFY(fw::RunStartupSequence(*rig.window, rig.state, options, {}));
+    QVERIFY(rig.StartUp());
     rig.window->show();
     rig.window->findChild<QAction*>("Newsticker1")->trigger();
     QPointer<fw::TfrmNewsTicker> ticker = rig.window->NewsTicker();

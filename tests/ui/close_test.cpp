@@ -43,11 +43,7 @@ class CloseTest : public QObject {
  private:
   // Starts the rig's window over its own home folder, or over the one given (a restart).
   static void Start(fwtest::TUiRig& rig, const QString& commandLine = {}, const std::string& home = {}) {
-    fw::TStartupOptions options;
-    options.home = home.empty() ? rig.home.Path() : home;
-    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
-    options.startScanThread = false;
-    QVERIFY(fw::RunStartupSequence(*rig.window, rig.state, options, commandLine));
+    QVERIFY(rig.StartUp(commandLine, home));
   }
 
  private slots:

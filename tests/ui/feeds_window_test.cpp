@@ -47,11 +47,7 @@ void Focus(QWidget* widget, QEvent::Type type) {
 // A rig whose configuration is loaded, with the configuration window at hand.
 struct TConfigRig : fwtest::TUiRig {
   explicit TConfigRig(bool firstTime = false) {
-    fw::TStartupOptions options;
-    options.home = home.Path();
-    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
-    options.startScanThread = false;
-    if (!fw::RunStartupSequence(*window, state, options, {})) qFatal("start-up failed");
+    if (!StartUp()) qFatal("start-up failed");
     state.settings.firstTime = firstTime;
     dialogs.messages.clear();
   }
@@ -595,11 +591,7 @@ class FeedsWindowTest : public QObject {
     conf.replace(QRegularExpression("(?m)^showRelevance=.*$"), "showRelevance=45");
     conf.replace(QRegularExpression("(?m)^calibratedShowRelevance=.*$"), "calibratedShowRelevance=64");
     rig.home.Write("feedwarden.conf", conf.toStdString());
-    fw::TStartupOptions options;
-    options.home = rig.home.Path();
-    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
-    options.startScanThread = false;
-    QVERIFY(fw::RunStartupSequence(*rig.window, rig.state, options, {}));
+    QVERIFY(rig.StartUp());
     fw::TfrmFeeds& feeds = rig.window->ConfigWindow();
     QCOMPARE(Child<QComboBox>(feeds, "cbRelevanceModel")->currentIndex(), shownModel);
     QCOMPARE(Child<QSlider>(feeds, "tbShowRelevance")->value(), shownThreshold);

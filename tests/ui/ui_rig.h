@@ -19,6 +19,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_frontend.h"
 #include "ui/splash_screen.h"
+#include "ui/startup.h"
 
 namespace fwtest {
 
@@ -100,6 +101,15 @@ struct TUiRig {
     });
   }
   ~TUiRig() { frontend.SetMainWindow(nullptr); }
+
+  // The program's start-up over this rig's home folder (or over home, for a restart), with no scan thread.
+  bool StartUp(const QString& commandLine = {}, const std::string& otherHome = {}) {
+    fw::TStartupOptions options;
+    options.home = otherHome.empty() ? home.Path() : otherHome;
+    options.installedDataDir = FEEDWARDEN_SOURCE_DIR "/data";
+    options.startScanThread = false;
+    return fw::RunStartupSequence(*window, state, options, commandLine);
+  }
 
   TTempDir home;
   TScriptedDialogs dialogs;
