@@ -76,16 +76,12 @@ constexpr TCommonInterval kCommonIntervals[] = {
 constexpr const char* kSliderHint = QT_TRANSLATE_NOOP(
     "fw::TfrmFeeds",
     "As you provide feedback on each article's relevance, Feedwarden will learn about the kind of articles "
-    "you "
-    "find interesting.\r\nYou can use this slider to indicate how relevant an article needs to be before "
-    "Feedwarden decides to show it to you.\r\nIf you move the slider towards LOW, you will get lots of "
-    "articles "
-    "that may have little relevance.\r\nHowever, if you move the slider towards HIGH, Feedwarden will only "
-    "show "
-    "you articles it thinks are very relevant.\r\nDo not set it to either extreme though or you will get "
-    "every "
-    "single article or none at all.\r\nTry starting off by setting it fairly low and adjusting it upwards "
-    "gradually.");
+    "you find interesting.\r\nYou can use this slider to indicate how relevant an article needs to be "
+    "before Feedwarden decides to show it to you.\r\nIf you move the slider towards LOW, you will get lots "
+    "of articles that may have little relevance.\r\nHowever, if you move the slider towards HIGH, "
+    "Feedwarden will only show you articles it thinks are very relevant.\r\nDo not set it to either extreme "
+    "though or you will get every single article or none at all.\r\nTry starting off by setting it fairly "
+    "low and adjusting it upwards gradually.");
 
 // The relevance model list's items, in the order of TRelevanceModel.
 constexpr const char* kModelItems[2] = {
@@ -438,9 +434,8 @@ QWidget* TfrmFeeds::BuildKeywordSetPanel() {
   lbFeedKeywordSets_ = new QListWidget;
   lbFeedKeywordSets_->setObjectName("lbFeedKeywordSets");
   lbFeedKeywordSets_->setToolTip(
-      tr("This is the list of keyword sets associated with the selected feed.  Articles matching keywords in "
-         "these "
-         "sets will be displayed when they are found"));
+      tr("This is the list of keyword sets associated with the selected feed.  Articles matching keywords "
+         "in these sets will be displayed when they are found"));
   lbFeedKeywordSets_->setAccessibleName(tr("Feed keyword sets"));
   lbFeedKeywordSets_->setAccessibleDescription(lbFeedKeywordSets_->toolTip());
   lbAvailableKeywordSets_ = new QListWidget;
@@ -1141,14 +1136,10 @@ void TfrmFeeds::FormActivate() {
   dialogs_.ShowMessage(
       this,
       tr("You can add/remove feeds using the controls at the top of this page.\r\n\r\nWhen you have set up "
-         "your "
-         "feeds, "
-         "use the controls on the right of the page to configure keyword monitoring.\r\n\r\nOnce articles "
-         "start "
-         "appearing, try to rate as many as you can which is essential for the learning process to work "
-         "effectively.\r\nYou can then adjust the slider at the top-right to control the number of articles "
-         "that are "
-         "displayed."));
+         "your feeds, use the controls on the right of the page to configure keyword "
+         "monitoring.\r\n\r\nOnce articles start appearing, try to rate as many as you can which is "
+         "essential for the learning process to work effectively.\r\nYou can then adjust the slider at the "
+         "top-right to control the number of articles that are displayed."));
   if (dialogs_.AskYesNoDefaultYes(this, tr("Would you like to select from a list of sample RSS feeds?"))) {
     btnSamplesClick();
   }

@@ -60,8 +60,7 @@ TfrmSampleFeeds::TfrmSampleFeeds(TDialogs& dialogs, const QStringList& yourFeeds
   lbYourFeeds_->setObjectName("lbYourFeeds");
   lbYourFeeds_->setToolTip(tr(
       "This shows the list of feeds that you have configured.  To add a feed to your list, select it in the "
-      "left "
-      "panel and click Add."));
+      "left panel and click Add."));
   lbYourFeeds_->setAccessibleName(tr("Your feeds"));
   lbYourFeeds_->setAccessibleDescription(lbYourFeeds_->toolTip());
   lblYourFeeds->setBuddy(lbYourFeeds_);
