@@ -69,8 +69,7 @@ void CheckWordOperations() {
       std::string("COOK APPLE MONSTER PARTY"), "word extraction folds possessives and plurals");
   TWords words = ExtractWords(
       "in the cook's $$$ (report) he said that if the city's river plan doesn't stop soon every farmer will "
-      "get "
-      "'really' cross!!!, so thEn everyone everyone reads it the cook's report!",
+      "get 'really' cross!!!, so thEn everyone everyone reads it the cook's report!",
       common, 3, 12);
   SortUnique(words);
   CheckEqual(Joined(words),
