@@ -150,16 +150,16 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   for (int i = 0; i < 21; ++i) {
+    const int rating = i - 10;
     auto* button = new QRadioButton(gbRelevance_);
     button->setObjectName(kButtons[i].name);
-    button->setProperty("tag", i - 10);
+    button->setProperty("tag", rating);
     button->setGeometry(kButtons[i].x, 16, 22, 22);
     // The buttons have no text of their own: a screen reader speaks the rating each one gives.
-    const int rating = i - 10;
     const QString signedRating = rating > 0 ? QStringLiteral("+%1").arg(rating) : QString::number(rating);
     button->setAccessibleName(tr("Rate %1").arg(signedRating));
     button->setAccessibleDescription(ratingHint);
-    group->addButton(button, i - 10);
+    group->addButton(button, rating);
     ratingButtons_.push_back(button);
     // Only a click by the user is a rating; checking a button from code never reaches this.
     connect(button, &QRadioButton::clicked, this,
