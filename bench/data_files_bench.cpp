@@ -21,19 +21,19 @@ struct TLearnedHome {
 
   TLearnedHome() {
     state.folders = fw::PrepareHomeFolder(home, "");
-    state.settings.backupDataFiles = false;
+    state.config.settings.backupDataFiles = false;
     std::mt19937 rng(3);
     for (int i = 0; i < kWords; ++i) {
       std::string w = "W";
       for (int v = i; v > 0; v /= 26) w += static_cast<char>('A' + v % 26);
-      state.wordWeights.Add(w, static_cast<int8_t>(static_cast<int>(rng() % 201) - 100));
+      state.data.wordWeights.Add(w, static_cast<int8_t>(static_cast<int>(rng() % 201) - 100));
     }
-    state.wordLinks.reserve(kLinks);
+    state.data.wordLinks.reserve(kLinks);
     for (int i = 0; i < kLinks; ++i) {
       const auto a = static_cast<int32_t>(rng() % kWords);
       const auto b = static_cast<int32_t>((a + 1 + rng() % (kWords - 1)) % kWords);
-      state.wordLinks.push_back({a, b, static_cast<int8_t>(static_cast<int>(rng() % 200) - 100 + 1)});
-      if (state.wordLinks.back().strength == 0) state.wordLinks.back().strength = 1;
+      state.data.wordLinks.push_back({a, b, static_cast<int8_t>(static_cast<int>(rng() % 200) - 100 + 1)});
+      if (state.data.wordLinks.back().strength == 0) state.data.wordLinks.back().strength = 1;
     }
   }
   ~TLearnedHome() { std::filesystem::remove_all(home); }
@@ -47,7 +47,7 @@ TLearnedHome& Home() {
 void BM_SaveData200kWords2MLinks(benchmark::State& st) {
   TLearnedHome& h = Home();
   for (auto _ : st) {
-    h.state.wordWeightsChanged = true;
+    h.state.data.wordWeightsChanged = true;
     fw::SaveData(h.state);
   }
 }
@@ -55,7 +55,7 @@ BENCHMARK(BM_SaveData200kWords2MLinks)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_Load200kWords2MLinks(benchmark::State& st) {
   TLearnedHome& h = Home();
-  h.state.wordWeightsChanged = true;
+  h.state.data.wordWeightsChanged = true;
   fw::SaveData(h.state);
   fw::TNullFrontend frontend;
   for (auto _ : st) {
@@ -63,7 +63,7 @@ void BM_Load200kWords2MLinks(benchmark::State& st) {
     loaded.folders = h.state.folders;
     fw::LoadWordWeights(loaded);
     fw::LoadWordLinks(loaded);
-    if (loaded.wordLinks.size() != kLinks) st.SkipWithError("links lost");
+    if (loaded.data.wordLinks.size() != kLinks) st.SkipWithError("links lost");
   }
 }
 BENCHMARK(BM_Load200kWords2MLinks)->Unit(benchmark::kMillisecond)->Iterations(3);

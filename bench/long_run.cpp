@@ -79,15 +79,16 @@ int main(int argc, char** argv) {
   state.folders = fw::PrepareHomeFolder(pattern, "");
   fw::WriteFileAtomically(state.folders.dataDir + "/commonwords.dat", "THE\r\nAND\r\nABOUT\r\n");
   fw::LoadCommonWords(state);
-  state.settings.showImages = false;
-  state.settings.downloadImages = false;
-  state.settings.showRelevance = 0;
-  state.settings.repeatInterval = 60000;  // a minute: the shown-links list holds about a minute of links
+  state.config.settings.showImages = false;
+  state.config.settings.downloadImages = false;
+  state.config.settings.showRelevance = 0;
+  state.config.settings.repeatInterval =
+      60000;  // a minute: the shown-links list holds about a minute of links
   for (int f = 0; f < kFeeds; ++f) {
     fw::TFeed feed;
     feed.url = server.Url("/feed/" + std::to_string(f));
     feed.showAllArticles = f == 0;
-    state.feeds.push_back(feed);
+    state.config.feeds.push_back(feed);
   }
 
   std::printf(
@@ -99,14 +100,16 @@ int main(int argc, char** argv) {
     scan.ScanAllFeeds();
     {
       // Rate a few of the newest articles, as a reader would between passes.
-      std::lock_guard lock(state.articleListLock);
+      std::lock_guard lock(state.articleList.lock);
       int rated = 0;
-      for (auto it = state.articles.rbegin(); it != state.articles.rend() && rated < 3; ++it, ++rated) {
+      for (auto it = state.articleList.articles.rbegin();
+           it != state.articleList.articles.rend() && rated < 3; ++it, ++rated) {
         fw::RecordRating(state, *it, rated % 2 ? -5 : 5);
       }
       // The reader deletes what was read: the list does not grow without end.
-      if (state.articles.size() > 500) {
-        state.articles.erase(state.articles.begin(), state.articles.end() - 500);
+      if (state.articleList.articles.size() > 500) {
+        state.articleList.articles.erase(state.articleList.articles.begin(),
+                                         state.articleList.articles.end() - 500);
       }
     }
     scan.RunFollowUp(c % 10 == 0);
@@ -116,9 +119,9 @@ int main(int argc, char** argv) {
       std::printf("%d\t%ld\t%ld\t%ld\t%ld\t%zu\t%d\t%ld\t%zu\t%d\t%lld\t%d\t%zu\n", c, StatusKiB("VmRSS"),
                   StatusKiB("VmHWM"), StatusKiB("RssAnon"), StatusKiB("RssFile"),
                   (heap.uordblks + heap.hblkhd) / 1024, OpenFiles(), StatusKiB("Threads"),
-                  state.articles.size(), state.shownUrls.Count(),
-                  shown ? static_cast<long long>(shown.tellg()) : -1LL, state.wordWeights.Count(),
-                  state.wordLinks.size());
+                  state.articleList.articles.size(), state.data.shownUrls.Count(),
+                  shown ? static_cast<long long>(shown.tellg()) : -1LL, state.data.wordWeights.Count(),
+                  state.data.wordLinks.size());
       std::fflush(stdout);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));

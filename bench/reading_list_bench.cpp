@@ -27,9 +27,9 @@ struct TListHome {
     std::string paragraph = "<p>";
     for (int i = 0; i < 150; ++i) paragraph += "word" + std::to_string(i % 37) + " ";
     paragraph += "</p>\r\n";
-    state.articles.resize(kArticles);
+    state.articleList.articles.resize(kArticles);
     for (int i = 0; i < kArticles; ++i) {
-      fw::TItem& a = state.articles[static_cast<size_t>(i)];
+      fw::TItem& a = state.articleList.articles[static_cast<size_t>(i)];
       const std::string n = std::to_string(i);
       a.id = std::to_string(1797000000000LL + i);
       a.title = "Article number " + n + " about something that happened today";
@@ -56,7 +56,7 @@ TListHome& Home() {
 void BM_SaveReadingList20k(benchmark::State& st) {
   TListHome& h = Home();
   for (auto _ : st) {
-    h.state.readingListHash = 0;  // written whatever the last save wrote
+    h.state.articleList.readingListHash = 0;  // written whatever the last save wrote
     fw::SaveReadingList(h.state);
   }
   st.counters["MB"] =
@@ -73,7 +73,7 @@ void BM_LoadReadingList20k(benchmark::State& st) {
     auto loaded = std::make_unique<fw::TAppState>(frontend);
     loaded->folders = h.state.folders;
     fw::LoadReadingList(*loaded);
-    if (loaded->articles.size() != kArticles) st.SkipWithError("articles lost");
+    if (loaded->articleList.articles.size() != kArticles) st.SkipWithError("articles lost");
     st.PauseTiming();  // a start keeps what it loaded: freeing it is no part of the measure
     loaded.reset();
     st.ResumeTiming();

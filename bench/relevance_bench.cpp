@@ -58,7 +58,7 @@ struct TBenchState {
   fw::TNullFrontend frontend;
   fw::TAppState state{frontend};
   std::string scoredText;  // the article OverallRelevance scores
-  size_t rerated = 0;      // articles of state.articles that the learning benchmark re-rates
+  size_t rerated = 0;      // articles of state.articleList.articles that the learning benchmark re-rates
 };
 
 // A text of `words` draws, or of draws until `distinct` different words, from the vocabulary.
@@ -78,12 +78,13 @@ std::unique_ptr<TBenchState> BuildState(int32_t words, size_t links, size_t arti
                                         size_t scoredWords) {
   auto b = std::make_unique<TBenchState>();
   fw::TAppState& s = b->state;
-  s.settings.maxWordWeight = 127;
+  s.config.settings.maxWordWeight = 127;
   std::mt19937 random(12345);
   std::vector<int32_t> wordOfRank(static_cast<size_t>(words));
   std::iota(wordOfRank.begin(), wordOfRank.end(), 0);
   std::shuffle(wordOfRank.begin(), wordOfRank.end(), random);
-  for (int32_t n = 0; n < words; ++n) s.wordWeights.Add(WordName(n), static_cast<int8_t>(1 + random() % 30));
+  for (int32_t n = 0; n < words; ++n)
+    s.data.wordWeights.Add(WordName(n), static_cast<int8_t>(1 + random() % 30));
   const TZipf zipf(words);
 
   // The articles the learning benchmark re-rates, learned once with +3.
@@ -97,33 +98,33 @@ std::unique_ptr<TBenchState> BuildState(int32_t words, size_t links, size_t arti
     item.title = "Article";
     std::shuffle(pool.begin(), pool.end(), random);
     for (size_t i = 0; i < articleWords; ++i) item.description += WordName(pool[i]) + " ";
-    s.articles.push_back(item);
-    fw::RecordRating(s, s.articles.back(), 3);
+    s.articleList.articles.push_back(item);
+    fw::RecordRating(s, s.articleList.articles.back(), 3);
   }
   fw::ApplyPendingRatings(s);
   b->rerated = articles;
-  const size_t articleLinks = s.wordLinks.size();
+  const size_t articleLinks = s.data.wordLinks.size();
 
   // Small rated articles until the state holds the wanted number of links.
   std::vector<int32_t> group;
-  while (s.wordLinks.size() < links) {
+  while (s.data.wordLinks.size() < links) {
     group.clear();
     for (int i = 0; i < 10; ++i) group.push_back(wordOfRank[static_cast<size_t>(zipf(random))]);
     const auto strength = static_cast<int8_t>(random() % 41 - 20);
     for (int32_t a : group) {
       for (int32_t c : group) {
-        if (a == c || s.wordLinks.size() >= links) continue;
-        if (s.wordLinkIndex.Find(s.wordLinks, a, c) >= 0) continue;
-        s.wordLinks.push_back(fw::TWordLink{a, c, strength});
-        s.wordLinkIndex.Sync(s.wordLinks);
+        if (a == c || s.data.wordLinks.size() >= links) continue;
+        if (s.data.wordLinkIndex.Find(s.data.wordLinks, a, c) >= 0) continue;
+        s.data.wordLinks.push_back(fw::TWordLink{a, c, strength});
+        s.data.wordLinkIndex.Sync(s.data.wordLinks);
       }
     }
   }
   // Re-rated articles are usually recent ones: their links were added last. (The state holds no duplicate
   // pairs, so the order changes no answer; it only keeps the plain search from finding them at once.)
-  std::rotate(s.wordLinks.begin(), s.wordLinks.begin() + static_cast<std::ptrdiff_t>(articleLinks),
-              s.wordLinks.end());
-  s.wordLinkIndex.Rebuild(s.wordLinks);
+  std::rotate(s.data.wordLinks.begin(), s.data.wordLinks.begin() + static_cast<std::ptrdiff_t>(articleLinks),
+              s.data.wordLinks.end());
+  s.data.wordLinkIndex.Rebuild(s.data.wordLinks);
   b->scoredText = DrawText(zipf, wordOfRank, random, scoredWords, 0);
   return b;
 }
@@ -144,8 +145,8 @@ TBenchState& Small(bool plain) {
 void Describe(benchmark::State& bench, TBenchState& b) {
   std::vector<std::string> words = fw::ExtractWords(b.scoredText, b.state);
   fw::SortUnique(words);
-  bench.counters["words"] = b.state.wordWeights.Count();
-  bench.counters["links"] = static_cast<double>(b.state.wordLinks.size());
+  bench.counters["words"] = b.state.data.wordWeights.Count();
+  bench.counters["links"] = static_cast<double>(b.state.data.wordLinks.size());
   bench.counters["distinct"] = static_cast<double>(words.size());
 }
 
@@ -162,14 +163,14 @@ void LearnBenchmark(benchmark::State& bench, TBenchState& b, bool plain) {
   int32_t rating = 3;
   for (auto _ : bench) {
     rating = rating == 3 ? -7 : 3;
-    for (size_t a = 0; a < b.rerated; ++a) fw::RecordRating(b.state, b.state.articles[a], rating);
+    for (size_t a = 0; a < b.rerated; ++a) fw::RecordRating(b.state, b.state.articleList.articles[a], rating);
     if (plain) {
       fwtest::LiteralApplyPendingRatings(b.state);
     } else {
       fw::ApplyPendingRatings(b.state);
     }
   }
-  bench.counters["links"] = static_cast<double>(b.state.wordLinks.size());
+  bench.counters["links"] = static_cast<double>(b.state.data.wordLinks.size());
 }
 
 void BM_OverallRelevance_2000Words_2MLinks(benchmark::State& bench) {
@@ -219,7 +220,7 @@ TCalibratedBench& Calibrated() {
     constexpr int32_t kOwnWords = kWords / kArticles;
     constexpr size_t kDrawnWords = 200;
     auto b = std::make_unique<TCalibratedBench>();
-    b->state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+    b->state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
     std::mt19937 random(777);
     std::vector<int32_t> wordOfRank(static_cast<size_t>(kWords));
     std::iota(wordOfRank.begin(), wordOfRank.end(), 0);
@@ -233,7 +234,7 @@ TCalibratedBench& Calibrated() {
       }
       return words;
     };
-    fw::TCalibratedModel& model = b->state.calibratedModel;
+    fw::TCalibratedModel& model = b->state.data.calibratedModel;
     for (int32_t a = 0; a < kArticles; ++a) {
       std::set<int32_t> seen;
       for (int32_t w = a * kOwnWords; w < (a + 1) * kOwnWords; ++w) seen.insert(w);
@@ -252,8 +253,8 @@ TCalibratedBench& Calibrated() {
 }
 
 void DescribeCalibrated(benchmark::State& bench, TCalibratedBench& b) {
-  bench.counters["words"] = b.state.calibratedModel.WordCount();
-  bench.counters["articles"] = b.state.calibratedModel.ArticleCount();
+  bench.counters["words"] = b.state.data.calibratedModel.WordCount();
+  bench.counters["articles"] = b.state.data.calibratedModel.ArticleCount();
 }
 
 void BM_CalibratedScoreText_2000Words_100kWords(benchmark::State& bench) {
@@ -264,7 +265,7 @@ void BM_CalibratedScoreText_2000Words_100kWords(benchmark::State& bench) {
   bench.counters["distinct"] = static_cast<double>(words.size());
   int32_t figure = 0;
   for (auto _ : bench) {
-    const fw::TModelScore score = fw::ScoreText(b.state, b.state.settings, b.scoredText);
+    const fw::TModelScore score = fw::ScoreText(b.state, b.state.config.settings, b.scoredText);
     figure = score.relevance;
     benchmark::DoNotOptimize(figure);
   }
@@ -278,7 +279,7 @@ BENCHMARK(BM_CalibratedScoreText_2000Words_100kWords)->Unit(benchmark::kMicrosec
 void BM_CalibratedLearn_300Words_100kWords(benchmark::State& bench) {
   TCalibratedBench& b = Calibrated();
   DescribeCalibrated(bench, b);
-  fw::TCalibratedModel& model = b.state.calibratedModel;
+  fw::TCalibratedModel& model = b.state.data.calibratedModel;
   constexpr uint64_t kFirstKey = uint64_t{1} << 40;
   constexpr uint64_t kBatch = 32;
   for (auto _ : bench) {
@@ -296,7 +297,7 @@ BENCHMARK(BM_CalibratedLearn_300Words_100kWords)->Unit(benchmark::kMicrosecond);
 void BM_CalibratedRecalibrate_1000Articles(benchmark::State& bench) {
   TCalibratedBench& b = Calibrated();
   DescribeCalibrated(bench, b);
-  for (auto _ : bench) b.state.calibratedModel.Recalibrate();
+  for (auto _ : bench) b.state.data.calibratedModel.Recalibrate();
 }
 BENCHMARK(BM_CalibratedRecalibrate_1000Articles)->Unit(benchmark::kMillisecond);
 

@@ -235,8 +235,8 @@ void ReportOneText(const std::vector<TArticle>& articles, const fw::TSettings& s
                    const std::vector<std::string>& commonWords) {
   fw::TNullFrontend frontend;
   fw::TAppState state(frontend);
-  state.settings = settings;
-  state.commonWords.Assign(commonWords);
+  state.config.settings = settings;
+  state.data.commonWords.Assign(commonWords);
   size_t silent = 0;
   size_t differing = 0;
   std::set<std::string> learned;

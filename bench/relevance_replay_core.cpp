@@ -68,9 +68,9 @@ std::optional<int32_t> ParseInt(const std::string& text, int32_t low, int32_t hi
 
 TReplay::TReplay(const fw::TSettings& settings, const std::vector<std::string>& commonWords,
                  size_t expectedRatings) {
-  state_.settings = settings;
-  state_.commonWords.Assign(commonWords);
-  state_.articles.reserve(expectedRatings);
+  state_.config.settings = settings;
+  state_.data.commonWords.Assign(commonWords);
+  state_.articleList.articles.reserve(expectedRatings);
 }
 
 void TReplay::Rate(const std::string& id, const std::string& link, const std::string& title,
@@ -81,9 +81,9 @@ void TReplay::Rate(const std::string& id, const std::string& link, const std::st
   item.title = title;
   fw::CutDescription(description);
   item.description = std::move(description);
-  state_.articles.push_back(std::move(item));
+  state_.articleList.articles.push_back(std::move(item));
   // The reference lives only for this call; a later append may move the list.
-  fw::RecordRating(state_, state_.articles.back(), rating);
+  fw::RecordRating(state_, state_.articleList.articles.back(), rating);
   if (++sinceLastPass_ == kRatingsPerPass) Finish();
 }
 

@@ -58,11 +58,13 @@ struct TLearnedState {
     state.folders = fw::PrepareHomeFolder(home, "");
     std::mt19937 rng(5);
     for (int i = 0; i < kLearnedWords; ++i) {
-      state.wordWeights.Add(fw::UpperCase(Word(i)), static_cast<int8_t>(static_cast<int>(rng() % 201) - 100));
+      state.data.wordWeights.Add(fw::UpperCase(Word(i)),
+                                 static_cast<int8_t>(static_cast<int>(rng() % 201) - 100));
     }
-    state.settings.maxWordWeight = 100;
-    state.settings.showImages = false;
-    state.settings.showRelevance = 0;  // about half the articles are admitted, so the hand-over runs too
+    state.config.settings.maxWordWeight = 100;
+    state.config.settings.showImages = false;
+    state.config.settings.showRelevance =
+        0;  // about half the articles are admitted, so the hand-over runs too
   }
   ~TLearnedState() { std::filesystem::remove_all(home); }
 };
@@ -73,13 +75,13 @@ void BM_ExtractAndAdmit50Items(benchmark::State& st) {
   const std::string document = FeedDocument(1);
   fw::TScanContext context;
   context.feed.url = "http://news.test/feed.xml";
-  context.settings = state.settings;
+  context.settings = state.config.settings;
   size_t admitted = 0;
   for (auto _ : st) {
     fw::TXmlParser parser;
     parser.OpenString(document);
     fw::Items newArticles;
-    fw::ExtractArticles(parser, context.feed.url, state.idCounter,
+    fw::ExtractArticles(parser, context.feed.url, state.articleList.idCounter,
                         [&](fw::TItem& item, bool) { fw::AdmitArticle(state, context, item, newArticles); });
     admitted = newArticles.size();
     benchmark::DoNotOptimize(newArticles.data());
@@ -113,25 +115,25 @@ fw::TItem ListedArticle(const std::string& id, int32_t relevance) {
 void BM_HandOver25NewArticles(benchmark::State& st) {
   fw::TNullFrontend frontend;
   fw::TAppState state(frontend);
-  state.settings.showImages = false;
+  state.config.settings.showImages = false;
   fw::TScanContext context;
-  context.settings = state.settings;
+  context.settings = state.config.settings;
   std::mt19937 rng(3);
   const auto figure = [&rng] { return static_cast<int32_t>(rng() % 121) - 20; };
   for (int64_t i = 0; i < st.range(0); ++i) {
-    state.articles.push_back(ListedArticle("L" + std::to_string(i), figure()));
+    state.articleList.articles.push_back(ListedArticle("L" + std::to_string(i), figure()));
   }
-  std::stable_sort(state.articles.begin(), state.articles.end(),
+  std::stable_sort(state.articleList.articles.begin(), state.articleList.articles.end(),
                    [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; });
-  state.articles.reserve(state.articles.size() + 25);
+  state.articleList.articles.reserve(state.articleList.articles.size() + 25);
   const int32_t below = st.range(1) == 1 ? 121 : 0;
   int batches = 0;
   for (auto _ : st) {
     st.PauseTiming();
-    std::erase_if(state.articles, [](const fw::TItem& a) { return a.id[0] == 'N'; });
+    std::erase_if(state.articleList.articles, [](const fw::TItem& a) { return a.id[0] == 'N'; });
     {
-      fw::TLock lock(state.dataLock);
-      state.shownUrls.Clear();
+      fw::TLock lock(state.data.lock);
+      state.data.shownUrls.Clear();
     }
     fw::Items batch;
     for (int i = 0; i < 25; ++i) {
@@ -166,24 +168,25 @@ void BM_ScanPass200Feeds(benchmark::State& st) {
   for (int f = 0; f < kFeeds; ++f) {
     fw::TFeed feed;
     feed.url = server.Url("/feed/" + std::to_string(f));
-    state.feeds.push_back(feed);
+    state.config.feeds.push_back(feed);
   }
   fw::TMainThread scan(state);
   for (auto _ : st) {
     st.PauseTiming();
-    state.articles.clear();
-    state.shownUrls.Clear();
+    state.articleList.articles.clear();
+    state.data.shownUrls.Clear();
     std::mt19937 rng(11);
     for (int64_t i = 0; i < st.range(0); ++i) {
-      state.articles.push_back(ListedArticle("K" + std::to_string(i), static_cast<int32_t>(rng() % 101)));
+      state.articleList.articles.push_back(
+          ListedArticle("K" + std::to_string(i), static_cast<int32_t>(rng() % 101)));
     }
-    std::stable_sort(state.articles.begin(), state.articles.end(),
+    std::stable_sort(state.articleList.articles.begin(), state.articleList.articles.end(),
                      [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; });
     st.ResumeTiming();
     scan.ScanAllFeeds();
   }
   st.counters["feeds"] = kFeeds;
-  st.counters["articles"] = static_cast<double>(state.articles.size());
+  st.counters["articles"] = static_cast<double>(state.articleList.articles.size());
   st.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
 }
 BENCHMARK(BM_ScanPass200Feeds)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(2000)->Arg(20000);
@@ -202,9 +205,9 @@ void BM_ShownRecentlyLookUp(benchmark::State& st) {
   fw::TSettings settings;
   settings.repeatInterval = static_cast<int32_t>(count - 1);
   {
-    fw::TLock lock(state.dataLock);
+    fw::TLock lock(state.data.lock);
     for (int64_t i = 0; i < count; ++i) {
-      state.shownUrls.Add("http://news.test/story/" + std::to_string(i), now - count + 1 + i);
+      state.data.shownUrls.Add("http://news.test/story/" + std::to_string(i), now - count + 1 + i);
     }
   }
   const fw::TItem fresh = ListedArticle("fresh", 0);
@@ -215,16 +218,16 @@ void BM_ShownRecentlyLookUp(benchmark::State& st) {
   for (auto _ : st) {
     if (expiring) {
       ++now;
-      fw::TLock lock(state.dataLock);
-      state.shownUrls.Add("http://news.test/story/" + std::to_string(added++), now);
+      fw::TLock lock(state.data.lock);
+      state.data.shownUrls.Add("http://news.test/story/" + std::to_string(added++), now);
     }
     shown |= fw::ShownRecently(state, settings, fresh);
     shown |= fw::ShownRecently(state, settings, otherCase);
   }
   fw::SetClockForTesting(nullptr);
   if (shown) st.SkipWithError("a link never shown counted as shown");
-  fw::TLock lock(state.dataLock);
-  if (state.shownUrls.Count() != count) st.SkipWithError("the list of shown links changed its length");
+  fw::TLock lock(state.data.lock);
+  if (state.data.shownUrls.Count() != count) st.SkipWithError("the list of shown links changed its length");
   st.counters["shown_links"] = static_cast<double>(count);
 }
 BENCHMARK(BM_ShownRecentlyLookUp)

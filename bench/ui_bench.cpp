@@ -69,7 +69,7 @@ struct TWindowRig {
 
 void BM_RebuildArticleGridWithTextFilter(benchmark::State& s) {
   TWindowRig rig;
-  for (int i = 0; i < 20000; ++i) rig.state.articles.push_back(BenchArticle(i));
+  for (int i = 0; i < 20000; ++i) rig.state.articleList.articles.push_back(BenchArticle(i));
   // Matches about one article in a hundred, somewhere in its description.
   rig.window.findChild<QLineEdit*>("txtSearch")->setText(QString::fromStdString(Word(4321)));
   rig.window.resize(1232, 842);
@@ -84,7 +84,7 @@ BENCHMARK(BM_RebuildArticleGridWithTextFilter)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildArticleGridUnfiltered(benchmark::State& s) {
   TWindowRig rig;
-  for (int i = 0; i < 20000; ++i) rig.state.articles.push_back(BenchArticle(i));
+  for (int i = 0; i < 20000; ++i) rig.state.articleList.articles.push_back(BenchArticle(i));
   rig.window.resize(1232, 842);
   rig.window.show();
   for (auto _ : s) {
@@ -105,12 +105,12 @@ void BM_RebuildFeedPanelAndGrid(benchmark::State& s) {
     feed.url = "http://feeds" + std::to_string(f) + ".example/rss.xml";
     if (f % 5 != 0) feed.title = "Feed about " + Word(f);
     if (f % 50 == 0) feed.lastError = "404 Not Found";
-    rig.state.feeds.push_back(feed);
+    rig.state.config.feeds.push_back(feed);
   }
   for (int i = 0; i < 50000; ++i) {
     fw::TItem a = BenchArticle(i);
-    a.feedUrl = rig.state.feeds[static_cast<size_t>(i / 100)].url;
-    rig.state.articles.push_back(std::move(a));
+    a.feedUrl = rig.state.config.feeds[static_cast<size_t>(i / 100)].url;
+    rig.state.articleList.articles.push_back(std::move(a));
   }
   rig.window.resize(1452, 842);
   rig.window.show();
@@ -138,29 +138,29 @@ class THeavyHome {
     dir_.Write("feedwarden.conf",
                "[main]\ncheckForNewVersion=false\nmaxWordWeight=100\n[rss]\nfeedCount=0\n");
     constexpr int kWords = 100000;
-    for (int i = 0; i < kWords; ++i) state.wordWeights.Add(Word(i), static_cast<int8_t>(i % 41 - 20));
-    state.wordLinks.reserve(2000000);
+    for (int i = 0; i < kWords; ++i) state.data.wordWeights.Add(Word(i), static_cast<int8_t>(i % 41 - 20));
+    state.data.wordLinks.reserve(2000000);
     for (int i = 0; i < kWords; ++i) {
       for (int j = 1; j <= 20; ++j) {
-        state.wordLinks.push_back(
+        state.data.wordLinks.push_back(
             fw::TWordLink{i, (i + j * 4099) % kWords, static_cast<int8_t>(j - 10 == 0 ? 1 : j - 10)});
       }
     }
-    state.wordWeightsChanged = true;
+    state.data.wordWeightsChanged = true;
     fw::SaveData(state);
     for (int i = 0; i < 2000; ++i) {
       fw::TItem a = BenchArticle(i);
       a.kept = true;
-      state.articles.push_back(a);
+      state.articleList.articles.push_back(a);
     }
     fw::SaveArticles(state);
-    state.articles.clear();
+    state.articleList.articles.clear();
     const fw::TDateTime now = fw::DateTimeNow();
     for (int i = 0; i < listed; ++i) {
       fw::TItem a = BenchArticle(100000 + i);
       a.timestamp = now - i / 10000.0;  // within the last two days
       a.feedUrl = "http://feeds" + std::to_string(i % 500) + ".example/rss.xml";
-      state.articles.push_back(std::move(a));
+      state.articleList.articles.push_back(std::move(a));
     }
     if (listed > 0) fw::SaveReadingList(state);
   }
@@ -184,8 +184,8 @@ void BM_StartUpToShownWindow(benchmark::State& s) {
     rig->window.show();
     if (!QTest::qWaitForWindowExposed(&rig->window)) s.SkipWithError("window not shown");
     s.PauseTiming();  // taking the window down is not part of the start-up
-    s.counters["articles"] = static_cast<double>(rig->state.articles.size());
-    s.counters["links"] = static_cast<double>(rig->state.wordLinks.size());
+    s.counters["articles"] = static_cast<double>(rig->state.articleList.articles.size());
+    s.counters["links"] = static_cast<double>(rig->state.data.wordLinks.size());
     rig.reset();
     s.ResumeTiming();
   }

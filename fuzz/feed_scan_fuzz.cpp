@@ -15,15 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fw::TAppState state(frontend);
   state.folders = folders;
-  state.settings.downloadFeeds = false;
-  state.settings.downloadImages = false;
-  state.settings.maxWordWeight = 100;
+  state.config.settings.downloadFeeds = false;
+  state.config.settings.downloadImages = false;
+  state.config.settings.maxWordWeight = 100;
   fw::TScanContext context;
   context.feed.url = "http://feed.test/dir/rss.xml";
   // Odd lengths take the show-all path, even ones the keyword and learned-relevance paths.
   context.feed.showAllArticles = size % 2 == 1;
   context.keywordSets.push_back(fw::TKeywordSet{"Set", {"NEWS", "MARS"}});
-  context.settings = state.settings;
+  context.settings = state.config.settings;
   fw::Items newArticles;
   try {
     fw::ScanFeed(state, context, newArticles);

@@ -18,17 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fw::TNullFrontend frontend;
   fw::TAppState state(frontend);
-  state.wordWeights = learned.wordWeights;
-  state.wordLinks = learned.wordLinks;
-  state.calibratedModel = learned.calibrated;
-  state.commonWords.Assign(learned.commonWords);
+  state.data.wordWeights = learned.wordWeights;
+  state.data.wordLinks = learned.wordLinks;
+  state.data.calibratedModel = learned.calibrated;
+  state.data.commonWords.Assign(learned.commonWords);
   const std::string written = fw::LearnedDataToText(state);
   const fw::TLearnedData again = fw::ParseLearnedData(written);
   if (!again.calibrated.SameLearning(learned.calibrated)) __builtin_trap();
-  state.calibratedModel = again.calibrated;
-  state.wordWeights = again.wordWeights;
-  state.wordLinks = again.wordLinks;
-  state.commonWords.Assign(again.commonWords);
+  state.data.calibratedModel = again.calibrated;
+  state.data.wordWeights = again.wordWeights;
+  state.data.wordLinks = again.wordLinks;
+  state.data.commonWords.Assign(again.commonWords);
   if (fw::LearnedDataToText(state) != written) __builtin_trap();
   return 0;
 }

@@ -21,10 +21,10 @@ bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& art
   // An article with a guid also matches its link alone: the key of an article of that link without a guid.
   const std::string linkKey =
       article.guid.empty() || article.link.empty() ? std::string() : ShownLinkKey(article.link);
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   const TMsTime now = MsTimeNow();
   const auto live = [&](TMsTime shownAt) { return now - shownAt <= settings.repeatInterval; };
-  TCompMap& shown = state.shownUrls;
+  TCompMap& shown = state.data.shownUrls;
   // Links are added as they are admitted (and the file keeps their order), so the oldest come first and the
   // expired ones are dropped from that end. A clock set back can leave an expired entry behind a live one:
   // it goes once those before it have expired, and meanwhile its own time keeps it from counting.
@@ -32,7 +32,7 @@ bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& art
   while (expired < shown.Count() && !live(shown.ValueAt(expired))) ++expired;
   if (expired > 0) {
     shown.DeleteFirst(expired);
-    state.shownUrlsChanged = true;
+    state.data.shownUrlsChanged = true;
   }
   // Keys are compared exactly: the index also holds keys in other letter case and older copies of a key.
   return shown.AnyExact(key, live) || (!linkKey.empty() && shown.AnyExact(linkKey, live));
@@ -46,7 +46,7 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
   CutDescription(item.description);
   const std::string text = HtmlToText(item.title + " " + item.description, false);
   const bool known = context.knownArticles != nullptr ? context.knownArticles->Contains(item)
-                                                      : IsDuplicate(item, state.articles);
+                                                      : IsDuplicate(item, state.articleList.articles);
   if (known || IsDuplicate(item, newArticles)) {
     state.Log("Duplicate URL " + item.link + " found, ignoring it", true);
     return;
@@ -95,22 +95,22 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
     return;
   }
   {
-    TLock lock(state.dataLock);
+    TLock lock(state.data.lock);
     const TMsTime now = MsTimeNow();
     for (const TItem& a : newArticles) {
       const std::string key = ShownArticleKey(a);
-      if (!key.empty()) state.shownUrls.Add(key, now);
+      if (!key.empty()) state.data.shownUrls.Add(key, now);
     }
-    state.shownUrlsChanged = true;
+    state.data.shownUrlsChanged = true;
   }
   {
-    TLock lock(state.articleListLock);
-    if (state.articlesOutOfOrder) {
-      AppendArticles(state.articles, newArticles, state.articleListLock);
-      SortArticlesByRelevance(state.articles, state.articleListLock);
-      state.articlesOutOfOrder = false;
+    TLock lock(state.articleList.lock);
+    if (state.articleList.outOfOrder) {
+      AppendArticles(state.articleList.articles, newArticles, state.articleList.lock);
+      SortArticlesByRelevance(state.articleList.articles, state.articleList.lock);
+      state.articleList.outOfOrder = false;
     } else {
-      MergeArticlesByRelevance(state.articles, newArticles, state.articleListLock);
+      MergeArticlesByRelevance(state.articleList.articles, newArticles, state.articleList.lock);
     }
   }
   TFrontend& ui = *state.frontend;
@@ -129,8 +129,8 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
       state.Log(ErrorKindName(e) + " raised " + e.what() + " - disabling speech");
       // Off for the rest of the run; the configuration file keeps its settings.
       settings.speakTitles = settings.speakArticles = false;
-      TLock lock(state.configLock);
-      state.settings.speakTitles = state.settings.speakArticles = false;
+      TLock lock(state.config.lock);
+      state.config.settings.speakTitles = state.config.settings.speakArticles = false;
     }
   }
 }

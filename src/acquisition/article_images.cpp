@@ -82,8 +82,8 @@ class TTempPictures {
 // The picture numbers the listed articles use.
 std::set<int32_t> ListedPictures(TAppState& state) {
   std::set<int32_t> numbers;
-  TLock lock(state.articleListLock);
-  for (const TItem& a : state.articles) {
+  TLock lock(state.articleList.lock);
+  for (const TItem& a : state.articleList.articles) {
     if (a.imageNumber > 0) numbers.insert(a.imageNumber);
   }
   return numbers;
@@ -143,13 +143,13 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
   // Only this thread appends to or reorders the list, so positions hold between the locked sections.
   size_t count;
   {
-    TLock lock(state.articleListLock);
-    count = state.articles.size();
+    TLock lock(state.articleList.lock);
+    count = state.articleList.articles.size();
   }
   // The article at position i wants a picture: its id and address, or nothing.
   const auto wanted = [&](size_t i) -> std::optional<std::pair<std::string, std::string>> {
-    TLock lock(state.articleListLock);
-    const TItem& a = state.articles[i];
+    TLock lock(state.articleList.lock);
+    const TItem& a = state.articleList.articles[i];
     if (a.imageNumber != 0 ||
         !(settings.downloadImages ? MayBePicture(a.imageUrl) : IsImageUrl(a.imageUrl))) {
       return std::nullopt;
@@ -159,12 +159,12 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
   };
   // The outcome of position i's attempt, if the article is still there.
   const auto settle = [&](size_t i, const std::string& id, const std::string& result, int32_t number) {
-    TLock lock(state.articleListLock);
-    TItem& a = state.articles[i];
+    TLock lock(state.articleList.lock);
+    TItem& a = state.articleList.articles[i];
     if (a.id != id) return;
     if (result.empty()) {
       a.imageNumber = number;
-      ++state.nextImageNumber;
+      ++state.articleList.nextImageNumber;
     } else if (++a.imageFailures > 4) {
       a.imageUrl.clear();
     }
@@ -172,7 +172,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
   if (!settings.downloadImages) {
     for (size_t i = 0; i < count; ++i) {
       if (terminated && terminated()) return;
-      if (const auto w = wanted(i)) settle(i, w->first, "", state.nextImageNumber);
+      if (const auto w = wanted(i)) settle(i, w->first, "", state.articleList.nextImageNumber);
     }
     return;
   }
@@ -223,7 +223,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
         temp.emplace(state.folders.tempDir);
         // A picture left from an earlier run keeps its file: a new one never takes its name.
         const int32_t highest = temp->HighestNumber();
-        if (state.nextImageNumber <= highest) state.nextImageNumber = highest + 1;
+        if (state.articleList.nextImageNumber <= highest) state.articleList.nextImageNumber = highest + 1;
       }
       // Room for this download and the others of the round.
       const int64_t need = pass.maxPictureBytes * static_cast<int64_t>(round.size() + 1);
@@ -266,7 +266,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     for (TPicture& p : round) {
       for (const TLogLine& line : p.log) state.Log(line.text, line.verboseOnly);
       const std::string from = JoinPath(state.folders.tempDir, p.part);
-      const int32_t number = state.nextImageNumber;
+      const int32_t number = state.articleList.nextImageNumber;
       // A download cut short by the close counts against no article.
       if (!p.result.empty() && terminated && terminated()) continue;
       if (p.result.empty()) {

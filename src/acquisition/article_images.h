@@ -78,7 +78,7 @@ std::string PicturePath(const std::string& tempDir, int32_t number, std::string_
 // (a listed article's picture is never deleted). A new picture never takes the name of a file in temp/.
 // Downloads run side by side, up to maxParallelDownloads at once (two per server), in rounds; the pictures of
 // a round are numbered and given to their articles in list order. The article fields are written under
-// articleListLock; the downloads hold no lock.
+// articleList.lock; the downloads hold no lock.
 // Stops at once when terminated() says so.
 void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCycle& cycle,
                         const TPicturePass& pass, const std::function<bool()>& terminated);

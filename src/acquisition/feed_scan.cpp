@@ -112,7 +112,7 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
   feed.lastError = "The document could not be read to its end";
   TChannelInfo channel;
   ExtractArticles(
-      parser, feed.url, state.idCounter,
+      parser, feed.url, state.articleList.idCounter,
       [&](TItem& item, bool atomEntry) {
         ++items;
         item.feedUrl = feed.url;

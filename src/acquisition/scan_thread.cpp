@@ -42,9 +42,9 @@ struct TFeedWriteBack {
   const TFeed& feed;
   size_t index;
   ~TFeedWriteBack() {
-    TLock lock(state.configLock);
-    if (index < state.feeds.size() && state.feeds[index].url == feed.url) {
-      TFeed& kept = state.feeds[index];
+    TLock lock(state.config.lock);
+    if (index < state.config.feeds.size() && state.config.feeds[index].url == feed.url) {
+      TFeed& kept = state.config.feeds[index];
       kept.lastRefresh = feed.lastRefresh;
       kept.lastDownload = feed.lastDownload;
       kept.validators = feed.validators;
@@ -79,10 +79,10 @@ class TFeedsAhead {
       TFeed feed;
       TSettings settings;
       {
-        TLock lock(state_.configLock);
-        if (next_ >= state_.feeds.size()) return;
-        feed = state_.feeds[next_];
-        settings = state_.settings;
+        TLock lock(state_.config.lock);
+        if (next_ >= state_.config.feeds.size()) return;
+        feed = state_.config.feeds[next_];
+        settings = state_.config.settings;
       }
       const size_t index = next_++;
       if (TurnOf(feed, settings, MsTimeNow()) != TFeedTurn::Due) continue;
@@ -192,8 +192,8 @@ void TMainThread::RunCycle() {
   if (terminated()) return;
   TSettings settings;
   {
-    TLock lock(state_.configLock);
-    settings = state_.settings;
+    TLock lock(state_.config.lock);
+    settings = state_.config.settings;
   }
   FetchArticleImages(state_, settings, pictures, CyclePicturePass(settings), terminated);
   if (terminated()) return;
@@ -201,10 +201,10 @@ void TMainThread::RunCycle() {
   if (terminated()) return;
   SaveArticles(state_);
   if (terminated()) return;
-  if (MsTimeNow() - state_.lastDataSave > settings.saveDataInterval) {
-    state_.quietSave = true;
+  if (MsTimeNow() - state_.data.lastSave > settings.saveDataInterval) {
+    state_.data.quietSave = true;
     SaveDataOnMainThread();
-    state_.lastDataSave = MsTimeNow();
+    state_.data.lastSave = MsTimeNow();
   }
 }
 
@@ -217,15 +217,15 @@ void TMainThread::RunFollowUp(bool saveDataNow, TPictureCycle& pictures) {
   const auto terminated = [this] { return terminate_.load(); };
   TSettings settings;
   {
-    TLock lock(state_.configLock);
-    settings = state_.settings;
+    TLock lock(state_.config.lock);
+    settings = state_.config.settings;
   }
   FetchArticleImages(state_, settings, pictures, CyclePicturePass(settings), terminated);
   if (ApplyPendingRatings(state_)) state_.frontend->RebuildArticleGrid();
   SaveArticles(state_);
   if (saveDataNow) {
     SaveDataOnMainThread();
-    state_.lastDataSave = MsTimeNow();
+    state_.data.lastSave = MsTimeNow();
   }
 }
 
@@ -251,17 +251,17 @@ void TMainThread::ScanAllFeeds() {
 }
 
 size_t TMainThread::FeedCount() {
-  TLock lock(state_.configLock);
-  return state_.feeds.size();
+  TLock lock(state_.config.lock);
+  return state_.config.feeds.size();
 }
 
 bool TMainThread::CopyFeed(size_t index, TScanContext& context, size_t& count) {
-  TLock lock(state_.configLock);
-  count = state_.feeds.size();
+  TLock lock(state_.config.lock);
+  count = state_.config.feeds.size();
   if (index >= count) return false;
-  context.feed = state_.feeds[index];
-  context.settings = state_.settings;
-  context.keywordSets = state_.keywordSets;
+  context.feed = state_.config.feeds[index];
+  context.settings = state_.config.settings;
+  context.keywordSets = state_.config.keywordSets;
   return true;
 }
 
@@ -322,8 +322,8 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
   // Only this thread adds to the list; the keys follow each hand-over.
   TArticleKeys knownArticles;
   {
-    TLock lock(state_.articleListLock);
-    knownArticles.Rebuild(state_.articles);
+    TLock lock(state_.articleList.lock);
+    knownArticles.Rebuild(state_.articleList.articles);
   }
   TFeedsAhead ahead(state_);
   size_t count = 0;
@@ -354,8 +354,9 @@ void TMainThread::Pause() {
   for (int step = 0; step < timing_.pauseSteps; ++step) {
     {
       std::unique_lock lock(wakeMutex_);
-      if (wake_.wait_for(lock, std::chrono::milliseconds(timing_.stepMs),
-                         [this] { return terminate_ || state_.rescanRequested || state_.learnRequested; }) &&
+      if (wake_.wait_for(
+              lock, std::chrono::milliseconds(timing_.stepMs),
+              [this] { return terminate_ || state_.rescanRequested || state_.data.learnRequested; }) &&
           (terminate_ || state_.rescanRequested)) {
         return;
       }
@@ -368,7 +369,7 @@ void TMainThread::Pause() {
 void TMainThread::ApplyLearnedDataRequestsNow() {
   bool applied;
   {
-    TLock lock(state_.dataLock);
+    TLock lock(state_.data.lock);
     applied = ApplyLearnedDataRequests(state_);
   }
   if (applied) state_.frontend->RebuildArticleGrid();

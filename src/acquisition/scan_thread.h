@@ -24,9 +24,9 @@ struct TScanTiming {
 
 // The cycle: scan pass, pictures, learning pass, kept-article save, the periodic quiet data save (on the main
 // thread) followed by the reading-list save, then a pause that a rescan request cuts short. Requests of the
-// windows on the learned data (learnedDataRequests) are carried out before each feed and within a step of the
+// windows on the learned data (data.requests) are carried out before each feed and within a step of the
 // pause. Every error of a cycle is logged and the next cycle starts after the pause. Feeds, settings and
-// keyword sets are copied under configLock at the start of each feed, so the configuration window may edit
+// keyword sets are copied under config.lock at the start of each feed, so the configuration window may edit
 // them at any time; no lock is held while the thread waits for the main thread.
 class TMainThread {
  public:

@@ -22,7 +22,7 @@ bool NewerVersionAvailable(const std::string& url, const TProxyInfo& proxy, doub
 }
 
 void RunVersionCheck(TAppState& state) {
-  const TSettings& s = state.settings;
+  const TSettings& s = state.config.settings;
   if (!s.checkForNewVersion) return;
   TFrontend& ui = *state.frontend;
   ui.ShowProgress("Checking for new version", 0);

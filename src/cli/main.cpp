@@ -71,7 +71,7 @@ void LoadHome(fw::TAppState& state) {
   const std::string home = fw::ChooseHomeFolder(exeDir, std::getenv);
   state.folders = fw::PrepareHomeFolder(home, fw::FindInstalledDataDir(exeDir, std::getenv));
   state.startTime = fw::MsTimeNow();
-  state.lastConfigEdit = state.startTime.load();
+  state.config.lastEdit = state.startTime.load();
   fw::TIniProfile profile;
   profile.Load(state.folders.configFile);
   fw::TConfigView view;
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::set<std::string> before;
-  for (const fw::TItem& a : state.articles) before.insert(a.id);
+  for (const fw::TItem& a : state.articleList.articles) before.insert(a.id);
   const std::vector<std::string> tempBefore = fw::ListPlainFiles(state.folders.tempDir);
 
   fw::TMainThread cycle(state);
@@ -186,15 +186,15 @@ int main(int argc, char** argv) {
   // articles the reading list holds, which the next start shows again, and those of the articles printed.
   // With saveXml, as there, what temp/ held before stays too.
   std::set<int32_t> spared = fw::ReadingListPictures(state);
-  for (const fw::TItem& a : state.articles) {
+  for (const fw::TItem& a : state.articleList.articles) {
     if (!before.count(a.id) && a.imageNumber > 0) spared.insert(a.imageNumber);
   }
-  if (state.settings.saveXml) {
+  if (state.config.settings.saveXml) {
     fw::DeleteNewPictures(state.folders.tempDir, tempBefore, spared);
   } else {
     fw::DeleteTempFilesExcept(state.folders.tempDir, spared);
   }
-  for (const fw::TItem& a : state.articles) {
+  for (const fw::TItem& a : state.articleList.articles) {
     if (before.count(a.id)) continue;
     std::cout << a.relevance << '\t' << Field(a.reason) << '\t' << Field(fw::HtmlToText(a.title, true))
               << '\t' << Field(a.link) << '\t' << Field(a.imageUrl) << '\n';

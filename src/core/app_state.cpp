@@ -25,7 +25,8 @@ TRelevanceModel ParseRelevanceModel(std::string_view text) {
 
 void TAppState::Log(const std::string& text, bool verboseOnly) {
   // Any thread logs, while the configuration window may switch verbose logging on.
-  if (verboseOnly && !std::atomic_ref<bool>(settings.verboseOutput).load(std::memory_order_relaxed)) return;
+  if (verboseOnly && !std::atomic_ref<bool>(config.settings.verboseOutput).load(std::memory_order_relaxed))
+    return;
   if (text.size() <= kMaxLogTextLength) {
     frontend->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text);
     return;

@@ -119,11 +119,65 @@ struct TLearnedDataRequests {
   bool rescore FW_GUARDED_BY(lock) = false;           // the active model or its threshold changed
 };
 
-// Owned by the main window (or the headless front end) for the whole run. Which lock guards what:
-// - dataLock: the configuration saves, the data save, the kept-article save, the learning pass and the
-//   relevance diagnostics, and with them wordWeights, wordLinks and shownUrls.
-// - articleListLock: appending to and sorting articles, rebuilding the window's list, showing an article.
-// Both are recursive, because an operation holding one may call another that takes it again.
+// The settings, the feeds and the keyword sets, and the lock that guards them while the configuration window
+// edits them and the scan thread copies them. The lock is never held while waiting for the main thread.
+struct TConfigStore {
+  TRecursiveMutex lock;
+  TSettings settings;
+  std::vector<TFeed> feeds;
+  std::vector<TKeywordSet> keywordSets;
+  std::atomic<TMsTime> lastEdit{0};
+};
+
+// The articles of this run and the lock taken to append to them, sort them, rebuild the window's list from
+// them or show one of them.
+struct TArticleStore {
+  TRecursiveMutex lock;
+  // In descending relevance order, but for what outOfOrder says.
+  Items articles;
+  // A learning pass changed figures without moving the articles (the classic model re-scores the rated
+  // ones where they stand): the next hand-over sorts the whole list instead of merging into it.
+  bool outOfOrder FW_GUARDED_BY(lock) = false;
+  std::atomic<int32_t> idCounter{0};        // the last article id given out
+  std::atomic<int32_t> nextImageNumber{1};  // the number of the next picture file in the temp folder
+  // Kept-article files that failed to load this run; the shutdown clean-up leaves them alone.
+  std::vector<std::string> unreadableArticleFiles;
+  // The hash of the reading list last written, so that an unchanged list is not written again. Used only by
+  // the reading-list save (the scan thread, or the close once that thread has ended).
+  uint64_t readingListHash = 0;
+};
+
+// The data files' contents (the shown links, the common words and the learned data) and the lock that
+// guards them. The same lock also keeps the saves apart: the configuration saves, the data save and the
+// kept-article save, as well as the learning pass and the relevance diagnostics.
+struct TDataStore {
+  TRecursiveMutex lock;
+  TShortIntMap wordWeights;
+  TWordLinks wordLinks;
+  // Finds links by pair and by first word; rebuilt or synced by whoever changes wordLinks (under lock).
+  TWordLinkIndex wordLinkIndex;
+  TCompMap shownUrls FW_GUARDED_BY(lock);
+  TCommonWords commonWords;
+  // The calibrated scorer's learned articles; guarded like wordWeights.
+  TCalibratedModel calibratedModel;
+  TLearnedDataRequests requests;
+  // The word weights were loaded from their backup, so the links must come from the backup too (they name
+  // words by position). Set and read while the data loads.
+  bool wordLinksFromBackup = false;
+
+  std::atomic<bool> wordWeightsChanged{false};  // wordWeights or wordLinks changed since the last data save
+  std::atomic<bool> calibratedChanged{false};   // calibratedModel changed since the last data save
+  std::atomic<bool> learnRequested{false};      // requests holds work for the thread that learns
+  std::atomic<bool> shownUrlsChanged{false};
+  std::atomic<bool> quietSave{false};  // the next data save is a periodic one: no progress is shown
+  std::atomic<TMsTime> lastSave{0};
+};
+
+// Owned by the main window (or the headless front end) for the whole run: the three stores, each with the
+// lock that guards it, and what the whole run shares. A function is handed the store it works on (or the
+// settings it reads) rather than all of this, where that is all it needs. When more than one lock is held,
+// they are taken in the order config, articleList, data. All three locks are recursive, because an
+// operation holding one may call another that takes it again.
 class TAppState {
  public:
   explicit TAppState(TFrontend& frontend) : frontend(&frontend) {}
@@ -131,36 +185,12 @@ class TAppState {
   TAppState& operator=(const TAppState&) = delete;
 
   TFrontend* frontend;
-  TSettings settings;
   TFolders folders;
+  TConfigStore config;
+  TArticleStore articleList;
+  TDataStore data;
 
-  // In descending relevance order, but for what articlesOutOfOrder says.
-  Items articles;
-  // A learning pass changed figures without moving the articles (the classic model re-scores the rated
-  // ones where they stand): the next hand-over sorts the whole list instead of merging into it.
-  bool articlesOutOfOrder FW_GUARDED_BY(articleListLock) = false;
-  std::vector<TFeed> feeds;
-  std::vector<TKeywordSet> keywordSets;
-
-  TShortIntMap wordWeights;
-  TWordLinks wordLinks;
-  // Finds links by pair and by first word; rebuilt or synced by whoever changes wordLinks (under dataLock).
-  TWordLinkIndex wordLinkIndex;
-  TCompMap shownUrls FW_GUARDED_BY(dataLock);
-  TCommonWords commonWords;
-  // The calibrated scorer's learned articles; guarded like wordWeights.
-  TCalibratedModel calibratedModel;
-  TLearnedDataRequests learnedDataRequests;
-  // The word weights were loaded from their backup, so the links must come from the backup too (they name
-  // words by position). Set and read while the data loads.
-  bool wordLinksFromBackup = false;
-
-  std::atomic<bool> wordWeightsChanged{false};  // wordWeights or wordLinks changed since the last data save
-  std::atomic<bool> calibratedChanged{false};   // calibratedModel changed since the last data save
-  std::atomic<bool> learnRequested{false};      // learnedDataRequests holds work for the thread that learns
-  std::atomic<bool> shownUrlsChanged{false};
   std::atomic<bool> startupComplete{false};
-  std::atomic<bool> quietSave{false};
   std::atomic<bool> rescanRequested{false};
   // The scan thread is asked to end (the program is closing): downloads, the wait for an idle user and the
   // reading of a feed stop at once.
@@ -168,24 +198,7 @@ class TAppState {
   std::atomic<bool> gridRebuilding{false};
   // The first run's advice after a scan that found nothing has been logged; once a run is enough.
   std::atomic<bool> firstRunAdviceLogged{false};
-
-  std::atomic<int32_t> nextImageNumber{1};
-  std::atomic<int32_t> idCounter{0};
   std::atomic<TMsTime> startTime{0};
-  std::atomic<TMsTime> lastDataSave{0};
-  std::atomic<TMsTime> lastConfigEdit{0};
-
-  TRecursiveMutex dataLock;
-  TRecursiveMutex articleListLock;
-  // Guards feeds, keywordSets and the settings while the configuration window edits them and the scan thread
-  // copies them. Never held while waiting for the main thread.
-  TRecursiveMutex configLock;
-
-  // Kept-article files that failed to load this run; the shutdown clean-up leaves them alone.
-  std::vector<std::string> unreadableArticleFiles;
-  // The hash of the reading list last written, so that an unchanged list is not written again. Used only by
-  // the reading-list save (the scan thread, or the close once that thread has ended).
-  uint64_t readingListHash = 0;
 
   // Writes a log line (date and time, ": ", text); verbose-only lines only when verboseOutput is on. A text
   // longer than kMaxLogTextLength is cut there and kLogCutMarker appended.

@@ -127,14 +127,14 @@ void ArticleFromText(std::string_view text, TItem& a) {
 }
 
 void SaveArticles(TAppState& state) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   // The window may re-rate or un-keep an article at any moment: each article is read and marked saved under
-  // articleListLock, and marked only when its rating is still the one written. Only this thread (or the
+  // articleList.lock, and marked only when its rating is still the one written. Only this thread (or the
   // shutdown, once the scan has ended) changes the list itself, so positions hold between the locked parts.
   size_t count;
   {
-    TLock listLock(state.articleListLock);
-    count = state.articles.size();
+    TLock listLock(state.articleList.lock);
+    count = state.articleList.articles.size();
   }
   try {
     for (size_t i = 0; i < count; ++i) {
@@ -143,8 +143,8 @@ void SaveArticles(TAppState& state) {
       std::string text;
       int32_t rating;
       {
-        TLock listLock(state.articleListLock);
-        const TItem& a = state.articles[i];
+        TLock listLock(state.articleList.lock);
+        const TItem& a = state.articleList.articles[i];
         if (!a.kept || a.saved) continue;
         id = a.id;
         title = a.title;
@@ -153,8 +153,8 @@ void SaveArticles(TAppState& state) {
       }
       state.Log("Saving article: " + title);
       WriteFileAtomically(JoinPath(state.folders.articlesDir, id), text);
-      TLock listLock(state.articleListLock);
-      TItem& a = state.articles[i];
+      TLock listLock(state.articleList.lock);
+      TItem& a = state.articleList.articles[i];
       if (a.id == id && a.rating == rating) a.saved = true;
     }
   } catch (const EError& e) {
@@ -167,7 +167,7 @@ void LoadKeptArticles(TAppState& state) {
   for (const std::string& name : ListPlainFiles(state.folders.articlesDir)) {
     if (name.empty() || name[0] == '.') continue;  // hidden files, such as a save in progress
     TItem a;
-    ResetArticle(a, state.idCounter);
+    ResetArticle(a, state.articleList.idCounter);
     try {
       std::string text;
       if (!ReadFileToString(JoinPath(state.folders.articlesDir, name), text)) {
@@ -178,14 +178,14 @@ void LoadKeptArticles(TAppState& state) {
       a.read = a.kept = a.saved = true;
       loaded.push_back(std::move(a));
     } catch (const EError& e) {
-      state.unreadableArticleFiles.push_back(name);
+      state.articleList.unreadableArticleFiles.push_back(name);
       state.frontend->ShowMessage("Error loading kept article " + name + " - " + ErrorKindName(e) + ": " +
                                   e.what());
     }
   }
-  AppendArticles(state.articles, loaded, state.articleListLock);
-  SortArticlesByRelevance(state.articles, state.articleListLock);
-  ReserveArticleIds(state.articles, state.idCounter);
+  AppendArticles(state.articleList.articles, loaded, state.articleList.lock);
+  SortArticlesByRelevance(state.articleList.articles, state.articleList.lock);
+  ReserveArticleIds(state.articleList.articles, state.articleList.idCounter);
   state.frontend->RebuildArticleGrid();
 }
 

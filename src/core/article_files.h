@@ -22,7 +22,7 @@ void ArticleFromText(std::string_view text, TItem& article);
 // Reads a timestamp written as "YYYY-MM-DD hh:mm:ss", "YYYY-MM-DD", or in the locale's date and time form.
 bool ParseArticleTimestamp(std::string_view text, TDateTime& value);
 
-// Writes every kept article not yet saved, under dataLock; stops at the first failure with a log line, so
+// Writes every kept article not yet saved, under data.lock; stops at the first failure with a log line, so
 // the rest are tried again by the next save.
 void SaveArticles(TAppState& state);
 

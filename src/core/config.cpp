@@ -148,7 +148,7 @@ static int32_t BoundedCount(TAppState& state, const TIniProfile& profile, const 
 void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView& view,
                        const TProxyTest& proxyTest) {
   TFrontend& ui = *state.frontend;
-  TSettings& s = state.settings;
+  TSettings& s = state.config.settings;
   const TReader r(profile);
   ui.ShowProgress("Loading config...", 0);
 
@@ -172,18 +172,18 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   const int32_t setCount = BoundedCount(state, profile, kMain, "keywordSetCount");
 
   {
-    TLock lock(state.configLock);
-    state.keywordSets.assign(static_cast<size_t>(setCount), TKeywordSet{});
-    for (size_t n = 0; n < state.keywordSets.size(); ++n) {
-      ui.ShowProgress("Loading keyword sets...", Percent(n, state.keywordSets.size()));
-      state.keywordSets[n].name = r.Text(kMain, SetKey(n, "name"));
-      state.keywordSets[n].keywords = r.List(kMain, SetKey(n, "keywords"));
+    TLock lock(state.config.lock);
+    state.config.keywordSets.assign(static_cast<size_t>(setCount), TKeywordSet{});
+    for (size_t n = 0; n < state.config.keywordSets.size(); ++n) {
+      ui.ShowProgress("Loading keyword sets...", Percent(n, state.config.keywordSets.size()));
+      state.config.keywordSets[n].name = r.Text(kMain, SetKey(n, "name"));
+      state.config.keywordSets[n].keywords = r.List(kMain, SetKey(n, "keywords"));
     }
 
-    state.feeds.assign(static_cast<size_t>(feedCount), TFeed{});
-    for (size_t n = 0; n < state.feeds.size(); ++n) {
-      ui.ShowProgress("Loading feeds...", Percent(n, state.feeds.size()));
-      TFeed& feed = state.feeds[n];
+    state.config.feeds.assign(static_cast<size_t>(feedCount), TFeed{});
+    for (size_t n = 0; n < state.config.feeds.size(); ++n) {
+      ui.ShowProgress("Loading feeds...", Percent(n, state.config.feeds.size()));
+      TFeed& feed = state.config.feeds[n];
       feed.url = r.Text(kRss, FeedKey(n, "url"));
       feed.title = r.Text(kRss, FeedKey(n, "title"));
       feed.siteUrl = r.Text(kRss, FeedKey(n, "siteUrl"));
@@ -210,7 +210,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   }
   if (feedCount > 0) view.SelectFirstFeed();
 
-  state.lastDataSave = MsTimeNow();
+  state.data.lastSave = MsTimeNow();
 
   s.minWordLength = r.Integer(kMain, "minWordLength", 4);
   s.maxWordLength = r.Integer(kMain, "maxWordLength", 12);
@@ -262,16 +262,16 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
 }
 
 void SaveConfiguration(TAppState& state, TConfigView& view) {
-  TLock dataLock(state.dataLock);
+  TLock dataLock(state.data.lock);
   TFrontend& ui = *state.frontend;
   TSaveScope scope(state, view, "Saving config...");
   TIniProfile& profile = scope.profile;
   {
-    TLock lock(state.configLock);
-    const TSettings& s = state.settings;
-    for (size_t n = 0; n < state.feeds.size(); ++n) {
-      ui.ShowProgress("Saving feeds...", Percent(n, state.feeds.size()));
-      const TFeed& feed = state.feeds[n];
+    TLock lock(state.config.lock);
+    const TSettings& s = state.config.settings;
+    for (size_t n = 0; n < state.config.feeds.size(); ++n) {
+      ui.ShowProgress("Saving feeds...", Percent(n, state.config.feeds.size()));
+      const TFeed& feed = state.config.feeds[n];
       profile.WriteString(kRss, FeedKey(n, "url"), feed.url);
       profile.WriteString(kRss, FeedKey(n, "active"), feed.active ? "1" : "0");
       profile.WriteString(kRss, FeedKey(n, "showAllArticles"), feed.showAllArticles ? "1" : "0");
@@ -281,7 +281,7 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
                           FormatGeneralFloat(static_cast<double>(feed.lastRefresh)));
       WriteScanState(profile, n, feed);
     }
-    profile.WriteString(kRss, "feedCount", std::to_string(state.feeds.size()));
+    profile.WriteString(kRss, "feedCount", std::to_string(state.config.feeds.size()));
     profile.WriteString(kMain, "appVersion", kAppVersionText);
     profile.WriteString(kMain, "firstTime", "false");
     profile.WriteString(kMain, "showRelevance", std::to_string(s.showRelevance));
@@ -291,10 +291,11 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
     profile.WriteString(kMain, "continuousScan", FlagValue(s.continuousScan));
     profile.WriteString(kMain, "resetUnreadArticlesOnExit", FlagValue(s.resetUnreadArticlesOnExit));
     profile.WriteString(kMain, "alertMechanism", std::to_string(s.alertMechanism));
-    profile.WriteString(kMain, "keywordSetCount", std::to_string(state.keywordSets.size()));
-    for (size_t n = 0; n < state.keywordSets.size(); ++n) {
-      profile.WriteString(kMain, SetKey(n, "name"), state.keywordSets[n].name);
-      profile.WriteString(kMain, SetKey(n, "keywords"), EncodeConfigList(state.keywordSets[n].keywords));
+    profile.WriteString(kMain, "keywordSetCount", std::to_string(state.config.keywordSets.size()));
+    for (size_t n = 0; n < state.config.keywordSets.size(); ++n) {
+      profile.WriteString(kMain, SetKey(n, "name"), state.config.keywordSets[n].name);
+      profile.WriteString(kMain, SetKey(n, "keywords"),
+                          EncodeConfigList(state.config.keywordSets[n].keywords));
     }
   }
   profile.Save(state.folders.configFile);
@@ -302,7 +303,7 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
 }
 
 void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
-  TLock dataLock(state.dataLock);
+  TLock dataLock(state.data.lock);
   TFrontend& ui = *state.frontend;
   TSaveScope scope(state, view, "Saving updated config...");
   TIniProfile& profile = scope.profile;
@@ -317,10 +318,10 @@ void SaveUpdatedConfiguration(TAppState& state, TConfigView& view) {
                       static_cast<size_t>(n));
   }
   {
-    TLock lock(state.configLock);
-    for (size_t n = 0; n < state.feeds.size(); ++n) {
-      ui.ShowProgress("Saving feeds...", Percent(n, state.feeds.size()));
-      const TFeed& feed = state.feeds[n];
+    TLock lock(state.config.lock);
+    for (size_t n = 0; n < state.config.feeds.size(); ++n) {
+      ui.ShowProgress("Saving feeds...", Percent(n, state.config.feeds.size()));
+      const TFeed& feed = state.config.feeds[n];
       // Only feeds scanned or reset during this run.
       if (feed.lastRefresh != 0 && feed.lastRefresh <= state.startTime) continue;
       const auto inFile = fileIndex.find(feed.url);

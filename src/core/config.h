@@ -30,11 +30,11 @@ using TProxyTest = std::function<bool(const TProxyInfo&)>;
 void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView& view,
                        const TProxyTest& proxyTest = nullptr);
 
-// Writes everything the program writes into the configuration file (the window's "Save"), under dataLock.
+// Writes everything the program writes into the configuration file (the window's "Save"), under data.lock.
 void SaveConfiguration(TAppState& state, TConfigView& view);
 
 // Writes only the lastRefresh values changed in this run, appVersion and firstTime (at shutdown), under
-// dataLock.
+// data.lock.
 void SaveUpdatedConfiguration(TAppState& state, TConfigView& view);
 
 }  // namespace fw

@@ -80,7 +80,7 @@ TLoaded LoadWithRecovery(TAppState& state, const char* name,
 // stays in place (a hard link takes its place in the backup folder), so a crash between the two steps
 // never leaves the data folder without it.
 void BackUp(const TAppState& state, const char* name) {
-  if (!state.settings.backupDataFiles) return;
+  if (!state.config.settings.backupDataFiles) return;
   const std::string from = DataPath(state, name);
   const std::string to = BackupPath(state, name);
   // No current version: the backup, if any, is the last good copy and stays as it is.
@@ -103,45 +103,45 @@ void BackUp(const TAppState& state, const char* name) {
 void SaveWordLinks(TAppState& state, bool quiet) {
   if (!quiet) {
     // The text is built in one pass; the splash moves about ten times as it would link by link.
-    const int64_t count = static_cast<int64_t>(state.wordLinks.size());
+    const int64_t count = static_cast<int64_t>(state.data.wordLinks.size());
     for (int64_t i = 0; i < count; ++i)
       SteppedProgress(*state.frontend, "Saving wordlinks.dat", i, 10, count);
   }
-  WriteFileAtomically(DataPath(state, kWordLinksFile), WordLinksToText(state.wordLinks));
+  WriteFileAtomically(DataPath(state, kWordLinksFile), WordLinksToText(state.data.wordLinks));
   if (!quiet) state.frontend->HideProgress();
 }
 
 // Drops links that name no stored word (a link file from another generation, or edited by hand), which
 // would otherwise make scoring read past the word list.
 void DropDanglingLinks(TAppState& state) {
-  const int32_t words = state.wordWeights.Count();
-  const size_t before = state.wordLinks.size();
-  std::erase_if(state.wordLinks, [words](const TWordLink& l) {
+  const int32_t words = state.data.wordWeights.Count();
+  const size_t before = state.data.wordLinks.size();
+  std::erase_if(state.data.wordLinks, [words](const TWordLink& l) {
     return l.wordA < 0 || l.wordB < 0 || l.wordA >= words || l.wordB >= words || l.wordA == l.wordB ||
            l.strength == 0;
   });
-  if (state.wordLinks.size() != before) {
-    state.Log(std::to_string(before - state.wordLinks.size()) +
+  if (state.data.wordLinks.size() != before) {
+    state.Log(std::to_string(before - state.data.wordLinks.size()) +
               " word links named no stored word and were dropped");
   }
 }
 
 void SaveLearned(TAppState& state, bool quiet) {
-  if (state.wordWeightsChanged) {
+  if (state.data.wordWeightsChanged) {
     // The weights and the links are backed up as a pair, and only when the pair is there: after a restore
     // that could not be written back, the backups are the last good pair.
     if (FileExists(DataPath(state, kWordWeightsFile))) {
       BackUp(state, kWordWeightsFile);
       BackUp(state, kWordLinksFile);
     }
-    state.wordWeights.SaveToFile(DataPath(state, kWordWeightsFile));
+    state.data.wordWeights.SaveToFile(DataPath(state, kWordWeightsFile));
     SaveWordLinks(state, quiet);
-    state.wordWeightsChanged = false;
+    state.data.wordWeightsChanged = false;
   }
-  if (state.calibratedChanged) {
+  if (state.data.calibratedChanged) {
     BackUp(state, kCalibratedFile);
-    WriteFileAtomically(DataPath(state, kCalibratedFile), state.calibratedModel.ToText());
-    state.calibratedChanged = false;
+    WriteFileAtomically(DataPath(state, kCalibratedFile), state.data.calibratedModel.ToText());
+    state.data.calibratedChanged = false;
   }
 }
 
@@ -152,10 +152,10 @@ void LoadLinksOfRestoredWeights(TAppState& state, const std::function<void(const
   try {
     load(backup);
   } catch (const EError& e) {
-    state.wordLinks.clear();
+    state.data.wordLinks.clear();
     state.Log("The backup of " + std::string(kWordLinksFile) + " could not be used (" + e.what() +
               "); starting without word links");
-    state.wordWeightsChanged = true;
+    state.data.wordWeightsChanged = true;
     return;
   }
   try {
@@ -167,7 +167,7 @@ void LoadLinksOfRestoredWeights(TAppState& state, const std::function<void(const
     state.Log("Could not write back " + std::string(kWordLinksFile) + " from its backup (" + e.what() +
               "); the disk may be full. The links are kept and will be saved again later");
   }
-  state.wordWeightsChanged = true;
+  state.data.wordWeightsChanged = true;
 }
 
 int32_t ParseLinkNumber(std::string_view text) {
@@ -190,12 +190,12 @@ void LoadDataFiles(TAppState& state) {
 }
 
 void LoadShownUrls(TAppState& state) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   const TLoaded loaded = LoadWithRecovery(
       state, kShownUrlsFile,
-      [&](const std::string& path) FW_REQUIRES(state.dataLock) { state.shownUrls.LoadFromFile(path); },
-      [&]() FW_REQUIRES(state.dataLock) { state.shownUrls.Clear(); });
-  if (loaded == TLoaded::FromBackupUnsaved) state.shownUrlsChanged = true;
+      [&](const std::string& path) FW_REQUIRES(state.data.lock) { state.data.shownUrls.LoadFromFile(path); },
+      [&]() FW_REQUIRES(state.data.lock) { state.data.shownUrls.Clear(); });
+  if (loaded == TLoaded::FromBackupUnsaved) state.data.shownUrlsChanged = true;
 }
 
 void LoadCommonWords(TAppState& state) {
@@ -224,19 +224,19 @@ void LoadCommonWords(TAppState& state) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) words.push_back(std::move(line));
   }
-  state.commonWords.Assign(std::move(words));
+  state.data.commonWords.Assign(std::move(words));
 }
 
 void LoadWordWeights(TAppState& state) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   const TLoaded loaded = LoadWithRecovery(
-      state, kWordWeightsFile, [&](const std::string& path) { state.wordWeights.LoadFromFile(path); },
-      [&] { state.wordWeights.Clear(); });
-  if (loaded == TLoaded::FromBackupUnsaved) state.wordWeightsChanged = true;
+      state, kWordWeightsFile, [&](const std::string& path) { state.data.wordWeights.LoadFromFile(path); },
+      [&] { state.data.wordWeights.Clear(); });
+  if (loaded == TLoaded::FromBackupUnsaved) state.data.wordWeightsChanged = true;
   // The links name words by position: links from another generation than the weights would be garbage.
-  state.wordLinksFromBackup = loaded == TLoaded::FromBackup || loaded == TLoaded::FromBackupUnsaved;
-  const int32_t bound = state.settings.maxWordWeight;
-  TShortIntMap& weights = state.wordWeights;
+  state.data.wordLinksFromBackup = loaded == TLoaded::FromBackup || loaded == TLoaded::FromBackupUnsaved;
+  const int32_t bound = state.config.settings.maxWordWeight;
+  TShortIntMap& weights = state.data.wordWeights;
   for (int32_t i = 0; i < weights.Count(); ++i) {
     const int32_t w = weights.ValueAt(i);
     if (w > bound) weights.SetValueAt(i, static_cast<int8_t>(bound));
@@ -245,9 +245,9 @@ void LoadWordWeights(TAppState& state) {
 }
 
 void LoadWordLinks(TAppState& state) {
-  TLock lock(state.dataLock);
-  state.wordLinks.clear();
-  if (state.wordWeights.Count() == 0) return;
+  TLock lock(state.data.lock);
+  state.data.wordLinks.clear();
+  if (state.data.wordWeights.Count() == 0) return;
   const std::string legacy = DataPath(state, kLegacyMatrixFile);
   std::string content;
   if (ReadFileToString(legacy, content)) {
@@ -259,46 +259,46 @@ void LoadWordLinks(TAppState& state) {
     }
     state.frontend->ShowProgress("Loading " + std::string(kLegacyMatrixFile), 100);
     state.frontend->HideProgress();
-    state.wordLinks = MatrixToLinks(matrix);
+    state.data.wordLinks = MatrixToLinks(matrix);
     // The next data save writes wordlinks.dat, and only then is reltable.dat removed.
-    state.wordWeightsChanged = true;
+    state.data.wordWeightsChanged = true;
   } else {
     const auto load = [&](const std::string& path) {
       std::string text;
       if (!ReadFileToString(path, text)) return;
       const int64_t lines = std::count(text.begin(), text.end(), '\n');
-      state.wordLinks = ParseWordLinks(text);
+      state.data.wordLinks = ParseWordLinks(text);
       // Parsing is one pass; the splash moves about ten times as it would line by line.
       for (int64_t i = 0; i < lines; ++i)
         SteppedProgress(*state.frontend, "Loading wordlinks.dat", i, 10, lines);
       state.frontend->HideProgress();
     };
-    if (state.wordLinksFromBackup) {
+    if (state.data.wordLinksFromBackup) {
       LoadLinksOfRestoredWeights(state, load);
-    } else if (LoadWithRecovery(state, kWordLinksFile, load, [&] { state.wordLinks.clear(); }) ==
+    } else if (LoadWithRecovery(state, kWordLinksFile, load, [&] { state.data.wordLinks.clear(); }) ==
                TLoaded::FromBackupUnsaved) {
-      state.wordWeightsChanged = true;
+      state.data.wordWeightsChanged = true;
     }
   }
   DropDanglingLinks(state);
-  state.wordLinkIndex.Rebuild(state.wordLinks);
+  state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
 }
 
 void LoadCalibratedModel(TAppState& state) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   const TLoaded loaded = LoadWithRecovery(
       state, kCalibratedFile,
       [&](const std::string& path) {
         std::string text;
-        state.calibratedModel.Clear();
-        if (ReadFileToString(path, text)) state.calibratedModel = TCalibratedModel::FromText(text);
+        state.data.calibratedModel.Clear();
+        if (ReadFileToString(path, text)) state.data.calibratedModel = TCalibratedModel::FromText(text);
       },
-      [&] { state.calibratedModel.Clear(); });
-  if (loaded == TLoaded::FromBackupUnsaved) state.calibratedChanged = true;
+      [&] { state.data.calibratedModel.Clear(); });
+  if (loaded == TLoaded::FromBackupUnsaved) state.data.calibratedChanged = true;
 }
 
 void SaveLearnedData(TAppState& state) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   SaveLearned(state, true);
 }
 
@@ -389,10 +389,10 @@ TWordLinks MatrixToLinks(const T2DRelTypeArray& matrix) {
 }
 
 void SaveData(TAppState& state) {
-  // The progress and the cursor are shown before dataLock is taken and taken down after it is released:
+  // The progress and the cursor are shown before data.lock is taken and taken down after it is released:
   // they belong to the main thread, and nothing waits for it under the lock.
   TFrontend& ui = *state.frontend;
-  const bool quiet = state.quietSave;
+  const bool quiet = state.data.quietSave;
   if (!quiet) {
     ui.ShowProgress("Saving data...", 0);
     ui.SetWaitCursor(true);
@@ -407,12 +407,12 @@ void SaveData(TAppState& state) {
       }
     }
   } restore{ui, quiet};
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   state.Log("Saving data...");
-  if (state.shownUrlsChanged) {
+  if (state.data.shownUrlsChanged) {
     BackUp(state, kShownUrlsFile);
-    state.shownUrls.SaveToFile(DataPath(state, kShownUrlsFile));
-    state.shownUrlsChanged = false;
+    state.data.shownUrls.SaveToFile(DataPath(state, kShownUrlsFile));
+    state.data.shownUrlsChanged = false;
   }
   SaveLearned(state, quiet);
   const std::string legacy = DataPath(state, kLegacyMatrixFile);
@@ -422,9 +422,9 @@ void SaveData(TAppState& state) {
 
 void ClearShownArticles(TAppState& state) {
   {
-    TLock lock(state.dataLock);
-    state.shownUrls.Clear();
-    state.shownUrlsChanged = true;
+    TLock lock(state.data.lock);
+    state.data.shownUrls.Clear();
+    state.data.shownUrlsChanged = true;
   }
   state.rescanRequested = true;
 }

@@ -46,15 +46,15 @@ void ReadLegacyMatrix(std::string_view bytes, T2DRelTypeArray& matrix, TAppState
 // The links of a matrix in row, then column order; cells past a short row count as 0.
 TWordLinks MatrixToLinks(const T2DRelTypeArray& matrix);
 
-// The data save: each changed file is backed up and rewritten, then reltable.dat is removed. Holds dataLock.
+// The data save: each changed file is backed up and rewritten, then reltable.dat is removed. Holds data.lock.
 // A flag is cleared only once its file is written, so a failed save is tried again by the next one.
 void SaveData(TAppState& state);
 // The learned part of the data save (word weights and links, the calibrated model), each file only when
-// it changed, backed up first; no progress shown. Holds dataLock.
+// it changed, backed up first; no progress shown. Holds data.lock.
 void SaveLearnedData(TAppState& state);
 
 // "Reset list of shown articles": forgets every link shown so far (saved with the next data save) and asks
-// for a new scan, so that the feeds' current articles are shown again. Holds dataLock.
+// for a new scan, so that the feeds' current articles are shown again. Holds data.lock.
 void ClearShownArticles(TAppState& state);
 
 }  // namespace fw

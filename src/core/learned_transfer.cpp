@@ -55,16 +55,16 @@ std::string LearnedDataToText(const TAppState& state) {
   text += "\r\n";
   text += kWeightsSection;
   text += "\r\n";
-  text += state.wordWeights.ToText();
+  text += state.data.wordWeights.ToText();
   text += kLinksSection;
   text += "\r\n";
-  text += WordLinksToText(state.wordLinks);
+  text += WordLinksToText(state.data.wordLinks);
   text += kCalibratedSection;
   text += "\r\n";
-  text += state.calibratedModel.ToText();
+  text += state.data.calibratedModel.ToText();
   text += kCommonWordsSection;
   text += "\r\n";
-  text += CommonWordLines(state.commonWords.Words());
+  text += CommonWordLines(state.data.commonWords.Words());
   text += kLearnedDataEnd;
   text += "\r\n";
   return text;
@@ -152,7 +152,7 @@ TLearnedData ParseLearnedData(std::string_view text) {
 void ExportLearnedData(TAppState& state, const std::string& path) {
   std::string text;
   {
-    TLock lock(state.dataLock);
+    TLock lock(state.data.lock);
     text = LearnedDataToText(state);
   }
   WriteFileAtomically(path, text, 0600);
@@ -165,7 +165,7 @@ TLearnedData ReadLearnedDataFile(const std::string& path) {
 }
 
 std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   CreateDirectories(state.folders.backupDir);
   // Two imports within a second must not overwrite the first one's backup.
   const std::string name = BackupName();
@@ -176,16 +176,16 @@ std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
   }
   WriteFileAtomically(backup, LearnedDataToText(state), 0600);
 
-  state.wordWeights = std::move(data.wordWeights);
-  state.wordLinks = std::move(data.wordLinks);
-  state.wordLinkIndex.Rebuild(state.wordLinks);
-  state.calibratedModel = std::move(data.calibrated);
+  state.data.wordWeights = std::move(data.wordWeights);
+  state.data.wordLinks = std::move(data.wordLinks);
+  state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
+  state.data.calibratedModel = std::move(data.calibrated);
   if (!data.commonWords.empty()) {
     WriteFileAtomically(JoinPath(state.folders.dataDir, kCommonWordsFile), CommonWordLines(data.commonWords));
-    state.commonWords.Assign(std::move(data.commonWords));
+    state.data.commonWords.Assign(std::move(data.commonWords));
   }
-  state.wordWeightsChanged = true;
-  state.calibratedChanged = true;
+  state.data.wordWeightsChanged = true;
+  state.data.calibratedChanged = true;
   SaveLearnedData(state);
   return backup;
 }

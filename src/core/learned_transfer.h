@@ -25,19 +25,19 @@ struct TLearnedData {
   std::vector<std::string> commonWords;
 };
 
-// The learned data of the state as one text. The caller holds dataLock or is the thread that learns.
+// The learned data of the state as one text. The caller holds data.lock or is the thread that learns.
 std::string LearnedDataToText(const TAppState& state);
 // Reads a learned-data text whole; EConvertError with a message a reader understands when it is damaged,
 // cut short or not a learned-data file. Links that name no word are refused too.
 TLearnedData ParseLearnedData(std::string_view text);
 
-// Writes the state's learned data to path (crash-safe). Holds dataLock. EError on failure.
+// Writes the state's learned data to path (crash-safe). Holds data.lock. EError on failure.
 void ExportLearnedData(TAppState& state, const std::string& path);
 // Reads and checks a file without touching the state. EError on failure.
 TLearnedData ReadLearnedDataFile(const std::string& path);
 // Replaces what is learned: the current data is first exported into the backup folder (its path is
 // returned), then both models and the common words are replaced and every learned-data file is saved.
-// The caller is the thread that learns, or no scan thread runs. Holds dataLock. EError when the backup
+// The caller is the thread that learns, or no scan thread runs. Holds data.lock. EError when the backup
 // cannot be written; nothing is replaced then.
 std::string ReplaceLearnedData(TAppState& state, TLearnedData data);
 

@@ -45,8 +45,8 @@ std::string_view NextField(std::string_view& line) {
 }
 
 int32_t KeepUnreadDays(TAppState& state) {
-  TLock lock(state.configLock);  // the configuration window may be editing the settings beside it
-  return state.settings.keepUnreadDays;
+  TLock lock(state.config.lock);  // the configuration window may be editing the settings beside it
+  return state.config.settings.keepUnreadDays;
 }
 
 bool IsListed(const TItem& a, TDateTime oldest, TUnreadArticles unread) {
@@ -162,7 +162,7 @@ void SaveReadingList(TAppState& state, TUnreadArticles unread) {
   if (days <= 0) {
     // Nothing is to survive a restart; a list left from before must not come back when the setting does.
     if (FileExists(path) && !DeleteFile(path)) throw EInOutError("Cannot delete file \"" + path + "\"");
-    state.readingListHash = 0;
+    state.articleList.readingListHash = 0;
     return;
   }
   const TDateTime oldest = DateTimeNow() - days;
@@ -170,17 +170,17 @@ void SaveReadingList(TAppState& state, TUnreadArticles unread) {
   text += kLineEnd;
   size_t count = 0;
   {
-    TLock lock(state.articleListLock);
-    for (const TItem& a : state.articles) {
+    TLock lock(state.articleList.lock);
+    for (const TItem& a : state.articleList.articles) {
       if (!IsListed(a, oldest, unread)) continue;
       AppendArticle(text, a);
       ++count;
     }
   }
   const uint64_t hash = HashBytes(text);
-  if (FileExists(path) ? hash == state.readingListHash : count == 0) return;
+  if (FileExists(path) ? hash == state.articleList.readingListHash : count == 0) return;
   WriteFileAtomically(path, text);
-  state.readingListHash = hash;
+  state.articleList.readingListHash = hash;
   state.Log("Saved the reading list: " + std::to_string(count) + " articles", true);
 }
 
@@ -189,21 +189,21 @@ std::set<int32_t> ReadingListPictures(TAppState& state, TUnreadArticles unread) 
   const int32_t days = KeepUnreadDays(state);
   if (days <= 0) return numbers;
   const TDateTime oldest = DateTimeNow() - days;
-  TLock lock(state.articleListLock);
-  for (const TItem& a : state.articles) {
+  TLock lock(state.articleList.lock);
+  for (const TItem& a : state.articleList.articles) {
     if (a.imageNumber > 0 && IsListed(a, oldest, unread)) numbers.insert(a.imageNumber);
   }
   return numbers;
 }
 
 void LoadReadingList(TAppState& state) {
-  const int32_t days = state.settings.keepUnreadDays;
+  const int32_t days = state.config.settings.keepUnreadDays;
   if (days <= 0) return;
   const std::string path = ReadingListPath(state.folders);
   std::unordered_set<std::string> taken;
   {
-    TLock lock(state.articleListLock);
-    for (const TItem& a : state.articles) taken.insert(a.id);
+    TLock lock(state.articleList.lock);
+    for (const TItem& a : state.articleList.articles) taken.insert(a.id);
   }
   TParsed parsed;
   try {
@@ -222,12 +222,12 @@ void LoadReadingList(TAppState& state) {
   }
   // The ids of everything listed are reserved first, so an article given a new one cannot take another's.
   {
-    TLock lock(state.articleListLock);
-    ReserveArticleIds(state.articles, state.idCounter);
+    TLock lock(state.articleList.lock);
+    ReserveArticleIds(state.articleList.articles, state.articleList.idCounter);
   }
-  ReserveArticleIds(parsed.articles, state.idCounter);
+  ReserveArticleIds(parsed.articles, state.articleList.idCounter);
   for (TItem& a : parsed.articles) {
-    if (a.id.empty()) a.id = NewArticleId(state.idCounter);
+    if (a.id.empty()) a.id = NewArticleId(state.articleList.idCounter);
   }
   // A picture comes back with its article only when its file survived the close and no other article
   // claims its number; otherwise the picture pass fetches it again. New pictures are numbered past every
@@ -236,8 +236,8 @@ void LoadReadingList(TAppState& state) {
   {
     std::set<int32_t> claimed;
     {
-      TLock lock(state.articleListLock);
-      for (const TItem& a : state.articles) {
+      TLock lock(state.articleList.lock);
+      for (const TItem& a : state.articleList.articles) {
         if (a.imageNumber > 0) claimed.insert(a.imageNumber);
       }
     }
@@ -247,9 +247,10 @@ void LoadReadingList(TAppState& state) {
       }
     }
   }
-  if (!files.empty() && state.nextImageNumber <= *files.rbegin()) state.nextImageNumber = *files.rbegin() + 1;
-  AppendArticles(state.articles, std::move(parsed.articles), state.articleListLock);
-  SortArticlesByRelevance(state.articles, state.articleListLock);
+  if (!files.empty() && state.articleList.nextImageNumber <= *files.rbegin())
+    state.articleList.nextImageNumber = *files.rbegin() + 1;
+  AppendArticles(state.articleList.articles, std::move(parsed.articles), state.articleList.lock);
+  SortArticlesByRelevance(state.articleList.articles, state.articleList.lock);
   state.frontend->RebuildArticleGrid();
 }
 

@@ -31,13 +31,13 @@ enum class TUnreadArticles {
 
 // Writes every article that is not kept (a kept one has its own file) and is at most keepUnreadDays days
 // old by its timestamp, in list order, crash-safe. Not written when nothing changed since the last write,
-// and not created while there is nothing to list. keepUnreadDays 0 deletes the file. Takes articleListLock
+// and not created while there is nothing to list. keepUnreadDays 0 deletes the file. Takes articleList.lock
 // while it reads the list. EInOutError when the file cannot be written.
 void SaveReadingList(TAppState& state, TUnreadArticles unread = TUnreadArticles::Listed);
 
 // The picture numbers of the articles SaveReadingList lists: the pictures that must survive the clean-up
 // of temp/ at the end of a run for the list to show them again. Empty with keepUnreadDays 0. Takes
-// articleListLock.
+// articleList.lock.
 std::set<int32_t> ReadingListPictures(TAppState& state, TUnreadArticles unread = TUnreadArticles::Listed);
 
 // Adds the stored articles to articles, after the kept ones are loaded: those within keepUnreadDays days,

@@ -29,7 +29,7 @@ struct TLinksFrom {
 // The index holds link positions, never strengths, so changing a link's strength needs no update.
 //
 // Keeping it true is the writer's duty: whoever appends links calls Sync afterwards; whoever replaces,
-// reorders or shrinks the array calls Rebuild. Both run under the lock that guards the array (dataLock);
+// reorders or shrinks the array calls Rebuild. Both run under the lock that guards the array (data.lock);
 // the const members may then be used by any number of readers at once.
 class TWordLinkIndex {
  public:

@@ -19,8 +19,8 @@ bool StillAWord(const std::string& word, const TAppState& state) {
 }  // namespace
 
 void CheckData(TAppState& state) {
-  TLock lock(state.dataLock);
-  TShortIntMap& weights = state.wordWeights;
+  TLock lock(state.data.lock);
+  TShortIntMap& weights = state.data.wordWeights;
   const int32_t count = weights.Count();
   // newPosition[p]: where the word at p ends up, or -1 when it goes. Judged from the last word to the first,
   // as removing them one by one would, but the lists are rebuilt once instead of shifted per word.
@@ -44,16 +44,16 @@ void CheckData(TAppState& state) {
       return position >= 0 && position < count ? newPosition[static_cast<size_t>(position)] : -1;
     };
     TWordLinks remainingLinks;
-    remainingLinks.reserve(state.wordLinks.size());
-    for (const TWordLink& link : state.wordLinks) {
+    remainingLinks.reserve(state.data.wordLinks.size());
+    for (const TWordLink& link : state.data.wordLinks) {
       const int32_t a = moved(link.wordA);
       const int32_t b = moved(link.wordB);
       if (a >= 0 && b >= 0) remainingLinks.push_back(TWordLink{a, b, link.strength});
     }
-    state.wordLinks = std::move(remainingLinks);
-    state.wordWeightsChanged = true;
+    state.data.wordLinks = std::move(remainingLinks);
+    state.data.wordWeightsChanged = true;
   }
-  state.wordLinkIndex.Rebuild(state.wordLinks);
+  state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
   state.frontend->HideProgress();
 }
 

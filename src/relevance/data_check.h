@@ -10,7 +10,7 @@ class TAppState;
 // link that names it, and every link position above it moves down so that each remaining link still names
 // the same two words. Each word is judged on its own text, so a stored word holding markup such as "<" can
 // never hide the words stored after it. Shows stepped progress "Checking data..." and hides it at the end.
-// Keeps wordLinkIndex true and marks wordWeightsChanged when anything was removed. Holds dataLock.
+// Keeps wordLinkIndex true and marks wordWeightsChanged when anything was removed. Holds data.lock.
 void CheckData(TAppState& state);
 
 }  // namespace fw

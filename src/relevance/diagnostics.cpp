@@ -11,14 +11,14 @@
 namespace fw {
 
 TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   std::vector<std::string> words = ExtractWords(text, state);
   TRelevanceFigures figures;
   figures.simple = SimpleRelevance(state, words);
   figures.relationship = RelationshipRelevance(state, words);
   figures.overall = OverallRelevance(state, text);
-  figures.calibratedLearning = state.calibratedModel.Cold();
-  figures.calibrated = state.calibratedModel.Figure(words);
+  figures.calibratedLearning = state.data.calibratedModel.Cold();
+  figures.calibrated = state.data.calibratedModel.Figure(words);
   return figures;
 }
 

@@ -17,10 +17,10 @@ struct TRelevanceFigures {
   bool calibratedLearning = false;  // the calibrated model cannot judge yet
 };
 
-// "Check Rel": the figures of the words the user typed, taken as they are. Holds dataLock.
+// "Check Rel": the figures of the words the user typed, taken as they are. Holds data.lock.
 TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text);
 // "Show relevance": the figures of the current article, its title + " " + the contents shown, converted
-// by HtmlToText (line breaks off) first. Holds dataLock.
+// by HtmlToText (line breaks off) first. Holds data.lock.
 TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title,
                                           std::string_view contents);
 

@@ -29,7 +29,7 @@ struct TPendingRating {
 };
 
 bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending) {
-  TLock lock(state.articleListLock);
+  TLock lock(state.articleList.lock);
   if (!article.ratingChanged) return false;
   pending.rating = article.rating;
   pending.previousRating = article.previousRating;
@@ -45,7 +45,7 @@ bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending
 // evidence of "not liked". Fills pending with its rating, key and text.
 bool TakeUnlearned(TAppState& state, const TItem& article, const TCalibratedModel& model,
                    TPendingRating& pending) {
-  TLock lock(state.articleListLock);
+  TLock lock(state.articleList.lock);
   if (article.ratingChanged || (article.rating == 0 && !article.opened)) return false;
   pending.key = ArticleKey(article);
   if (model.LabelOf(pending.key)) return false;
@@ -61,7 +61,7 @@ TTasteLabel TasteOf(int32_t rating) {
 }  // namespace
 
 void RecordRating(TAppState& state, TItem& article, int32_t rating) {
-  TLock lock(state.articleListLock);
+  TLock lock(state.articleList.lock);
   if (!article.ratingChanged) article.previousRating = article.rating;
   article.rating = std::clamp(rating, kLowestRating, kHighestRating);
   article.ratingChanged = true;
@@ -69,19 +69,19 @@ void RecordRating(TAppState& state, TItem& article, int32_t rating) {
 }
 
 bool ApplyPendingRatings(TAppState& state) {
-  TLock dataLock(state.dataLock);
+  TLock dataLock(state.data.lock);
   bool resorted = ApplyLearnedDataRequests(state);
   TSettings settings;
   {
-    TLock lock(state.configLock);
-    settings = state.settings;
+    TLock lock(state.config.lock);
+    settings = state.config.settings;
   }
   const bool calibrated = settings.relevanceModel == TRelevanceModel::Calibrated;
-  TCalibratedModel& model = state.calibratedModel;
+  TCalibratedModel& model = state.data.calibratedModel;
   bool modelChanged = false;
   std::vector<TItem*> rerated;  // under the calibrated model, scored once it is refitted
   TPendingRating pending;
-  for (TItem& article : state.articles) {
+  for (TItem& article : state.articleList.articles) {
     if (!TakePendingRating(state, article, pending)) {
       if (TakeUnlearned(state, article, model, pending)) {
         model.Learn(pending.key, TasteOf(pending.rating), ExtractWords(pending.text, state));
@@ -108,25 +108,25 @@ bool ApplyPendingRatings(TAppState& state) {
       continue;
     }
     const int32_t relevance = OverallRelevance(state, pending.text);
-    TLock listLock(state.articleListLock);
-    if (relevance != article.relevance) state.articlesOutOfOrder = true;
+    TLock listLock(state.articleList.lock);
+    if (relevance != article.relevance) state.articleList.outOfOrder = true;
     article.relevance = relevance;
     article.reason = "Article found, relevance=" + std::to_string(relevance) + "%";
   }
   if (!modelChanged) return resorted;
   model.Recalibrate();
-  state.calibratedChanged = true;
+  state.data.calibratedChanged = true;
   if (!calibrated) return resorted;
   // A re-rated article takes the model's figure and reason, whatever admitted it (as with the classic
   // model); then the refit moves every figure of the calibrated model, so the whole list follows it.
   for (TItem* article : rerated) {
     TModelScore score = ScoreText(state, settings, LearningText(*article));
-    TLock listLock(state.articleListLock);
+    TLock listLock(state.articleList.lock);
     article->relevance = score.relevance;
     article->reason = std::move(score.reason);
   }
   if (RescoreArticles(state) > 0 || !rerated.empty()) {
-    SortArticlesByRelevance(state.articles, state.articleListLock);
+    SortArticlesByRelevance(state.articleList.articles, state.articleList.lock);
     resorted = true;
   }
   return resorted;
@@ -134,16 +134,16 @@ bool ApplyPendingRatings(TAppState& state) {
 
 void LearnFromText(TAppState& state, int32_t rating, std::string_view text) {
   if (rating == 0) return;
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   LearnWords(state, rating, ExtractWords(text, state));
 }
 
 void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words) {
   if (rating == 0) return;
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   state.Log("Updating relevance", true);
   const int32_t bound = WeightBound(state);
-  TShortIntMap& weights = state.wordWeights;
+  TShortIntMap& weights = state.data.wordWeights;
   for (const std::string& word : words) {
     const int32_t pos = weights.IndexOf(word);
     if (pos < 0) {
@@ -153,19 +153,19 @@ void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words
     }
   }
   ReinforceWordLinks(state, words, rating);
-  state.wordWeightsChanged = true;
+  state.data.wordWeightsChanged = true;
 }
 
 void ReinforceWordLinks(TAppState& state, std::vector<std::string>& words, int32_t rating) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   state.Log("Updating rel table", true);
   SortUnique(words);
   const size_t n = words.size();
   std::vector<int32_t> positions(n);
-  for (size_t i = 0; i < n; ++i) positions[i] = state.wordWeights.IndexOf(words[i]);
+  for (size_t i = 0; i < n; ++i) positions[i] = state.data.wordWeights.IndexOf(words[i]);
 
-  TWordLinks& links = state.wordLinks;
-  TWordLinkIndex& index = state.wordLinkIndex;
+  TWordLinks& links = state.data.wordLinks;
+  TWordLinkIndex& index = state.data.wordLinkIndex;
   index.Sync(links);
   const int32_t bound = WeightBound(state);
   const TWordRanks ranks(positions);
@@ -187,7 +187,7 @@ void ReinforceWordLinks(TAppState& state, std::vector<std::string>& words, int32
       }
     }
   }
-  state.wordWeightsChanged = true;
+  state.data.wordWeightsChanged = true;
 }
 
 }  // namespace fw

@@ -14,8 +14,8 @@ namespace {
 // The state's link index, or, should it not cover wordLinks (they were replaced without a rebuild), one
 // built for this call: slow, but never a wrong answer.
 const TWordLinkIndex& UsableIndex(const TAppState& state, TWordLinkIndex& scratch) {
-  if (state.wordLinkIndex.Covers(state.wordLinks)) return state.wordLinkIndex;
-  scratch.Rebuild(state.wordLinks);
+  if (state.data.wordLinkIndex.Covers(state.data.wordLinks)) return state.data.wordLinkIndex;
+  scratch.Rebuild(state.data.wordLinks);
   return scratch;
 }
 
@@ -23,7 +23,7 @@ const TWordLinkIndex& UsableIndex(const TAppState& state, TWordLinkIndex& scratc
 
 int32_t FindWordLink(const TAppState& state, int32_t a, int32_t b) {
   TWordLinkIndex scratch;
-  return UsableIndex(state, scratch).Find(state.wordLinks, a, b);
+  return UsableIndex(state, scratch).Find(state.data.wordLinks, a, b);
 }
 
 int32_t RelationshipRelevance(TAppState& state, std::vector<std::string>& words) {
@@ -36,7 +36,7 @@ int32_t RelationshipRelevance(TAppState& state, std::vector<std::string>& words)
   std::vector<int32_t> positions(n);
   int64_t known = 0;
   for (size_t i = 0; i < n; ++i) {
-    positions[i] = state.wordWeights.IndexOf(words[i]);
+    positions[i] = state.data.wordWeights.IndexOf(words[i]);
     if (positions[i] >= 0) ++known;
   }
   const int32_t bound = WeightBound(state);
@@ -48,8 +48,8 @@ int32_t RelationshipRelevance(TAppState& state, std::vector<std::string>& words)
   for (size_t i = 0; i < n; ++i) {
     ranks.Unlist(positions[i]);  // only the later words stay listed
     ForEachLinkToLaterWords<false>(
-        state.wordLinks, index, ranks, positions, i, i + 1, [&](size_t, int32_t link) {
-          pairSum += 2 * WeightPercent(state.wordLinks[static_cast<size_t>(link)].strength, bound);
+        state.data.wordLinks, index, ranks, positions, i, i + 1, [&](size_t, int32_t link) {
+          pairSum += 2 * WeightPercent(state.data.wordLinks[static_cast<size_t>(link)].strength, bound);
         });
   }
 

@@ -25,6 +25,6 @@ int32_t RelationshipRelevance(TAppState& state, std::vector<std::string>& words)
 // (verbose only); otherwise S. A text without words gives 0.
 int32_t OverallRelevance(TAppState& state, std::string_view text);
 
-// All three read wordWeights and wordLinks: the caller holds dataLock unless it is the thread that learns.
+// All three read wordWeights and wordLinks: the caller holds data.lock unless it is the thread that learns.
 
 }  // namespace fw

@@ -24,8 +24,8 @@ bool ScoredByModel(const std::string& reason) {
 }
 
 TSettings SettingsCopy(TAppState& state) {
-  TLock lock(state.configLock);
-  return state.settings;
+  TLock lock(state.config.lock);
+  return state.config.settings;
 }
 
 // Splits signed contributions into the raised and lowered lists, as shares of their summed size.
@@ -58,11 +58,11 @@ void ExplainClassic(TAppState& state, const std::vector<std::string>& words, siz
   std::vector<std::string> known;
   std::vector<int32_t> positions;
   for (const auto& [word, times] : occurrences) {
-    const int32_t pos = state.wordWeights.IndexOf(word);
+    const int32_t pos = state.data.wordWeights.IndexOf(word);
     if (pos < 0) continue;
     known.push_back(word);
     positions.push_back(pos);
-    const double part = WeightPercent(state.wordWeights.ValueAt(pos), bound) * times / wordCount;
+    const double part = WeightPercent(state.data.wordWeights.ValueAt(pos), bound) * times / wordCount;
     simple += part;
     if (part != 0) entries.push_back(TExplanationEntry{word, {word}, part});
   }
@@ -78,7 +78,7 @@ void ExplainClassic(TAppState& state, const std::vector<std::string>& words, siz
       for (size_t j = i + 1; j < known.size(); ++j) {
         const int32_t link = FindWordLink(state, positions[i], positions[j]);
         if (link < 0) continue;
-        const int32_t h = WeightPercent(state.wordLinks[static_cast<size_t>(link)].strength, bound);
+        const int32_t h = WeightPercent(state.data.wordLinks[static_cast<size_t>(link)].strength, bound);
         if (h == 0) continue;
         entries.push_back(TExplanationEntry{
             known[i] + " + " + known[j], {known[i], known[j]}, 2.0 * h / ((k - 1) * k) / 2});
@@ -102,7 +102,7 @@ uint64_t ArticleKey(const TItem& article) {
 TModelScore ScoreText(TAppState& state, const TSettings& settings, std::string_view text) {
   TModelScore score;
   if (settings.relevanceModel == TRelevanceModel::Calibrated) {
-    const TCalibratedModel& model = state.calibratedModel;
+    const TCalibratedModel& model = state.data.calibratedModel;
     if (model.Cold()) {
       score.relevance = TCalibratedModel::kNeutralFigure;
       score.reason = kLearningReason;
@@ -120,31 +120,31 @@ TModelScore ScoreText(TAppState& state, const TSettings& settings, std::string_v
 int32_t RescoreArticles(TAppState& state) {
   const TSettings settings = SettingsCopy(state);
   int32_t changed = 0;
-  for (TItem& article : state.articles) {
+  for (TItem& article : state.articleList.articles) {
     // Only this thread adds articles or changes their text, so reading them needs no lock; the grid reads
     // relevance and reason, so those are written under the list lock.
     if (!ScoredByModel(article.reason)) continue;
     TModelScore score = ScoreText(state, settings, LearningText(article));
     if (score.relevance == article.relevance && score.reason == article.reason) continue;
-    TLock lock(state.articleListLock);
+    TLock lock(state.articleList.lock);
     article.relevance = score.relevance;
     article.reason = std::move(score.reason);
     ++changed;
   }
-  if (changed > 0) SortArticlesByRelevance(state.articles, state.articleListLock);
+  if (changed > 0) SortArticlesByRelevance(state.articleList.articles, state.articleList.lock);
   return changed;
 }
 
 TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit) {
   const TSettings settings = SettingsCopy(state);
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   TExplanation out;
   out.model = settings.relevanceModel;
   const std::string text = LearningText(article);
   const std::vector<std::string> words = ExtractWords(text, state);
   const std::string threshold = " (threshold " + std::to_string(settings.ActiveThreshold()) + ")";
   if (out.model == TRelevanceModel::Calibrated) {
-    const TCalibratedModel& model = state.calibratedModel;
+    const TCalibratedModel& model = state.data.calibratedModel;
     out.learning = model.Cold();
     out.figure = model.Figure(words);
     if (out.learning) {
@@ -169,62 +169,62 @@ TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit
 }
 
 bool ForgetWord(TAppState& state, std::string_view word) {
-  TLock lock(state.dataLock);
+  TLock lock(state.data.lock);
   const std::string upper = UpperCase(word);
   bool known = false;
-  const int32_t pos = state.wordWeights.IndexOf(upper);
+  const int32_t pos = state.data.wordWeights.IndexOf(upper);
   if (pos >= 0) {
     known = true;
-    state.wordWeights.SetValueAt(pos, 0);
-    for (TWordLink& link : state.wordLinks) {
+    state.data.wordWeights.SetValueAt(pos, 0);
+    for (TWordLink& link : state.data.wordLinks) {
       if (link.wordA == pos || link.wordB == pos) link.strength = 0;
     }
-    state.wordWeightsChanged = true;
+    state.data.wordWeightsChanged = true;
   }
-  if (state.calibratedModel.ForgetWord(upper)) {
+  if (state.data.calibratedModel.ForgetWord(upper)) {
     known = true;
-    state.calibratedModel.Recalibrate();
-    state.calibratedChanged = true;
+    state.data.calibratedModel.Recalibrate();
+    state.data.calibratedChanged = true;
   }
   return known;
 }
 
 void RequestForgetWord(TAppState& state, std::string word) {
-  TLearnedDataRequests& requests = state.learnedDataRequests;
+  TLearnedDataRequests& requests = state.data.requests;
   {
     TLock lock(requests.lock);
     requests.forgetWords.push_back(UpperCase(word));
   }
-  state.learnRequested = true;
+  state.data.learnRequested = true;
 }
 
 void RequestReplaceLearnedData(TAppState& state, TLearnedData data, std::string source) {
-  TLearnedDataRequests& requests = state.learnedDataRequests;
+  TLearnedDataRequests& requests = state.data.requests;
   {
     TLock lock(requests.lock);
     requests.replacement = std::make_shared<TLearnedData>(std::move(data));
     requests.replacementSource = std::move(source);
   }
-  state.learnRequested = true;
+  state.data.learnRequested = true;
 }
 
 void RequestRescore(TAppState& state) {
-  TLearnedDataRequests& requests = state.learnedDataRequests;
+  TLearnedDataRequests& requests = state.data.requests;
   {
     TLock lock(requests.lock);
     requests.rescore = true;
   }
-  state.learnRequested = true;
+  state.data.learnRequested = true;
 }
 
 bool ApplyLearnedDataRequests(TAppState& state) {
-  if (!state.learnRequested.exchange(false)) return false;
+  if (!state.data.learnRequested.exchange(false)) return false;
   std::vector<std::string> forget;
   std::shared_ptr<TLearnedData> replacement;
   std::string source;
   bool rescore = false;
   {
-    TLearnedDataRequests& requests = state.learnedDataRequests;
+    TLearnedDataRequests& requests = state.data.requests;
     TLock lock(requests.lock);
     forget.swap(requests.forgetWords);
     replacement.swap(requests.replacement);

@@ -31,7 +31,7 @@ struct TModelScore {
   bool learning = false;  // the calibrated model is too young to judge: admit with the neutral figure
 };
 // Scores a learning text (LearningText) with the model the settings select. Reads the learned data: the
-// caller is the thread that learns, or holds dataLock.
+// caller is the thread that learns, or holds data.lock.
 TModelScore ScoreText(TAppState& state, const TSettings& settings, std::string_view text);
 
 // Re-scores every article of the list whose figure came from a model (not a show-all or keyword reason)
@@ -53,7 +53,7 @@ struct TExplanation {
   std::vector<TExplanationEntry> raised;   // strongest first
   std::vector<TExplanationEntry> lowered;  // strongest first
 };
-// Holds dataLock.
+// Holds data.lock.
 TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit = 6);
 
 // Makes a word neutral in both models: its classic weight and every link naming it become 0, and the

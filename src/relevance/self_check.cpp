@@ -112,26 +112,28 @@ void CheckHtmlToText() {
 class TScratch {
  public:
   explicit TScratch(TAppState& user) : state(*user.frontend) {
-    state.settings.verboseOutput = true;
-    state.settings.maxWordWeight = 50;
-    state.settings.minWordLength = 4;
-    state.settings.maxWordLength = 12;
+    state.config.settings.verboseOutput = true;
+    state.config.settings.maxWordWeight = 50;
+    state.config.settings.minWordLength = 4;
+    state.config.settings.maxWordLength = 12;
   }
   void Train(int32_t rating, const char* text, int times = 1) {
     for (int i = 0; i < times; ++i) LearnFromText(state, rating, text);
   }
   int32_t Weight(const char* word) {
-    const int32_t pos = state.wordWeights.IndexOf(word);
+    const int32_t pos = state.data.wordWeights.IndexOf(word);
     Check(pos >= 0, std::string("a weight is learned for ") + word);
-    return state.wordWeights.ValueAt(pos);
+    return state.data.wordWeights.ValueAt(pos);
   }
   // The strength of the link a -> b, and checks that b -> a carries the same.
   int32_t Link(const char* a, const char* b) {
-    const int32_t ab = FindWordLink(state, state.wordWeights.IndexOf(a), state.wordWeights.IndexOf(b));
-    const int32_t ba = FindWordLink(state, state.wordWeights.IndexOf(b), state.wordWeights.IndexOf(a));
+    const int32_t ab =
+        FindWordLink(state, state.data.wordWeights.IndexOf(a), state.data.wordWeights.IndexOf(b));
+    const int32_t ba =
+        FindWordLink(state, state.data.wordWeights.IndexOf(b), state.data.wordWeights.IndexOf(a));
     Check(ab >= 0 && ba >= 0, std::string("links are learned between ") + a + " and " + b);
-    const int32_t s = state.wordLinks[static_cast<size_t>(ab)].strength;
-    CheckEqual<int32_t>(state.wordLinks[static_cast<size_t>(ba)].strength, s,
+    const int32_t s = state.data.wordLinks[static_cast<size_t>(ab)].strength;
+    CheckEqual<int32_t>(state.data.wordLinks[static_cast<size_t>(ba)].strength, s,
                         std::string("both links between ") + a + " and " + b + " agree");
     return s;
   }
@@ -217,26 +219,26 @@ void CheckTrainingSequence(TAppState& user) {
   for (const TLinkCase& l : links) {
     CheckEqual(s.Link(l.a, l.b), l.strength, std::string("trained link ") + l.a + "-" + l.b);
   }
-  CheckEqual(s.state.wordLinks.size(), size_t{12}, "training links each pair once in each direction");
+  CheckEqual(s.state.data.wordLinks.size(), size_t{12}, "training links each pair once in each direction");
   CheckTrainingScores(s, "");
   CheckData(s.state);
-  CheckEqual(s.state.wordWeights.Count(), 4, "the data check keeps trained words");
+  CheckEqual(s.state.data.wordWeights.Count(), 4, "the data check keeps trained words");
   CheckTrainingScores(s, " after the data check");
 }
 
 void CheckDataCheckRemovesWords(TAppState& user) {
   TScratch s(user);
-  s.state.wordWeights.Add("APPLE", 5);
-  s.state.wordWeights.Add("IT", 5);
-  s.state.wordWeights.Add("PEAR", 5);
-  s.state.wordLinks = {{0, 1, 5}, {1, 0, 5}, {0, 2, 7}, {2, 1, 5}};
-  s.state.wordLinkIndex.Rebuild(s.state.wordLinks);
+  s.state.data.wordWeights.Add("APPLE", 5);
+  s.state.data.wordWeights.Add("IT", 5);
+  s.state.data.wordWeights.Add("PEAR", 5);
+  s.state.data.wordLinks = {{0, 1, 5}, {1, 0, 5}, {0, 2, 7}, {2, 1, 5}};
+  s.state.data.wordLinkIndex.Rebuild(s.state.data.wordLinks);
   CheckData(s.state);
-  CheckEqual(s.state.wordWeights.Count(), 2, "the data check removes a short word");
-  CheckEqual(s.state.wordWeights.KeyAt(1), std::string("PEAR"), "the words after it move down");
-  CheckEqual(s.state.wordLinks.size(), size_t{1}, "the data check removes the links of a removed word");
+  CheckEqual(s.state.data.wordWeights.Count(), 2, "the data check removes a short word");
+  CheckEqual(s.state.data.wordWeights.KeyAt(1), std::string("PEAR"), "the words after it move down");
+  CheckEqual(s.state.data.wordLinks.size(), size_t{1}, "the data check removes the links of a removed word");
   CheckEqual(FindWordLink(s.state, 0, 1), 0, "a remaining link names the same words by their new positions");
-  CheckEqual<int32_t>(s.state.wordLinks[0].strength, 7, "a remaining link keeps its strength");
+  CheckEqual<int32_t>(s.state.data.wordLinks[0].strength, 7, "a remaining link keeps its strength");
 }
 
 void CheckUniformSentence(TAppState& user) {

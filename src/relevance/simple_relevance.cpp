@@ -10,8 +10,8 @@ int32_t SimpleRelevance(TAppState& state, const std::vector<std::string>& words)
   const int32_t bound = WeightBound(state);
   int64_t sum = 0;
   for (const std::string& word : words) {
-    const int32_t pos = state.wordWeights.IndexOf(word);
-    if (pos >= 0) sum += WeightPercent(state.wordWeights.ValueAt(pos), bound);
+    const int32_t pos = state.data.wordWeights.IndexOf(word);
+    if (pos >= 0) sum += WeightPercent(state.data.wordWeights.ValueAt(pos), bound);
   }
   const auto result = static_cast<int32_t>(sum / static_cast<int64_t>(words.size()));
   state.Log("Relevance=" + std::to_string(result) + "%", true);

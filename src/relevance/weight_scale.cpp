@@ -5,7 +5,7 @@
 namespace fw {
 
 int32_t WeightBound(const TAppState& state) {
-  return std::clamp(state.settings.maxWordWeight, 1, 127);
+  return std::clamp(state.config.settings.maxWordWeight, 1, 127);
 }
 
 }  // namespace fw

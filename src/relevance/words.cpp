@@ -81,7 +81,8 @@ std::vector<std::string> ExtractWords(std::string_view text, const TCommonWords&
 }
 
 std::vector<std::string> ExtractWords(std::string_view text, const TAppState& state) {
-  return ExtractWords(text, state.commonWords, state.settings.minWordLength, state.settings.maxWordLength);
+  return ExtractWords(text, state.data.commonWords, state.config.settings.minWordLength,
+                      state.config.settings.maxWordLength);
 }
 
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {

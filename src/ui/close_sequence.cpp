@@ -38,14 +38,14 @@ void ForgetUnreadLinks(TAppState& state) {
   ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Resetting unread articles, please wait...")),
                   0);
   {
-    TLock data(state.dataLock);
-    TLock list(state.articleListLock);
-    for (const TItem& a : state.articles) {
+    TLock data(state.data.lock);
+    TLock list(state.articleList.lock);
+    for (const TItem& a : state.articleList.articles) {
       if (a.read) continue;
-      const int32_t pos = state.shownUrls.IndexOf(ShownArticleKey(a));
+      const int32_t pos = state.data.shownUrls.IndexOf(ShownArticleKey(a));
       if (pos >= 0) {
-        state.shownUrls.Delete(pos);
-        state.shownUrlsChanged = true;
+        state.data.shownUrls.Delete(pos);
+        state.data.shownUrlsChanged = true;
       }
     }
   }
@@ -67,12 +67,12 @@ void DeleteStaleArticleFiles(TAppState& state) {
   if (names.empty()) return;
   TFrontend& ui = *state.frontend;
   ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Deleting old articles, please wait...")), 0);
-  const auto& unreadable = state.unreadableArticleFiles;
+  const auto& unreadable = state.articleList.unreadableArticleFiles;
   for (const std::string& name : names) {
     if (name.empty() || name[0] == '.') continue;
     if (std::find(unreadable.begin(), unreadable.end(), name) != unreadable.end()) continue;
-    const int32_t pos = FindArticleById(state.articles, name);
-    if (pos >= 0 && state.articles[static_cast<size_t>(pos)].kept) continue;
+    const int32_t pos = FindArticleById(state.articleList.articles, name);
+    if (pos >= 0 && state.articleList.articles[static_cast<size_t>(pos)].kept) continue;
     DeleteFile(JoinPath(state.folders.articlesDir, name));
   }
   ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Deleting old articles, please wait...")),
@@ -103,19 +103,19 @@ void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges&
         config.save)
       config.save();
   });
-  if (state.settings.resetUnreadArticlesOnExit) Step(state, [&] { ForgetUnreadLinks(state); });
+  if (state.config.settings.resetUnreadArticlesOnExit) Step(state, [&] { ForgetUnreadLinks(state); });
 
-  state.quietSave = false;
+  state.data.quietSave = false;
   Step(state, [&] { SaveUpdatedConfiguration(state, view); });
   Step(state, [&] { SaveData(state); });
   // After the learning pass and the data save, so the list says of each rating what the saved data learned.
   const TUnreadArticles unread =
-      state.settings.resetUnreadArticlesOnExit ? TUnreadArticles::LeftOut : TUnreadArticles::Listed;
+      state.config.settings.resetUnreadArticlesOnExit ? TUnreadArticles::LeftOut : TUnreadArticles::Listed;
   Step(state, [&] { SaveReadingList(state, unread); });
   // The pictures of the listed articles stay, for the list to show them again after the start. Should the
   // list have failed to save, the one left from before may name a picture deleted here: the start finds its
   // file missing and the picture is fetched again.
-  if (!state.settings.saveXml) {
+  if (!state.config.settings.saveXml) {
     Step(state, [&] { DeleteTempFiles(state, ReadingListPictures(state, unread)); });
   }
   Step(state, [&] { DeleteStaleArticleFiles(state); });

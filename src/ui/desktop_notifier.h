@@ -77,7 +77,7 @@ struct TNewArticlesNote {
 };
 // The batch an alert announces: the unread articles taken in after since (each article carries the time it
 // was read from its feed); the best is the most relevant of them. since moves on to the newest article seen.
-// The caller holds articleListLock.
+// The caller holds articleList.lock.
 TNewArticlesNote NewArticlesSince(const Items& articles, TDateTime& since);
 QString NotificationHeading(const TNewArticlesNote& note);
 QString NotificationText(const TNewArticlesNote& note);

@@ -144,8 +144,8 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   checkFeed_ = [this](const std::string& url) {
     TSettings settings;
     {
-      TLock lock(state_.configLock);
-      settings = state_.settings;
+      TLock lock(state_.config.lock);
+      settings = state_.config.settings;
     }
     return CheckFeedAddress(state_, settings, url);
   };
@@ -497,16 +497,16 @@ void TfrmFeeds::ConnectSignals() {
   connect(cbCommonIntervals_, &QComboBox::activated, this, &TfrmFeeds::cbCommonIntervalsSelect);
   connect(cbShowImages_, &QCheckBox::toggled, this, [this](bool on) {
     {
-      TLock lock(state_.configLock);
-      state_.settings.showImages = on;
+      TLock lock(state_.config.lock);
+      state_.config.settings.showImages = on;
     }
     if (links_.applyShowImages) links_.applyShowImages();
     MarkConfigChanged();
   });
   connect(cbContinuousScan_, &QCheckBox::toggled, this, [this](bool on) {
     {
-      TLock lock(state_.configLock);
-      state_.settings.continuousScan = on;
+      TLock lock(state_.config.lock);
+      state_.config.settings.continuousScan = on;
     }
     MarkConfigChanged();
   });
@@ -514,23 +514,23 @@ void TfrmFeeds::ConnectSignals() {
     if (index < 0) return;
     const int mechanism = cbAlertMechanism_->itemData(index).toInt();
     {
-      TLock lock(state_.configLock);
-      if (state_.settings.alertMechanism == mechanism) return;
-      state_.settings.alertMechanism = mechanism;
+      TLock lock(state_.config.lock);
+      if (state_.config.settings.alertMechanism == mechanism) return;
+      state_.config.settings.alertMechanism = mechanism;
     }
     MarkConfigChanged();
   });
   connect(cbResetUnreadArticlesOnExit_, &QCheckBox::toggled, this, [this](bool on) {
     {
-      TLock lock(state_.configLock);
-      state_.settings.resetUnreadArticlesOnExit = on;
+      TLock lock(state_.config.lock);
+      state_.config.settings.resetUnreadArticlesOnExit = on;
     }
     MarkConfigChanged();
   });
   connect(tbShowRelevance_, &QSlider::valueChanged, this, [this](int position) {
     {
-      TLock lock(state_.configLock);
-      state_.settings.ActiveThreshold() = position;
+      TLock lock(state_.config.lock);
+      state_.config.settings.ActiveThreshold() = position;
     }
     MarkConfigChanged();
     // Articles already listed are judged again against the new threshold.
@@ -567,9 +567,9 @@ void TfrmFeeds::SelectFirstFeed() {
 void TfrmFeeds::SelectFeed(const std::string& url) {
   int row = -1;
   {
-    TLock lock(state_.configLock);
-    for (size_t i = 0; i < state_.feeds.size() && row < 0; ++i) {
-      if (state_.feeds[i].url == url) row = static_cast<int>(i);
+    TLock lock(state_.config.lock);
+    for (size_t i = 0; i < state_.config.feeds.size() && row < 0; ++i) {
+      if (state_.config.feeds[i].url == url) row = static_cast<int>(i);
     }
   }
   if (row < 0 || row >= lbFeeds_->count()) return;
@@ -605,9 +605,9 @@ void TfrmFeeds::cbRelevanceModelChange(int index) {
   const auto model = static_cast<TRelevanceModel>(index);
   int threshold = 0;
   {
-    TLock lock(state_.configLock);
-    state_.settings.relevanceModel = model;
-    threshold = state_.settings.ActiveThreshold();
+    TLock lock(state_.config.lock);
+    state_.config.settings.relevanceModel = model;
+    threshold = state_.config.settings.ActiveThreshold();
   }
   // Each model keeps its own threshold: the slider shows the new model's, which is no change of it.
   {
@@ -637,9 +637,9 @@ void TfrmFeeds::lbFeedsClick(int row) {
   cbCommonIntervals_->hide();
   TFeed feed;
   {
-    TLock lock(state_.configLock);
-    if (row >= static_cast<int>(state_.feeds.size())) return;
-    feed = state_.feeds[static_cast<size_t>(row)];
+    TLock lock(state_.config.lock);
+    if (row >= static_cast<int>(state_.config.feeds.size())) return;
+    feed = state_.config.feeds[static_cast<size_t>(row)];
   }
   fillingFeedControls_ = true;
   txtAddFeedURL_->setText(ToQString(feed.url));
@@ -662,9 +662,9 @@ void TfrmFeeds::RefreshLastScan() {
   if (row < 0) return;
   TMsTime lastRefresh = 0;
   {
-    TLock lock(state_.configLock);
-    if (row >= static_cast<int>(state_.feeds.size())) return;
-    lastRefresh = state_.feeds[static_cast<size_t>(row)].lastRefresh;
+    TLock lock(state_.config.lock);
+    if (row >= static_cast<int>(state_.config.feeds.size())) return;
+    lastRefresh = state_.config.feeds[static_cast<size_t>(row)].lastRefresh;
   }
   ShowLastScan(lastRefresh);
 }
@@ -684,9 +684,9 @@ void TfrmFeeds::StoreFeedControls() {
   for (int i = 0; i < lbFeedKeywordSets_->count(); ++i) names.append(lbFeedKeywordSets_->item(i)->text());
   const std::optional<int32_t> typed = TypedInteger(txtRefreshInterval_->text());
   {
-    TLock lock(state_.configLock);
-    if (row >= static_cast<int>(state_.feeds.size())) return;
-    TFeed& feed = state_.feeds[static_cast<size_t>(row)];
+    TLock lock(state_.config.lock);
+    if (row >= static_cast<int>(state_.config.feeds.size())) return;
+    TFeed& feed = state_.config.feeds[static_cast<size_t>(row)];
     feed.active = cbActive_->isChecked();
     feed.showAllArticles = cbShowAllArticles_->isChecked();
     feed.keywordSets.clear();
@@ -716,9 +716,9 @@ void TfrmFeeds::RefillFeedList(const std::string& selectUrl) {
   {
     const QSignalBlocker quiet(lbFeeds_);
     lbFeeds_->clear();
-    TLock lock(state_.configLock);
-    for (const TFeed& feed : state_.feeds) lbFeeds_->addItem(ToQString(feed.url));
-    select = FeedIndexOf(state_.feeds, selectUrl);
+    TLock lock(state_.config.lock);
+    for (const TFeed& feed : state_.config.feeds) lbFeeds_->addItem(ToQString(feed.url));
+    select = FeedIndexOf(state_.config.feeds, selectUrl);
     lbFeeds_->setCurrentRow(-1);
   }
   if (select >= 0) lbFeeds_->setCurrentRow(select);
@@ -739,8 +739,8 @@ void TfrmFeeds::btnAddFeedClick() {
   // The list's own rules (a web address, not subscribed yet) are tried on a copy before anything is fetched.
   TAddFeedOutcome trial;
   {
-    TLock lock(state_.configLock);
-    std::vector<TFeed> feeds = state_.feeds;
+    TLock lock(state_.config.lock);
+    std::vector<TFeed> feeds = state_.config.feeds;
     trial = AddFeed(feeds, FromQString(txtAddFeedURL_->text()), interval);
   }
   if (!trial.added) {
@@ -789,10 +789,10 @@ void TfrmFeeds::AddCheckedFeed(const std::string& url, const std::string& title,
                                int32_t refreshInterval) {
   TAddFeedOutcome outcome;
   {
-    TLock lock(state_.configLock);
-    outcome = AddFeed(state_.feeds, url, refreshInterval);
+    TLock lock(state_.config.lock);
+    outcome = AddFeed(state_.config.feeds, url, refreshInterval);
     if (outcome.added) {
-      TFeed& feed = state_.feeds[static_cast<size_t>(outcome.index)];
+      TFeed& feed = state_.config.feeds[static_cast<size_t>(outcome.index)];
       feed.title = title;
       feed.siteUrl = siteUrl;
     }
@@ -851,8 +851,9 @@ void TfrmFeeds::btnDeleteClick() {
   }
   if (!dialogs_.AskYesNo(this, tr("Delete feed?"))) return;
   {
-    TLock lock(state_.configLock);
-    if (row < static_cast<int>(state_.feeds.size())) state_.feeds.erase(state_.feeds.begin() + row);
+    TLock lock(state_.config.lock);
+    if (row < static_cast<int>(state_.config.feeds.size()))
+      state_.config.feeds.erase(state_.config.feeds.begin() + row);
   }
   {
     const QSignalBlocker quiet(lbFeeds_);
@@ -864,8 +865,8 @@ void TfrmFeeds::btnDeleteClick() {
 
 void TfrmFeeds::SetAllFeedsActive(bool active) {
   {
-    TLock lock(state_.configLock);
-    for (TFeed& feed : state_.feeds) feed.active = active;
+    TLock lock(state_.config.lock);
+    for (TFeed& feed : state_.config.feeds) feed.active = active;
   }
   cbActive_->setChecked(active);
   MarkConfigChanged();
@@ -875,16 +876,17 @@ void TfrmFeeds::btnScanNowClick() {
   const int row = lbFeeds_->currentRow();
   if (row < 0) return;
   {
-    TLock lock(state_.configLock);
-    if (row < static_cast<int>(state_.feeds.size())) state_.feeds[static_cast<size_t>(row)].lastRefresh = 0;
+    TLock lock(state_.config.lock);
+    if (row < static_cast<int>(state_.config.feeds.size()))
+      state_.config.feeds[static_cast<size_t>(row)].lastRefresh = 0;
   }
   state_.rescanRequested = true;
 }
 
 void TfrmFeeds::btnScanAllNowClick() {
   {
-    TLock lock(state_.configLock);
-    for (TFeed& feed : state_.feeds) feed.lastRefresh = 0;
+    TLock lock(state_.config.lock);
+    for (TFeed& feed : state_.config.feeds) feed.lastRefresh = 0;
   }
   state_.rescanRequested = true;
 }
@@ -929,23 +931,23 @@ void TfrmFeeds::btnImportOPMLClick() {
   }
   int count = 0;
   {
-    TLock lock(state_.configLock);
+    TLock lock(state_.config.lock);
     for (TOpmlFeed& entry : listed) {
-      if (FeedIndexOf(state_.feeds, entry.url) != -1) continue;  // also a repeat within the file
+      if (FeedIndexOf(state_.config.feeds, entry.url) != -1) continue;  // also a repeat within the file
       TFeed feed;
       feed.url = std::move(entry.url);
       feed.title = std::move(entry.title);  // until the feed's own document names itself
       feed.siteUrl = std::move(entry.siteUrl);
       // A category or folder that names one of the keyword sets puts that set on the feed.
       for (const std::string& name : entry.categories) {
-        const auto set = std::find_if(state_.keywordSets.begin(), state_.keywordSets.end(),
+        const auto set = std::find_if(state_.config.keywordSets.begin(), state_.config.keywordSets.end(),
                                       [&name](const TKeywordSet& k) { return SameText(k.name, name); });
-        if (set != state_.keywordSets.end()) feed.keywordSets.push_back(set->name);
+        if (set != state_.config.keywordSets.end()) feed.keywordSets.push_back(set->name);
       }
-      state_.feeds.push_back(std::move(feed));
+      state_.config.feeds.push_back(std::move(feed));
       ++count;
     }
-    if (count > 0) SortFeedsByUrl(state_.feeds);
+    if (count > 0) SortFeedsByUrl(state_.config.feeds);
   }
   if (count > 0) {
     const QListWidgetItem* current = lbFeeds_->currentItem();
@@ -961,8 +963,8 @@ void TfrmFeeds::btnExportOPMLClick() {
   if (path.isEmpty()) return;
   std::vector<TFeed> feeds;
   {
-    TLock lock(state_.configLock);
-    feeds = state_.feeds;
+    TLock lock(state_.config.lock);
+    feeds = state_.config.feeds;
   }
   try {
     WriteOpmlFile(QFile::encodeName(path).toStdString(), feeds, std::time(nullptr));
@@ -976,25 +978,25 @@ void TfrmFeeds::btnExportOPMLClick() {
 void TfrmFeeds::btnSamplesClick() {
   QStringList yours;
   {
-    TLock lock(state_.configLock);
-    for (const TFeed& feed : state_.feeds) yours.append(ToQString(feed.url));
+    TLock lock(state_.config.lock);
+    for (const TFeed& feed : state_.config.feeds) yours.append(ToQString(feed.url));
   }
   TfrmSampleFeeds picker(dialogs_, yours, this);
   if (dialogs_.RunModal(picker) != QDialog::Accepted) return;
   const QStringList picked = picker.YourFeeds();
   {
-    TLock lock(state_.configLock);
+    TLock lock(state_.config.lock);
     for (const QString& url : picked) {
       const std::string address = FromQString(url);
-      if (FeedIndexOf(state_.feeds, address) != -1) continue;
+      if (FeedIndexOf(state_.config.feeds, address) != -1) continue;
       TFeed feed;
       feed.url = address;
-      state_.feeds.push_back(std::move(feed));
+      state_.config.feeds.push_back(std::move(feed));
     }
-    std::erase_if(state_.feeds, [&picked](const TFeed& feed) {
+    std::erase_if(state_.config.feeds, [&picked](const TFeed& feed) {
       return !picked.contains(ToQString(feed.url), Qt::CaseInsensitive);
     });
-    SortFeedsByUrl(state_.feeds);
+    SortFeedsByUrl(state_.config.feeds);
   }
   const QListWidgetItem* current = lbFeeds_->currentItem();
   RefillFeedList(current != nullptr ? FromQString(current->text()) : std::string());
@@ -1008,8 +1010,8 @@ void TfrmFeeds::FillFeedKeywordSetLists(const TFeed& feed) {
   lbAvailableKeywordSets_->clear();
   QStringList feedSets;
   for (const std::string& name : feed.keywordSets) feedSets.append(ToQString(name));
-  TLock lock(state_.configLock);
-  for (const TKeywordSet& set : state_.keywordSets) {
+  TLock lock(state_.config.lock);
+  for (const TKeywordSet& set : state_.config.keywordSets) {
     const QString name = ToQString(set.name);
     (feedSets.contains(name, Qt::CaseInsensitive) ? lbFeedKeywordSets_ : lbAvailableKeywordSets_)
         ->addItem(name);
@@ -1063,10 +1065,10 @@ void TfrmFeeds::btnRemoveAllKeywordSetsFromFeedClick() {
 void TfrmFeeds::btnManageKeywordSetsClick() {
   std::vector<TKeywordSet> copy;
   {
-    TLock lock(state_.configLock);
-    copy = state_.keywordSets;
+    TLock lock(state_.config.lock);
+    copy = state_.config.keywordSets;
   }
-  if (state_.settings.firstTime) {
+  if (state_.config.settings.firstTime) {
     dialogs_.ShowMessage(
         this, tr("I have set up some example keyword sets, please change these to suit your own criteria"));
   }
@@ -1075,11 +1077,11 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
   TFeed shown;
   const int row = lbFeeds_->currentRow();
   {
-    TLock lock(state_.configLock);
-    state_.keywordSets = editor.WorkingSets();
-    DropMissingKeywordSets(state_.feeds, state_.keywordSets);
-    if (row >= 0 && row < static_cast<int>(state_.feeds.size()))
-      shown = state_.feeds[static_cast<size_t>(row)];
+    TLock lock(state_.config.lock);
+    state_.config.keywordSets = editor.WorkingSets();
+    DropMissingKeywordSets(state_.config.feeds, state_.config.keywordSets);
+    if (row >= 0 && row < static_cast<int>(state_.config.feeds.size()))
+      shown = state_.config.feeds[static_cast<size_t>(row)];
   }
   if (row >= 0) FillFeedKeywordSetLists(shown);
   MarkConfigChanged();
@@ -1096,9 +1098,9 @@ void TfrmFeeds::btnCheckRelClick() {
 
 void TfrmFeeds::btnUnitTestsClick() {
   {
-    TLock lock(state_.configLock);
+    TLock lock(state_.config.lock);
     // Every thread's Log reads it at any moment.
-    std::atomic_ref<bool>(state_.settings.verboseOutput).store(true, std::memory_order_relaxed);
+    std::atomic_ref<bool>(state_.config.settings.verboseOutput).store(true, std::memory_order_relaxed);
   }
   // The checks learn on a state of their own, so the user's learned data leaves with the program unchanged.
   try {
@@ -1121,8 +1123,8 @@ void TfrmFeeds::showEvent(QShowEvent* event) {
 void TfrmFeeds::ShowAlertMechanism() {
   int mechanism = 0;
   {
-    TLock lock(state_.configLock);
-    mechanism = state_.settings.alertMechanism;
+    TLock lock(state_.config.lock);
+    mechanism = state_.config.settings.alertMechanism;
   }
   int index = cbAlertMechanism_->findData(mechanism);
   if (index < 0) index = cbAlertMechanism_->findData(static_cast<int>(TAlertMechanism::Force));
@@ -1131,7 +1133,7 @@ void TfrmFeeds::ShowAlertMechanism() {
 }
 
 void TfrmFeeds::FormActivate() {
-  if (!state_.settings.firstTime || firstHelpShown_) return;
+  if (!state_.config.settings.firstTime || firstHelpShown_) return;
   firstHelpShown_ = true;
   dialogs_.ShowMessage(
       this,

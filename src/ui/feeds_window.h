@@ -37,7 +37,7 @@ struct TFeedsWindowLinks {
   std::function<bool()> notificationsAvailable;  // whether "Desktop notification" can be offered
 };
 
-// Every change of feeds and keywordSets is made under configLock, the lock the scan thread copies them under;
+// Every change of feeds and keywordSets is made under config.lock, the lock the scan thread copies them under;
 // the list lbFeeds holds the feeds' addresses in the order of feeds. Closing the window only hides it.
 class TfrmFeeds : public QWidget {
   Q_OBJECT

@@ -131,8 +131,8 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs)
   setWindowTitle("Feedwarden");
   state_.startupComplete = false;
   state_.startTime = MsTimeNow();
-  state_.nextImageNumber = 1;
-  state_.idCounter = 0;
+  state_.articleList.nextImageNumber = 1;
+  state_.articleList.idCounter = 0;
   state_.gridRebuilding = false;
 
   setWindowIcon(TrayImageIcon(TTrayImage::Main));
@@ -209,7 +209,7 @@ TfrmMain::TfrmMain(TAppState& state, TDialogs& dialogs)
   }
   // The window sees every key press first, for the hidden diagnostics button.
   qApp->installEventFilter(this);
-  SetFontSize(state_.settings.fontSize);
+  SetFontSize(state_.config.settings.fontSize);
 }
 
 TfrmMain::~TfrmMain() {
@@ -473,7 +473,7 @@ void TfrmMain::SetFontSize(int points) {
 }
 
 void TfrmMain::ApplyShowImages() {
-  view_->ApplyShowImages(state_.settings.showImages, kTopHeaderHeight);
+  view_->ApplyShowImages(state_.config.settings.showImages, kTopHeaderHeight);
   // The current article's picture comes or goes with the setting, with no empty area in its place.
   if (CurrentRow() >= 0) ShowArticle(CurrentRow(), false);
 }
@@ -497,7 +497,7 @@ int TfrmMain::CurrentRow() const {
 TItem* TfrmMain::ArticleOfRow(int row) {
   if (row < 0 || row >= model_->rowCount()) return nullptr;
   const std::string& id = model_->Row(row).id;
-  Items& articles = state_.articles;
+  Items& articles = state_.articleList.articles;
   PItems& visible = visibleArticles_;
   // visibleArticles_ points into the list as it was at the last rebuild. The scan thread may have grown the
   // list since (moving it) or sorted it (moving articles within it); only a pointer into the same storage
@@ -514,9 +514,9 @@ TItem* TfrmMain::ArticleOfRow(int row) {
 void TfrmMain::RebuildArticleGrid() {
   int current = -1;
   {
-    TLock lock(state_.articleListLock);
+    TLock lock(state_.articleList.lock);
     state_.gridRebuilding = true;
-    Items& articles = state_.articles;
+    Items& articles = state_.articleList.articles;
     const std::vector<TFeed> feeds = UpdateFeedPanel();
     if (articles.empty()) {
       visibleArticles_.clear();
@@ -571,8 +571,8 @@ void TfrmMain::SelectRow(int row) {
 void TfrmMain::sgArticlesSelectCell(int row) {
   if (row < 0 || state_.gridRebuilding) return;
   {
-    TLock lock(state_.articleListLock);
-    if (state_.articles.empty()) return;
+    TLock lock(state_.articleList.lock);
+    if (state_.articleList.articles.empty()) return;
   }
   model_->SetRead(row, true);
   ShowArticle(row, true);
@@ -581,10 +581,10 @@ void TfrmMain::sgArticlesSelectCell(int row) {
 void TfrmMain::ShowArticle(int row, bool chosenByReader) {
   std::optional<TItem> shown;
   {
-    TLock lock(state_.articleListLock);
+    TLock lock(state_.articleList.lock);
     shown = ShowArticleLocked(row, chosenByReader);
   }
-  // Explaining reads the learned data under dataLock, which comes before articleListLock in the lock order,
+  // Explaining reads the learned data under data.lock, which comes before articleList.lock in the lock order,
   // so it waits until the list lock is released.
   if (shown) {
     ShowExplanation(*shown);
@@ -611,7 +611,7 @@ std::optional<TItem> TfrmMain::ShowArticleLocked(int row, bool chosenByReader) {
   view_->ArticleLink()->SetLink(ToQString(a->link));
   // Without a picture to show there is no empty picture area either.
   bool pictureShown = false;
-  if (state_.settings.showImages && a->imageNumber > 0) {
+  if (state_.config.settings.showImages && a->imageNumber > 0) {
     const std::string path = PicturePath(state_.folders.tempDir, a->imageNumber, a->imageUrl);
     if (path.empty()) {
       state_.Log("Image file does not exist: " + state_.folders.tempDir + "/image_" +
@@ -635,7 +635,7 @@ void TfrmMain::ShowExplanation(const TItem& article) {
   {
     // The thread that learns may hold the learned data for a while (a learning pass, a save, an import):
     // the window does not freeze meanwhile but tries again shortly.
-    std::unique_lock data(state_.dataLock, std::try_to_lock);
+    std::unique_lock data(state_.data.lock, std::try_to_lock);
     if (!data.owns_lock()) {
       view_->SetExplanation(tr("One moment: Feedwarden is busy with what it has learned."));
       explanationRetry_->start();
@@ -648,12 +648,13 @@ void TfrmMain::ShowExplanation(const TItem& article) {
       state_.Log("Cannot explain the figure of " + article.title + ": " + e.what());
       return;
     }
-    context.likedCount = state_.calibratedModel.LikedCount();
-    context.notLikedCount = state_.calibratedModel.DislikedCount() + state_.calibratedModel.NeutralCount();
+    context.likedCount = state_.data.calibratedModel.LikedCount();
+    context.notLikedCount =
+        state_.data.calibratedModel.DislikedCount() + state_.data.calibratedModel.NeutralCount();
   }
   {
-    TLock lock(state_.configLock);
-    const TSettings& s = state_.settings;
+    TLock lock(state_.config.lock);
+    const TSettings& s = state_.config.settings;
     context.threshold =
         explanation.model == TRelevanceModel::Calibrated ? s.calibratedShowRelevance : s.showRelevance;
   }
@@ -664,7 +665,7 @@ void TfrmMain::ShowExplanation(const TItem& article) {
 void TfrmMain::RefreshExplanation() {
   std::optional<TItem> shown;
   {
-    TLock lock(state_.articleListLock);
+    TLock lock(state_.articleList.lock);
     if (TItem* a = ArticleOfRow(CurrentRow())) shown = *a;
   }
   if (shown) ShowExplanation(*shown);
@@ -754,15 +755,15 @@ void TfrmMain::btnSearchClick() {
 
 void TfrmMain::cbKeepThisArticleClick(bool kept) {
   if (showingArticle_) return;
-  TLock lock(state_.articleListLock);
-  if (state_.articles.empty()) return;
+  TLock lock(state_.articleList.lock);
+  if (state_.articleList.articles.empty()) return;
   if (TItem* a = ArticleOfRow(CurrentRow())) a->kept = kept;
 }
 
 void TfrmMain::RatingButtonClick(int rating) {
   if (showingArticle_) return;
   const int row = CurrentRow();
-  TLock lock(state_.articleListLock);
+  TLock lock(state_.articleList.lock);
   TItem* a = ArticleOfRow(row);
   if (a == nullptr) return;
   RecordRating(state_, *a, rating);
@@ -782,7 +783,7 @@ void TfrmMain::btnShowRelevanceClick() {
 
 void TfrmMain::MarkVisibleArticles(bool read) {
   {
-    TLock lock(state_.articleListLock);
+    TLock lock(state_.articleList.lock);
     for (int row = 0; row < model_->rowCount(); ++row) {
       if (TItem* a = ArticleOfRow(row)) a->read = read;
     }
@@ -792,7 +793,7 @@ void TfrmMain::MarkVisibleArticles(bool read) {
 
 void TfrmMain::KeepVisibleArticles(bool keep) {
   {
-    TLock lock(state_.articleListLock);
+    TLock lock(state_.articleList.lock);
     for (int row = 0; row < model_->rowCount(); ++row) {
       TItem* a = ArticleOfRow(row);
       if (a == nullptr) continue;
@@ -815,8 +816,8 @@ void TfrmMain::Reset1Click() {
 void TfrmMain::Resetfeedlastscantimes1Click() {
   if (!dialogs_.AskYesNo(this, tr("Reset the time that feeds were last marked as scanned?"))) return;
   {
-    TLock lock(state_.configLock);
-    for (TFeed& feed : state_.feeds) feed.lastRefresh = 0;
+    TLock lock(state_.config.lock);
+    for (TFeed& feed : state_.config.feeds) feed.lastRefresh = 0;
   }
   state_.rescanRequested = true;
 }
@@ -862,7 +863,7 @@ bool TfrmMain::ConfigChanged() const {
 
 void TfrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (firstTimeMessageShown_ || !state_.settings.firstTime || !state_.startupComplete) return;
+  if (firstTimeMessageShown_ || !state_.config.settings.firstTime || !state_.startupComplete) return;
   firstTimeMessageShown_ = true;
   QTimer::singleShot(0, this, [this] {
     dialogs_.ShowMessage(
@@ -958,13 +959,13 @@ void TfrmMain::changeEvent(QEvent* event) {
 void TfrmMain::AlertNewArticles() {
   int mechanism = 0;
   {
-    TLock lock(state_.configLock);
-    mechanism = state_.settings.alertMechanism;
+    TLock lock(state_.config.lock);
+    mechanism = state_.config.settings.alertMechanism;
   }
   TNewArticlesNote note;
   {
-    TLock lock(state_.articleListLock);
-    note = NewArticlesSince(state_.articles, lastAnnounced_);
+    TLock lock(state_.articleList.lock);
+    note = NewArticlesSince(state_.articleList.articles, lastAnnounced_);
   }
   alerts_->AlertNewArticles(mechanism, note);
 }
@@ -1035,24 +1036,24 @@ void TfrmMain::FormClose() {
 }
 
 void TfrmMain::RefreshFeedPanel() {
-  TLock lock(state_.articleListLock);
+  TLock lock(state_.articleList.lock);
   UpdateFeedPanel();
 }
 
 std::vector<TFeed> TfrmMain::UpdateFeedPanel() {
   std::vector<TFeed> feeds;
   {
-    TLock config(state_.configLock);
-    feeds = state_.feeds;
+    TLock config(state_.config.lock);
+    feeds = state_.config.feeds;
   }
-  feedPanel_->Update(FeedPanelRows(feeds, state_.articles));
+  feedPanel_->Update(FeedPanelRows(feeds, state_.articleList.articles));
   return feeds;
 }
 
 void TfrmMain::ScanFeedNow(const QString& url) {
   {
-    TLock lock(state_.configLock);
-    for (TFeed& feed : state_.feeds) {
+    TLock lock(state_.config.lock);
+    for (TFeed& feed : state_.config.feeds) {
       if (url.isEmpty() || feed.url == FromQString(url)) feed.lastRefresh = 0;
     }
   }
@@ -1061,9 +1062,9 @@ void TfrmMain::ScanFeedNow(const QString& url) {
 
 void TfrmMain::MarkFeedRead(const QString& url) {
   {
-    TLock lock(state_.articleListLock);
+    TLock lock(state_.articleList.lock);
     const std::string feedUrl = FromQString(url);
-    for (TItem& a : state_.articles) {
+    for (TItem& a : state_.articleList.articles) {
       if (feedUrl.empty() || a.feedUrl == feedUrl) a.read = true;
     }
   }
@@ -1073,8 +1074,8 @@ void TfrmMain::MarkFeedRead(const QString& url) {
 void TfrmMain::OpenFeedSite(const QString& url) {
   std::string site;
   {
-    TLock lock(state_.configLock);
-    for (const TFeed& feed : state_.feeds) {
+    TLock lock(state_.config.lock);
+    for (const TFeed& feed : state_.config.feeds) {
       if (feed.url == FromQString(url)) site = feed.siteUrl;
     }
   }

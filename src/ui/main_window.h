@@ -118,17 +118,17 @@ class TfrmMain : public QMainWindow {
   void SetUpArticleColumns();
   QWidget* BuildGridButtons(QWidget* parent);
   TArticleFilter CurrentFilter() const;
-  // The article of a grid row, or null when it is gone. The caller holds articleListLock.
-  TItem* ArticleOfRow(int row) FW_REQUIRES(state_.articleListLock);
+  // The article of a grid row, or null when it is gone. The caller holds articleList.lock.
+  TItem* ArticleOfRow(int row) FW_REQUIRES(state_.articleList.lock);
   void SelectRow(int row);
   QString LayoutFile() const;
   // Shows the feeds as they stand with their unread counts; the copy of the feeds it used. The caller holds
-  // articleListLock.
-  std::vector<TFeed> UpdateFeedPanel() FW_REQUIRES(state_.articleListLock);
+  // articleList.lock.
+  std::vector<TFeed> UpdateFeedPanel() FW_REQUIRES(state_.articleList.lock);
   // Whether the picture could be shown.
   bool ShowArticleImage(const std::string& path, int width, int height);
-  // ShowArticle's part under articleListLock; a copy of the shown article, or none.
-  std::optional<TItem> ShowArticleLocked(int row, bool chosenByReader) FW_REQUIRES(state_.articleListLock);
+  // ShowArticle's part under articleList.lock; a copy of the shown article, or none.
+  std::optional<TItem> ShowArticleLocked(int row, bool chosenByReader) FW_REQUIRES(state_.articleList.lock);
   // The line on why the article has its figure; the article is a copy, so no list lock is held.
   void ShowExplanation(const TItem& article);
   // The explanation of the current row again.
@@ -178,7 +178,7 @@ class TfrmMain : public QMainWindow {
   QTimer* searchDelay_ = nullptr;
 
   // The listed articles, row by row, as pointers into the list as the last rebuild saw it.
-  PItems visibleArticles_ FW_GUARDED_BY(state_.articleListLock);
+  PItems visibleArticles_ FW_GUARDED_BY(state_.articleList.lock);
   // The article list as the last rebuild saw it, to tell whether visibleArticles_ still points into it.
   const TItem* rebuiltData_ = nullptr;
   bool showingArticle_ = false;

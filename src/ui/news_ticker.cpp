@@ -30,7 +30,7 @@ TfrmNewsTicker::TfrmNewsTicker(TAppState& state, QWidget* mainWindow, std::strin
   QFont font;
   font.setFamily(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
-  font.setPointSize(std::max(1, state_.settings.fontSize));
+  font.setPointSize(std::max(1, state_.config.settings.fontSize));
   auto makeLabel = [&](const char* name, int left) {
     auto* label = new QLabel(this);
     label->setObjectName(name);
@@ -149,8 +149,8 @@ void TfrmNewsTicker::TickerLoop() {
       std::string text;
       {
         // Only the reading is locked: the lock is never held while waiting for the main thread.
-        TLock lock(state_.articleListLock);
-        text = BuildTickerText(state_.articles, mode_, nextArticle_, windowChars_);
+        TLock lock(state_.articleList.lock);
+        text = BuildTickerText(state_.articleList.articles, mode_, nextArticle_, windowChars_);
       }
       if (text.empty()) text = mode_ == TTickerMode::NewUnread ? noNewUnread_ : noUnread_;
       TLock lock(textLock_);

@@ -59,7 +59,7 @@ void TQtFrontend::AppendLog(const std::string& line) {
     show();
     return;
   }
-  // Queued without waiting: the scan thread logs while it holds dataLock, which a window action on the main
+  // Queued without waiting: the scan thread logs while it holds data.lock, which a window action on the main
   // thread may be waiting for. Lines posted from one thread keep their order, also among the blocking calls.
   QMetaObject::invokeMethod(this, std::move(show), Qt::QueuedConnection);
 }

@@ -20,14 +20,14 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
   TFrontend& ui = *state.frontend;
   state.startupComplete = false;
   {
-    TLock lock(state.articleListLock);
-    state.articles.clear();
+    TLock lock(state.articleList.lock);
+    state.articleList.articles.clear();
   }
-  state.lastConfigEdit = MsTimeNow();
+  state.config.lastEdit = MsTimeNow();
   state.folders = PrepareHomeFolder(options.home, options.installedDataDir);
   window.RestoreLayout();
-  state.shownUrlsChanged = false;
-  state.wordWeightsChanged = false;
+  state.data.shownUrlsChanged = false;
+  state.data.wordWeightsChanged = false;
 
   try {
     TIniProfile profile;
@@ -35,7 +35,7 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
     // A configured proxy is tried on a known page (proxyTestUrl) before any feed goes through it.
     LoadConfiguration(state, profile, window.ConfigView(), [&state](const TProxyInfo& proxy) {
       try {
-        FetchText(state.settings.proxyTestUrl, proxy, 1 << 20);
+        FetchText(state.config.settings.proxyTestUrl, proxy, 1 << 20);
         return true;
       } catch (const EError&) {
         return false;

@@ -23,7 +23,7 @@ inline constexpr const char* kTickerTitleGap = "     ";
 // walking at most once round the list. It stops as soon as the text is longer than windowChars + 100.
 // nextArticle is left on the article after the last one looked at, so successive texts walk the whole list.
 // Empty when nothing is unread (or new): the window says so in the user's language.
-// Line breaks inside a title become spaces: the ticker is one line. The caller holds articleListLock.
+// Line breaks inside a title become spaces: the ticker is one line. The caller holds articleList.lock.
 std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& nextArticle, int windowChars);
 
 }  // namespace fw

@@ -16,11 +16,11 @@ class Admission : public testing::Test {
  protected:
   Admission() : state(frontend) {
     state.folders = fw::PrepareHomeFolder(dir.Path(), "");
-    state.settings.verboseOutput = true;
-    state.settings.maxWordWeight = 100;
-    state.settings.showImages = false;
+    state.config.settings.verboseOutput = true;
+    state.config.settings.maxWordWeight = 100;
+    state.config.settings.showImages = false;
     context.feed.url = "http://feed.test/rss";
-    context.settings = state.settings;
+    context.settings = state.config.settings;
   }
   fw::TItem Article(const std::string& title, const std::string& link, const std::string& description = "") {
     fw::TItem a;
@@ -44,7 +44,7 @@ class Admission : public testing::Test {
   void WarmTheCalibratedModel() {
     const std::vector<std::string> liked = {"volcano", "lava", "magma", "crater", "eruption", "ashfall"};
     const std::vector<std::string> disliked = {"garden", "flower", "compost", "hedge", "tulip", "lawn"};
-    fw::TCalibratedModel& model = state.calibratedModel;
+    fw::TCalibratedModel& model = state.data.calibratedModel;
     for (uint64_t i = 0; i < 6; ++i) {
       const auto words = [&](const std::vector<std::string>& pool) {
         return fw::ExtractWords(pool[i] + " " + pool[(i + 1) % 6] + " " + pool[(i + 2) % 6], state);
@@ -56,7 +56,7 @@ class Admission : public testing::Test {
     ASSERT_FALSE(model.Cold());
   }
   int32_t Figure(const fw::TItem& a) const {
-    return state.calibratedModel.Figure(fw::ExtractWords(fw::LearningText(a), state));
+    return state.data.calibratedModel.Figure(fw::ExtractWords(fw::LearningText(a), state));
   }
 
   fwtest::TTempDir dir;
@@ -80,8 +80,8 @@ TEST_F(Admission, AShownLinkIsIgnoredUntilItExpiresAndThenCountsAsADuplicate) {
   context.settings.repeatInterval = -1;
   EXPECT_FALSE(Admit(Article("One again", "http://a/1")));
   EXPECT_TRUE(Logged("Duplicate URL http://a/1 found, ignoring it"));
-  EXPECT_EQ(state.shownUrls.Count(), 0);
-  EXPECT_TRUE(state.shownUrlsChanged);
+  EXPECT_EQ(state.data.shownUrls.Count(), 0);
+  EXPECT_TRUE(state.data.shownUrlsChanged);
 }
 
 // Which pairs are the same article, asked of the list walk and of the kept keys alike.
@@ -136,7 +136,7 @@ TEST_F(Admission, ArticlesWithoutTitlesOrLinksAreNotDuplicatesOfEachOther) {
   EXPECT_TRUE(Admit(Article("Linkless two", "")));
   fw::HandOverArticles(state, context, newArticles, nullptr);
   // An article without a link (or guid) is never kept as shown: only the two links are.
-  EXPECT_EQ(state.shownUrls.Count(), 2);
+  EXPECT_EQ(state.data.shownUrls.Count(), 2);
   newArticles.clear();
   EXPECT_TRUE(Admit(Article("Linkless three", "")));
   EXPECT_FALSE(Admit(Article("Linkless one", "")));  // still listed
@@ -156,14 +156,14 @@ TEST_F(Admission, EpisodesSharingALinkAreToldApartByTheirGuids) {
   ASSERT_TRUE(Admit(episode("Episode 2", "ep2")));
   fw::HandOverArticles(state, context, newArticles, nullptr);
   newArticles.clear();
-  ASSERT_EQ(state.shownUrls.Count(), 2);
-  EXPECT_EQ(state.shownUrls.KeyAt(0), "http://pod.test/\tep1");
+  ASSERT_EQ(state.data.shownUrls.Count(), 2);
+  EXPECT_EQ(state.data.shownUrls.KeyAt(0), "http://pod.test/\tep1");
   EXPECT_FALSE(Admit(episode("Episode 1 renamed", "ep1")));
   EXPECT_TRUE(Logged("URL http://pod.test/ has been shown recently, ignoring it"));
   EXPECT_TRUE(Admit(episode("Episode 3", "ep3")));
 
   // An article without a guid keeps the bare link as its key, which an article with a guid also respects.
-  state.shownUrls.Add("http://old.test/1", fw::MsTimeNow());
+  state.data.shownUrls.Add("http://old.test/1", fw::MsTimeNow());
   fw::TItem old = Article("Old", "http://old.test/1");
   EXPECT_TRUE(fw::ShownRecently(state, context.settings, old));
   old.guid = "g";
@@ -180,8 +180,8 @@ TEST_F(Admission, OverlongDescriptionsAreCut) {
 }
 
 TEST_F(Admission, ShowAllKeywordsAndLearnedRelevanceDecideInThatOrder) {
-  state.wordWeights.Add("VOLCANO", 100);
-  state.wordWeights.Add("GARDEN", -100);
+  state.data.wordWeights.Add("VOLCANO", 100);
+  state.data.wordWeights.Add("GARDEN", -100);
   context.keywordSets = {{"Geo", {"lava", "volcano,!garden", "erupt"}}, {"Other", {"lava"}}};
   context.feed.keywordSets = {"Geo", "Missing", "Other"};
   context.settings.showRelevance = 0;
@@ -213,15 +213,15 @@ TEST_F(Admission, ShowAllKeywordsAndLearnedRelevanceDecideInThatOrder) {
 TEST_F(Admission, HandOverRecordsShowsAlertsAndSpeaks) {
   context.feed.showAllArticles = true;
   context.settings.speakTitles = true;
-  state.settings.speakTitles = true;
+  state.config.settings.speakTitles = true;
   ASSERT_TRUE(Admit(Article("Low", "http://a/1")));
   ASSERT_TRUE(Admit(Article("High", "http://a/2")));
   newArticles[1].relevance = 150;
   frontend.ClearEvents();
   fw::HandOverArticles(state, context, newArticles, nullptr);
-  EXPECT_EQ(state.shownUrls.Count(), 2);
-  ASSERT_EQ(state.articles.size(), 2u);
-  EXPECT_EQ(state.articles[0].title, "High");
+  EXPECT_EQ(state.data.shownUrls.Count(), 2);
+  ASSERT_EQ(state.articleList.articles.size(), 2u);
+  EXPECT_EQ(state.articleList.articles[0].title, "High");
   EXPECT_EQ(frontend.Events(), (std::vector<std::string>{"grid", "alert", "speak: Low", "speak: High"}));
 
   // A speech failure switches speech off for the rest of the run, with one log line.
@@ -233,7 +233,7 @@ TEST_F(Admission, HandOverRecordsShowsAlertsAndSpeaks) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "speak: Three"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "speak: Four"), 0);
   EXPECT_TRUE(Logged("EError raised No voice - disabling speech"));
-  EXPECT_FALSE(state.settings.speakTitles);
+  EXPECT_FALSE(state.config.settings.speakTitles);
 }
 
 TEST_F(Admission, NothingAdmittedIsLoggedWithAHintOnTheFirstRun) {
@@ -268,7 +268,7 @@ TEST_F(Admission, ShownLinksCountWhileYoungAndExactAndExpiredOnesGoFromTheOldest
       {"http://a/6\tg", 0},      // an article with a guid
       {"http://a/7", 0},         // one without
   };
-  for (const auto& e : entries) state.shownUrls.Add(e.key, now - e.age);
+  for (const auto& e : entries) state.data.shownUrls.Add(e.key, now - e.age);
   context.settings.repeatInterval = static_cast<int32_t>(hour);
   const struct {
     const char* link;
@@ -292,9 +292,9 @@ TEST_F(Admission, ShownLinksCountWhileYoungAndExactAndExpiredOnesGoFromTheOldest
     a.guid = l.guid;
     EXPECT_EQ(fw::ShownRecently(state, context.settings, a), l.shown);
   }
-  ASSERT_EQ(state.shownUrls.Count(), 6);
-  EXPECT_EQ(state.shownUrls.KeyAt(0), "HTTP://A/3");
-  EXPECT_TRUE(state.shownUrlsChanged);
+  ASSERT_EQ(state.data.shownUrls.Count(), 6);
+  EXPECT_EQ(state.data.shownUrls.KeyAt(0), "HTTP://A/3");
+  EXPECT_TRUE(state.data.shownUrlsChanged);
 }
 
 // The learning pass of the classic model re-scores a rated article where it stands; the next hand-over puts
@@ -303,14 +303,14 @@ TEST_F(Admission, AHandOverSortsAListTheLearningPassLeftOutOfOrder) {
   context.feed.showAllArticles = true;
   for (const std::string n : {"1", "2", "3"}) ASSERT_TRUE(Admit(Article("Story " + n, "http://a/" + n)));
   fw::HandOverArticles(state, context, newArticles, nullptr);
-  fw::RecordRating(state, state.articles[0], -10);
+  fw::RecordRating(state, state.articleList.articles[0], -10);
   fw::ApplyPendingRatings(state);
-  ASSERT_LT(state.articles[0].relevance, 100);
+  ASSERT_LT(state.articleList.articles[0].relevance, 100);
   newArticles = {Article("Four", "http://a/4")};
   newArticles[0].relevance = 100;
   fw::HandOverArticles(state, context, newArticles, nullptr);
   std::vector<std::string> titles;
-  for (const fw::TItem& a : state.articles) titles.push_back(a.title);
+  for (const fw::TItem& a : state.articleList.articles) titles.push_back(a.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Story 2", "Story 3", "Four", "Story 1"}));
 }
 
@@ -322,9 +322,9 @@ TEST_F(Admission, AHugeLinkIsKeptAsShownInABoundedFormThatStillTellsLinksApart) 
   ASSERT_TRUE(Admit(Article("Two", base + "2")));  // differs only at its very end
   fw::HandOverArticles(state, context, newArticles, nullptr);
   newArticles.clear();
-  ASSERT_EQ(state.shownUrls.Count(), 2);
-  for (int32_t i = 0; i < 2; ++i) EXPECT_LE(state.shownUrls.KeyAt(i).size(), fw::kMaxShownLinkLength);
-  EXPECT_NE(state.shownUrls.KeyAt(0), state.shownUrls.KeyAt(1));
+  ASSERT_EQ(state.data.shownUrls.Count(), 2);
+  for (int32_t i = 0; i < 2; ++i) EXPECT_LE(state.data.shownUrls.KeyAt(i).size(), fw::kMaxShownLinkLength);
+  EXPECT_NE(state.data.shownUrls.KeyAt(0), state.data.shownUrls.KeyAt(1));
   EXPECT_FALSE(Admit(Article("One later", base + "1")));
   EXPECT_FALSE(Admit(Article("Two later", base + "2")));
   EXPECT_TRUE(Admit(Article("Three", base + "3")));
@@ -344,7 +344,7 @@ TEST_F(Admission, WhileTheCalibratedModelLearnsEveryScoredArticleIsAdmittedAsNeu
   context.settings.showRelevance = 100;
   context.keywordSets = {{"Geo", {"lava"}}};
   context.feed.keywordSets = {"Geo"};
-  state.wordWeights.Add("GARDEN", -100);  // the classic model would drop it
+  state.data.wordWeights.Add("GARDEN", -100);  // the classic model would drop it
 
   ASSERT_TRUE(Admit(Article("Garden news", "http://a/1")));
   EXPECT_EQ(newArticles.back().relevance, 50);
@@ -382,7 +382,7 @@ TEST_F(Admission, OnceTheCalibratedModelJudgesItsThresholdDecides) {
 // above (dropped), and the other model's threshold set to give the opposite answer.
 TEST_F(Admission, EachModelIsHeldToItsOwnThreshold) {
   WarmTheCalibratedModel();
-  state.wordWeights.Add("VOLCANO", 60);
+  state.data.wordWeights.Add("VOLCANO", 60);
   const fw::TItem article = Article("Volcano garden tour", "http://a/1");
   const int32_t classic = fw::OverallRelevance(state, fw::LearningText(article));
   const int32_t calibrated = Figure(article);

@@ -67,9 +67,9 @@ class ArticleImages : public testing::Test {
   }
   void AddArticle(const std::string& imageUrl) {
     fw::TItem a;
-    a.id = std::to_string(state.articles.size() + 1);
+    a.id = std::to_string(state.articleList.articles.size() + 1);
     a.imageUrl = imageUrl;
-    state.articles.push_back(a);
+    state.articleList.articles.push_back(a);
   }
   // One pass of a cycle of its own, with a feed's bounds.
   void Pass() {
@@ -77,7 +77,7 @@ class ArticleImages : public testing::Test {
     Pass(cycle);
   }
   void Pass(fw::TPictureCycle& cycle, const fw::TPicturePass& pass = {}) {
-    fw::FetchArticleImages(state, state.settings, cycle, pass, nullptr);
+    fw::FetchArticleImages(state, state.config.settings, cycle, pass, nullptr);
   }
   size_t RequestsFor(const std::string& prefix) const {
     const auto requests = server.Requests();
@@ -86,7 +86,8 @@ class ArticleImages : public testing::Test {
     }));
   }
   int FetchedCount() const {
-    return static_cast<int>(std::count_if(state.articles.begin(), state.articles.end(),
+    return static_cast<int>(std::count_if(state.articleList.articles.begin(),
+                                          state.articleList.articles.end(),
                                           [](const fw::TItem& a) { return a.imageNumber > 0; }));
   }
 
@@ -111,15 +112,17 @@ TEST_F(ArticleImages, PicturesAreNumberedInListOrderWithTheirAddressesExtension)
   const std::vector<std::string> names = {"image_1.jpg", "image_2.jpg", "image_3.png", "image_4.jpg",
                                           "image_5.webp"};
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(state.articles[i].imageNumber, static_cast<int32_t>(i + 1));
-    EXPECT_EQ(fw::PictureFileName(state.articles[i].imageNumber, state.articles[i].imageUrl), names[i]);
+    EXPECT_EQ(state.articleList.articles[i].imageNumber, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(fw::PictureFileName(state.articleList.articles[i].imageNumber,
+                                  state.articleList.articles[i].imageUrl),
+              names[i]);
     EXPECT_EQ(dir.Read("temp/" + names[i]), "GIF89a") << names[i];
   }
-  EXPECT_EQ(state.articles[5].imageNumber, 0);
+  EXPECT_EQ(state.articleList.articles[5].imageNumber, 0);
   EXPECT_EQ(RequestsFor("/img/f.mp3"), 0u);
-  EXPECT_EQ(state.nextImageNumber, 6);
+  EXPECT_EQ(state.articleList.nextImageNumber, 6);
   Pass();  // nothing left to fetch
-  EXPECT_EQ(state.nextImageNumber, 6);
+  EXPECT_EQ(state.articleList.nextImageNumber, 6);
 }
 
 // An address whose path has no extension is fetched, and kept when the server sends a picture type, which
@@ -129,20 +132,21 @@ TEST_F(ArticleImages, AnAddressWithoutExtensionIsAPictureWhenItsTypeSaysSo) {
   AddArticle(server.Url("/typed/page"));
   AddArticle(server.Url("/typed/png?id=3"));
   Pass();
-  EXPECT_EQ(state.articles[0].imageNumber, 1);
-  EXPECT_EQ(state.articles[1].imageNumber, 0);
-  EXPECT_EQ(state.articles[1].imageFailures, 1);
-  EXPECT_EQ(state.articles[2].imageNumber, 2);
+  EXPECT_EQ(state.articleList.articles[0].imageNumber, 1);
+  EXPECT_EQ(state.articleList.articles[1].imageNumber, 0);
+  EXPECT_EQ(state.articleList.articles[1].imageFailures, 1);
+  EXPECT_EQ(state.articleList.articles[2].imageNumber, 2);
   EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")), (std::vector<std::string>{"image_1.webp", "image_2.png"}));
-  EXPECT_EQ(fw::PicturePath(dir.File("temp"), 1, state.articles[0].imageUrl), dir.File("temp/image_1.webp"));
-  EXPECT_EQ(fw::PicturePath(dir.File("temp"), 3, state.articles[0].imageUrl), "");
+  EXPECT_EQ(fw::PicturePath(dir.File("temp"), 1, state.articleList.articles[0].imageUrl),
+            dir.File("temp/image_1.webp"));
+  EXPECT_EQ(fw::PicturePath(dir.File("temp"), 3, state.articleList.articles[0].imageUrl), "");
   const auto logs = frontend.LogTexts();
   EXPECT_NE(std::find(logs.begin(), logs.end(),
                       "Error downloading " + server.Url("/typed/page") +
                           ": not a picture (Content-Type text/html)"),
             logs.end());
   // The run keeps what it printed by its number, whatever the extension the download gave it.
-  EXPECT_EQ(fw::DeleteNewPictures(dir.File("temp"), {}, {state.articles[0].imageNumber}), 1);
+  EXPECT_EQ(fw::DeleteNewPictures(dir.File("temp"), {}, {state.articleList.articles[0].imageNumber}), 1);
   EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")), std::vector<std::string>{"image_1.webp"});
 }
 
@@ -150,31 +154,31 @@ TEST_F(ArticleImages, TheFifthFailureDropsTheImageAddress) {
   AddArticle(server.Url("/broken/x.gif"));
   for (int pass = 1; pass <= 4; ++pass) {
     Pass();
-    EXPECT_EQ(state.articles[0].imageFailures, pass);
-    EXPECT_FALSE(state.articles[0].imageUrl.empty());
+    EXPECT_EQ(state.articleList.articles[0].imageFailures, pass);
+    EXPECT_FALSE(state.articleList.articles[0].imageUrl.empty());
   }
   Pass();
-  EXPECT_EQ(state.articles[0].imageUrl, "");
-  EXPECT_EQ(state.nextImageNumber, 1);
+  EXPECT_EQ(state.articleList.articles[0].imageUrl, "");
+  EXPECT_EQ(state.articleList.nextImageNumber, 1);
 }
 
 TEST_F(ArticleImages, SettingsAndTerminationAreHonoured) {
   AddArticle(server.Url("/img/a.gif"));
   AddArticle(server.Url("/img/b.gif"));
-  state.settings.showImages = false;
+  state.config.settings.showImages = false;
   Pass();
-  EXPECT_EQ(state.articles[0].imageNumber, 0);
-  state.settings.showImages = true;
-  state.settings.downloadImages = false;
+  EXPECT_EQ(state.articleList.articles[0].imageNumber, 0);
+  state.config.settings.showImages = true;
+  state.config.settings.downloadImages = false;
   Pass();
-  EXPECT_EQ(state.articles[0].imageNumber, 1);
-  EXPECT_EQ(state.articles[1].imageNumber, 2);
+  EXPECT_EQ(state.articleList.articles[0].imageNumber, 1);
+  EXPECT_EQ(state.articleList.articles[1].imageNumber, 2);
   EXPECT_TRUE(fw::ListPlainFiles(dir.File("temp")).empty());
-  state.settings.downloadImages = true;
+  state.config.settings.downloadImages = true;
   AddArticle(server.Url("/img/c.gif"));
   fw::TPictureCycle cycle;
-  fw::FetchArticleImages(state, state.settings, cycle, {}, [] { return true; });
-  EXPECT_EQ(state.articles[2].imageNumber, 0);
+  fw::FetchArticleImages(state, state.config.settings, cycle, {}, [] { return true; });
+  EXPECT_EQ(state.articleList.articles[2].imageNumber, 0);
 }
 
 TEST_F(ArticleImages, ACompressedPictureIsStoredAsSentAndCountedAsStored) {
@@ -185,7 +189,7 @@ TEST_F(ArticleImages, ACompressedPictureIsStoredAsSentAndCountedAsStored) {
   AddArticle(server.Url("/gzip/a.gif"));
   fw::TPictureCycle cycle;
   Pass(cycle, pass);
-  ASSERT_EQ(state.articles[0].imageNumber, 1);
+  ASSERT_EQ(state.articleList.articles[0].imageNumber, 1);
   EXPECT_EQ(std::filesystem::file_size(dir.File("temp/image_1.gif")), GzipPicture().size());
   std::lock_guard lock(mutex);
   EXPECT_EQ(acceptEncoding, "");
@@ -233,7 +237,7 @@ TEST_F(ArticleImages, AFullTempFolderLosesUnlistedPicturesOldestFirstButNeverLis
   listed.id = "listed";
   listed.imageUrl = "http://pictures.test/a.gif";
   listed.imageNumber = 2;
-  state.articles.push_back(listed);
+  state.articleList.articles.push_back(listed);
   AddArticle(server.Url("/img/b.gif"));
   AddArticle(server.Url("/img/c.gif"));
 
@@ -246,14 +250,14 @@ TEST_F(ArticleImages, AFullTempFolderLosesUnlistedPicturesOldestFirstButNeverLis
   EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")),
             (std::vector<std::string>{"image_2.gif", "image_4.gif", "image_5.gif", "temp.xml"}));
   // The new pictures took numbers after every file found.
-  EXPECT_EQ(state.articles[1].imageNumber, 4);
-  EXPECT_EQ(state.articles[2].imageNumber, 5);
+  EXPECT_EQ(state.articleList.articles[1].imageNumber, 4);
+  EXPECT_EQ(state.articleList.articles[2].imageNumber, 5);
 
   // Only listed pictures left, and no room: nothing is deleted and nothing fetched.
   AddArticle(server.Url("/img/d.gif"));
   pass.maxTempBytes = 60;
   Pass(cycle, pass);
-  EXPECT_EQ(state.articles[3].imageNumber, 0);
+  EXPECT_EQ(state.articleList.articles[3].imageNumber, 0);
   EXPECT_EQ(RequestsFor("/img/d.gif"), 0u);
   EXPECT_EQ(fw::ListPlainFiles(dir.File("temp")).size(), 4u);
 }
@@ -269,7 +273,7 @@ TEST_F(ArticleImages, AFailingOrTricklingPictureIsTriedOncePerCycle) {
     for (int passNumber = 0; passNumber < 3; ++passNumber) Pass(cycle, pass);
     EXPECT_EQ(RequestsFor("/broken/"), static_cast<size_t>(cycleNumber));
     EXPECT_EQ(RequestsFor("/trickle/"), static_cast<size_t>(cycleNumber));
-    for (const fw::TItem& a : state.articles) {
+    for (const fw::TItem& a : state.articleList.articles) {
       EXPECT_EQ(a.imageNumber, 0) << a.imageUrl;
       EXPECT_EQ(a.imageFailures, cycleNumber) << a.imageUrl;
     }
@@ -349,7 +353,7 @@ TEST_F(ArticleImages, PicturesDownloadSideBySideAndAreNumberedInListOrder) {
   }
   for (int n = 0; n < 9; ++n)
     AddArticle(servers[static_cast<size_t>(n % 3)]->server.Url("/pic/" + std::to_string(n) + ".gif"));
-  state.settings.maxParallelDownloads = 6;
+  state.config.settings.maxParallelDownloads = 6;
   Pass();
   EXPECT_GE(allMost, 3);
   EXPECT_LE(allMost, 6);
@@ -357,15 +361,15 @@ TEST_F(ArticleImages, PicturesDownloadSideBySideAndAreNumberedInListOrder) {
   int32_t expected = 1;
   for (size_t n = 0; n < 9; ++n) {
     if (n == 4) {
-      EXPECT_EQ(state.articles[n].imageNumber, 0);
-      EXPECT_EQ(state.articles[n].imageFailures, 1);
+      EXPECT_EQ(state.articleList.articles[n].imageNumber, 0);
+      EXPECT_EQ(state.articleList.articles[n].imageFailures, 1);
       continue;
     }
-    EXPECT_EQ(state.articles[n].imageNumber, expected) << n;
+    EXPECT_EQ(state.articleList.articles[n].imageNumber, expected) << n;
     EXPECT_EQ(dir.Read("temp/image_" + std::to_string(expected) + ".gif"), "GIF89a" + std::to_string(n));
     ++expected;
   }
-  EXPECT_EQ(state.nextImageNumber, 9);
+  EXPECT_EQ(state.articleList.nextImageNumber, 9);
   for (const std::string& name : fw::ListPlainFiles(dir.File("temp")))
     EXPECT_EQ(name.find(".part"), std::string::npos);
 }

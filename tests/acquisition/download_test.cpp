@@ -36,7 +36,7 @@ class Download : public testing::Test {
   fw::TDownloadOutcome Get(const std::string& url, const std::string& file = "temp.xml",
                            fw::TMsTime lastRefresh = 0, bool checkModified = false,
                            int64_t maxBytes = fw::kMaxFeedBytes) {
-    return fw::DownloadFile(state, state.settings, url, file, lastRefresh, checkModified, maxBytes);
+    return fw::DownloadFile(state, state.config.settings, url, file, lastRefresh, checkModified, maxBytes);
   }
   std::string TempFile(const std::string& name) const { return dir.File("temp/" + name); }
   bool LogHas(const std::string& prefix) const {
@@ -171,7 +171,7 @@ TEST_F(Download, ValidatorsAskWhetherTheFeedChanged) {
     fw::TDownloadOptions options;
     options.validators = &have;
     options.received = &got;
-    return fw::DownloadFile(state, state.settings, server.Url(path), "temp.xml", 1, true, options);
+    return fw::DownloadFile(state, state.config.settings, server.Url(path), "temp.xml", 1, true, options);
   };
 
   fw::THttpValidators none, first, second;
@@ -221,7 +221,8 @@ TEST_F(Download, TooManyRequestsTellsHowLongToWait) {
     fw::TDownloadOptions options;
     int64_t retryAfterMs = 0;
     options.retryAfterMs = &retryAfterMs;
-    EXPECT_FALSE(fw::DownloadFile(state, state.settings, server.Url(path), "temp.xml", 0, true, options).Ok())
+    EXPECT_FALSE(
+        fw::DownloadFile(state, state.config.settings, server.Url(path), "temp.xml", 0, true, options).Ok())
         << path;
     EXPECT_EQ(retryAfterMs, wait) << path;
   }
@@ -370,7 +371,7 @@ TEST_F(Download, FeedDocumentsAreCopiedWhenAskedButPicturesAreNot) {
   server.Routes().Get(
       R"(/.*)", [](const httplib::Request&, httplib::Response& res) { res.set_content("doc", "text/xml"); });
   server.Start();
-  state.settings.saveXml = true;
+  state.config.settings.saveXml = true;
   EXPECT_TRUE(Get(server.Url("/feed")).Ok());
   EXPECT_TRUE(Get(server.Url("/p.Jpg"), "image_7.Jpg").Ok());
   const auto files = fw::ListPlainFiles(dir.File("temp"));
@@ -381,20 +382,20 @@ TEST_F(Download, FeedDocumentsAreCopiedWhenAskedButPicturesAreNot) {
 
 TEST_F(Download, AProxyWithCredentialsCarriesTheRequest) {
   fwtest::TTestProxy proxy("reader", "s3cret");
-  state.settings.proxyInfo.host = "127.0.0.1";
-  state.settings.proxyInfo.port = proxy.Port();
-  state.settings.proxyInfo.user = "reader";
-  state.settings.proxyInfo.password = "s3cret";
+  state.config.settings.proxyInfo.host = "127.0.0.1";
+  state.config.settings.proxyInfo.port = proxy.Port();
+  state.config.settings.proxyInfo.user = "reader";
+  state.config.settings.proxyInfo.password = "s3cret";
   EXPECT_TRUE(Get("http://feeds.invalid/rss").Ok());
   EXPECT_EQ(dir.Read("temp/temp.xml"), "through the proxy");
   ASSERT_FALSE(proxy.Requests().empty());
   EXPECT_EQ(proxy.Requests()[0].rfind("GET http://feeds.invalid/rss HTTP/1.1 | Basic ", 0), 0u);
   for (const std::string& t : frontend.LogTexts()) EXPECT_EQ(t.find("s3cret"), std::string::npos);
 
-  EXPECT_TRUE(fw::ProxyWorks(state.settings.proxyInfo, "http://www.example.com/"));
-  state.settings.proxyInfo.password = "wrong";
+  EXPECT_TRUE(fw::ProxyWorks(state.config.settings.proxyInfo, "http://www.example.com/"));
+  state.config.settings.proxyInfo.password = "wrong";
   EXPECT_FALSE(Get("http://feeds.invalid/rss").Ok());
-  EXPECT_FALSE(fw::ProxyWorks(state.settings.proxyInfo, "http://www.example.com/"));
+  EXPECT_FALSE(fw::ProxyWorks(state.config.settings.proxyInfo, "http://www.example.com/"));
   EXPECT_EQ(fw::FetchText("http://feeds.invalid/v", {"127.0.0.1", proxy.Port(), "reader", "s3cret", true}),
             "through the proxy");
 }

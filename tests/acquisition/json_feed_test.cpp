@@ -140,10 +140,10 @@ TEST(JsonFeed, TheScanReadsJsonFeeds) {
   fwtest::TRecordingFrontend frontend;
   fw::TAppState state(frontend);
   state.folders = fw::PrepareHomeFolder(dir.Path(), "");
-  state.settings.downloadFeeds = false;
-  state.settings.downloadImages = false;
+  state.config.settings.downloadFeeds = false;
+  state.config.settings.downloadImages = false;
   fw::TScanContext context;
-  context.settings = state.settings;
+  context.settings = state.config.settings;
   context.feed.url = kFeedUrl;
   context.feed.showAllArticles = true;
   dir.Write("temp/temp.xml", R"({"version": "https://jsonfeed.org/version/1.1", "title": "Blog",

@@ -64,14 +64,14 @@ class ScanCycle : public testing::Test {
       res.set_content(kRss, "application/rss+xml");
     });
     server.Start();
-    state.settings.showImages = false;
+    state.config.settings.showImages = false;
   }
   void AddFeed(int n, bool active = true) {
     fw::TFeed feed;
     feed.url = server.Url("/feed/" + std::to_string(n));
     feed.active = active;
     feed.showAllArticles = true;
-    state.feeds.push_back(feed);
+    state.config.feeds.push_back(feed);
   }
   // The log texts from the first "Searching"/"No feeds" line of the pass on.
   std::vector<std::string> Logs() const { return frontend.LogTexts(); }
@@ -95,30 +95,30 @@ TEST_F(ScanCycle, AnEmptyFeedListSaysSo) {
 TEST_F(ScanCycle, InactiveFeedsAndFeedsNotDueAreSkippedWithTheirLines) {
   AddFeed(1, false);
   AddFeed(2);
-  state.feeds[1].lastRefresh = fw::MsTimeNow();
-  state.feeds[1].refreshInterval = 3600;
-  state.settings.continuousScan = false;
+  state.config.feeds[1].lastRefresh = fw::MsTimeNow();
+  state.config.feeds[1].refreshInterval = 3600;
+  state.config.settings.continuousScan = false;
   fw::TMainThread thread(state);
   thread.ScanAllFeeds();
   const auto logs = Logs();
   ASSERT_EQ(logs.size(), 4u);
   EXPECT_EQ(logs[0], "Searching all active feeds");
-  EXPECT_EQ(logs[1], "Ignoring inactive feed " + state.feeds[0].url);
-  EXPECT_EQ(logs[2].rfind("Ignoring feed " + state.feeds[1].url + " as scanned on ", 0), 0u);
+  EXPECT_EQ(logs[1], "Ignoring inactive feed " + state.config.feeds[0].url);
+  EXPECT_EQ(logs[2].rfind("Ignoring feed " + state.config.feeds[1].url + " as scanned on ", 0), 0u);
   EXPECT_EQ(logs[3], "Finished searching active feeds");
   EXPECT_EQ(fetches, 0);
 
   // With continuous scanning every active feed is fetched, whatever its interval.
   frontend.ClearEvents();
-  state.settings.continuousScan = true;
+  state.config.settings.continuousScan = true;
   thread.ScanAllFeeds();
   EXPECT_EQ(fetches, 1);
-  EXPECT_EQ(state.articles.size(), 2u);
+  EXPECT_EQ(state.articleList.articles.size(), 2u);
 }
 
 TEST_F(ScanCycle, AScanWaitsForTheUserToBeIdle) {
   AddFeed(1);
-  state.settings.runAfterIdleFor = 60000;
+  state.config.settings.runAfterIdleFor = 60000;
   frontend.busyRounds = 3;  // busy at the check and for two more rounds of waiting
   fw::TScanTiming timing;
   timing.idleWaitMs = 10;
@@ -130,7 +130,7 @@ TEST_F(ScanCycle, AScanWaitsForTheUserToBeIdle) {
   };
   EXPECT_LT(at("log: User is busy, waiting for idle..."), at("tip: Feedwarden: Waiting for idle"));
   EXPECT_EQ(std::count(events.begin(), events.end(), "busy: 1"), 2);
-  EXPECT_LT(at("busy: 0"), at("tip: Feedwarden: Scanning feed 1/1: " + state.feeds[0].url));
+  EXPECT_LT(at("busy: 0"), at("tip: Feedwarden: Scanning feed 1/1: " + state.config.feeds[0].url));
   EXPECT_EQ(fetches, 1);
 }
 
@@ -138,11 +138,11 @@ TEST_F(ScanCycle, AFeedsScanTimeIsWrittenBackAndTheSecondPassFindsTheLinksShown)
   AddFeed(1);
   fw::TMainThread thread(state);
   thread.ScanAllFeeds();
-  EXPECT_GT(state.feeds[0].lastRefresh, 0);
-  EXPECT_EQ(state.shownUrls.Count(), 2);
+  EXPECT_GT(state.config.feeds[0].lastRefresh, 0);
+  EXPECT_EQ(state.data.shownUrls.Count(), 2);
   frontend.ClearEvents();
   thread.ScanAllFeeds();
-  EXPECT_EQ(state.articles.size(), 2u);
+  EXPECT_EQ(state.articleList.articles.size(), 2u);
   const auto logs = Logs();
   EXPECT_NE(std::find(logs.begin(), logs.end(), "No new matching items found"), logs.end());
 }
@@ -153,7 +153,7 @@ TEST_F(ScanCycle, AFeedWhoseDownloadFailedIsNotParsed) {
   fw::TFeed missing;
   missing.url = server.Url("/missing.xml");
   missing.showAllArticles = true;
-  state.feeds.push_back(missing);
+  state.config.feeds.push_back(missing);
   AddFeed(1);
   fw::TMainThread thread(state);
   thread.ScanAllFeeds();
@@ -165,8 +165,8 @@ TEST_F(ScanCycle, AFeedWhoseDownloadFailedIsNotParsed) {
     return line.rfind("Error downloading " + missing.url, 0) == 0;
   }));
   EXPECT_FALSE(has("Finished scanning feed " + missing.url));
-  EXPECT_TRUE(has("Finished scanning feed " + state.feeds[1].url));
-  EXPECT_EQ(state.articles.size(), 2u);
+  EXPECT_TRUE(has("Finished scanning feed " + state.config.feeds[1].url));
+  EXPECT_EQ(state.articleList.articles.size(), 2u);
 }
 
 // A feed that was down once is fetched at the next scan although its document is older than that failed
@@ -186,19 +186,19 @@ TEST_F(ScanCycle, AFailedDownloadDoesNotCountForTheLastModifiedCheck) {
   fw::TFeed feed;
   feed.url = flaky.Url("/flaky.xml");
   feed.showAllArticles = true;
-  state.feeds.push_back(feed);
+  state.config.feeds.push_back(feed);
   fw::TMainThread thread(state);
   thread.ScanAllFeeds();
   EXPECT_EQ(gets, 1);
-  EXPECT_TRUE(state.articles.empty());
-  EXPECT_GT(state.feeds[0].lastRefresh, 0);  // the attempt still counts for the refresh interval
+  EXPECT_TRUE(state.articleList.articles.empty());
+  EXPECT_GT(state.config.feeds[0].lastRefresh, 0);  // the attempt still counts for the refresh interval
   thread.ScanAllFeeds();
   EXPECT_EQ(gets, 2);
-  EXPECT_EQ(state.articles.size(), 2u);
+  EXPECT_EQ(state.articleList.articles.size(), 2u);
   // The third asks once more and reads no body: the document is older than the download that succeeded.
   thread.ScanAllFeeds();
   EXPECT_EQ(gets, 3);
-  EXPECT_EQ(state.articles.size(), 2u);
+  EXPECT_EQ(state.articleList.articles.size(), 2u);
   const auto logs = Logs();
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [&](const std::string& line) {
     return line.find(feed.url + " last modified on ") == 0 &&
@@ -216,7 +216,7 @@ TEST_F(ScanCycle, ATerminationStopsATricklingDownloadAndTheWaitForIdleAtOnce) {
   slow.Start();
   fw::TFeed feed;
   feed.url = slow.Url("/trickle.xml");
-  state.feeds.push_back(feed);
+  state.config.feeds.push_back(feed);
 
   struct TCase {
     const char* what;
@@ -227,7 +227,7 @@ TEST_F(ScanCycle, ATerminationStopsATricklingDownloadAndTheWaitForIdleAtOnce) {
     SCOPED_TRACE(c.what);
     frontend.ClearEvents();
     trickling = false;
-    state.settings.runAfterIdleFor = c.busyRounds > 0 ? 60000 : 0;
+    state.config.settings.runAfterIdleFor = c.busyRounds > 0 ? 60000 : 0;
     frontend.busyRounds = c.busyRounds;
     fw::TScanTiming timing;
     timing.idleWaitMs = c.idleWaitMs;
@@ -267,7 +267,7 @@ TEST_F(ScanCycle, AnErrorEndsThePassAndTheNextPassStartsAfterThePause) {
     thread.Start();
     const auto secondFeedScanned = [&] {
       const auto logs = Logs();
-      return std::find(logs.begin(), logs.end(), "Finished scanning feed " + state.feeds[1].url) !=
+      return std::find(logs.begin(), logs.end(), "Finished scanning feed " + state.config.feeds[1].url) !=
              logs.end();
     };
     for (int i = 0; i < 500 && !secondFeedScanned(); ++i)
@@ -280,8 +280,8 @@ TEST_F(ScanCycle, AnErrorEndsThePassAndTheNextPassStartsAfterThePause) {
   // The first pass ended at the failing feed with the error's message; feed 2 came only in the next pass.
   const auto error = std::find(logs.begin(), logs.end(), "grid broke");
   ASSERT_NE(error, logs.end());
-  EXPECT_EQ(std::find(logs.begin(), error, "Scanning feed " + state.feeds[1].url), error);
-  EXPECT_NE(std::find(error, logs.end(), "Scanning feed " + state.feeds[1].url), logs.end());
+  EXPECT_EQ(std::find(logs.begin(), error, "Scanning feed " + state.config.feeds[1].url), error);
+  EXPECT_NE(std::find(error, logs.end(), "Scanning feed " + state.config.feeds[1].url), logs.end());
 }
 
 TEST_F(ScanCycle, TerminationIsNoticedBetweenFeeds) {
@@ -300,14 +300,14 @@ TEST_F(ScanCycle, TerminationIsNoticedBetweenFeeds) {
   // The downloads stop at the request (the second feed's may have begun ahead of its scan); the second feed
   // is never scanned.
   EXPECT_LE(fetches, 2);
-  EXPECT_EQ(std::find(logs.begin(), logs.end(), "Scanning feed " + state.feeds[1].url), logs.end());
+  EXPECT_EQ(std::find(logs.begin(), logs.end(), "Scanning feed " + state.config.feeds[1].url), logs.end());
 }
 
 TEST_F(ScanCycle, ARescanRequestCutsThePauseShort) {
   fw::TScanTiming timing;
   timing.pauseSteps = 3;
   timing.stepMs = 1000;
-  state.lastDataSave = fw::MsTimeNow();  // as after loading: no data save in this cycle
+  state.data.lastSave = fw::MsTimeNow();  // as after loading: no data save in this cycle
   fw::TMainThread thread(state, timing);
   thread.Start();
   // The first pass (no feeds) is over at once; the pause has begun.
@@ -328,7 +328,7 @@ TEST_F(ScanCycle, ARescanRequestDuringAPassDoesNotShortenThePause) {
   fw::TScanTiming timing;
   timing.pauseSteps = 4;
   timing.stepMs = 100;
-  state.lastDataSave = fw::MsTimeNow();
+  state.data.lastSave = fw::MsTimeNow();
   fw::TMainThread thread(state, timing);
   server.Routes().set_pre_routing_handler([&](const httplib::Request&, httplib::Response&) {
     thread.RequestRescan();
@@ -344,10 +344,10 @@ TEST_F(ScanCycle, ARescanRequestDuringAPassDoesNotShortenThePause) {
 }
 
 TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
-  state.wordWeights.Add("RIVER", 40);
-  state.wordWeights.Add("DELTA", 10);
-  state.wordLinks = {{0, 1, 20}, {1, 0, 20}};
-  state.wordLinkIndex.Rebuild(state.wordLinks);
+  state.data.wordWeights.Add("RIVER", 40);
+  state.data.wordWeights.Add("DELTA", 10);
+  state.data.wordLinks = {{0, 1, 20}, {1, 0, 20}};
+  state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
   fw::TScanTiming timing;
   timing.pauseSteps = 3000;  // a pause of a minute, in steps of 20 ms
   timing.stepMs = 20;
@@ -378,10 +378,10 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
   thread.RequestTerminate();
   thread.Join();
   EXPECT_TRUE(forgotten);
-  EXPECT_EQ(state.wordWeights.ValueAt(0), 0);
-  EXPECT_EQ(state.wordWeights.ValueAt(1), 10);
-  EXPECT_EQ(state.wordLinks[0].strength, 0);
-  EXPECT_EQ(state.wordLinks[1].strength, 0);
+  EXPECT_EQ(state.data.wordWeights.ValueAt(0), 0);
+  EXPECT_EQ(state.data.wordWeights.ValueAt(1), 10);
+  EXPECT_EQ(state.data.wordLinks[0].strength, 0);
+  EXPECT_EQ(state.data.wordLinks[1].strength, 0);
   // Carried out in the first pause, not by the next pass.
   const auto logs = Logs();
   EXPECT_EQ(std::count(logs.begin(), logs.end(), "No feeds configured!  Use Config button"), 1);
@@ -419,13 +419,13 @@ TEST_F(ScanCycle, TheHttpCharsetDecodesAndAFeedWithoutArticlesSaysWhy) {
     fw::TFeed feed;
     feed.url = other.Url(d.path);
     feed.showAllArticles = true;
-    state.feeds.push_back(feed);
+    state.config.feeds.push_back(feed);
   }
-  state.settings.continuousScan = true;
+  state.config.settings.continuousScan = true;
   fw::TMainThread thread(state);
   thread.ScanAllFeeds();
   std::vector<std::string> titles;
-  for (const fw::TItem& a : state.articles) titles.push_back(a.title);
+  for (const fw::TItem& a : state.articleList.articles) titles.push_back(a.title);
   EXPECT_NE(std::find(titles.begin(), titles.end(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"),
             titles.end());
   EXPECT_NE(std::find(titles.begin(), titles.end(), "caf\xC3\xA9"), titles.end());
@@ -475,12 +475,12 @@ TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
     fw::TFeed feed;
     feed.url = servers[static_cast<size_t>(n % 3)]->server.Url("/slow/" + std::to_string(n));
     feed.showAllArticles = true;
-    state.feeds.push_back(feed);
+    state.config.feeds.push_back(feed);
   }
-  state.settings.maxParallelDownloads = 5;
+  state.config.settings.maxParallelDownloads = 5;
   fw::TMainThread thread(state);
   thread.ScanAllFeeds();
-  EXPECT_EQ(state.articles.size(), 12u);
+  EXPECT_EQ(state.articleList.articles.size(), 12u);
   EXPECT_GE(allMost, 3);
   EXPECT_LE(allMost, 5);
   for (const auto& c : servers) EXPECT_LE(c->most, 2);
@@ -492,8 +492,8 @@ TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
   }
   ASSERT_EQ(order.size(), 24u);
   for (size_t n = 0; n < 12; ++n) {
-    EXPECT_EQ(order[2 * n], "Scanning feed " + state.feeds[n].url);
-    EXPECT_EQ(order[2 * n + 1], "Finished scanning feed " + state.feeds[n].url);
+    EXPECT_EQ(order[2 * n], "Scanning feed " + state.config.feeds[n].url);
+    EXPECT_EQ(order[2 * n + 1], "Finished scanning feed " + state.config.feeds[n].url);
   }
   // Nothing fetched ahead is left in temp/ but the document of the last feed.
   for (const std::string& name : fw::ListPlainFiles(state.folders.tempDir)) EXPECT_EQ(name, "temp.xml");
@@ -518,7 +518,7 @@ TEST_F(ScanCycle, AServerThatAsksToWaitAndAFeedThatKeepsFailingAreLeftAlone) {
   fw::TFeed feed;
   feed.url = busy.Url("/busy.xml");
   feed.showAllArticles = true;
-  state.feeds.push_back(feed);
+  state.config.feeds.push_back(feed);
   fw::TMainThread thread(state);
   const auto has = [&](const std::string& prefix) {
     const auto logs = Logs();
@@ -528,29 +528,29 @@ TEST_F(ScanCycle, AServerThatAsksToWaitAndAFeedThatKeepsFailingAreLeftAlone) {
 
   thread.ScanAllFeeds();
   EXPECT_TRUE(has(feed.url + " asks to wait 3600 s; next try after "));
-  EXPECT_GT(state.feeds[0].retryAfter, fw::MsTimeNow() + 3500 * 1000);
+  EXPECT_GT(state.config.feeds[0].retryAfter, fw::MsTimeNow() + 3500 * 1000);
   thread.ScanAllFeeds();
   EXPECT_EQ(requests, 1);
 
   // Failures without a Retry-After: the first is tried again at once, the second waits a minute.
-  state.feeds[0].retryAfter = 0;
-  state.feeds[0].failedDownloads = 0;
+  state.config.feeds[0].retryAfter = 0;
+  state.config.feeds[0].failedDownloads = 0;
   status = 500;
   thread.ScanAllFeeds();
   thread.ScanAllFeeds();
   EXPECT_EQ(requests, 3);
-  EXPECT_EQ(state.feeds[0].failedDownloads, 2);
-  const fw::TMsTime wait = state.feeds[0].retryAfter - fw::MsTimeNow();
+  EXPECT_EQ(state.config.feeds[0].failedDownloads, 2);
+  const fw::TMsTime wait = state.config.feeds[0].retryAfter - fw::MsTimeNow();
   EXPECT_GT(wait, 50000);
   EXPECT_LE(wait, 60000);
   thread.ScanAllFeeds();
   EXPECT_EQ(requests, 3);
 
   status = 200;
-  state.feeds[0].retryAfter = 0;
+  state.config.feeds[0].retryAfter = 0;
   thread.ScanAllFeeds();
   EXPECT_EQ(requests, 4);
-  EXPECT_EQ(state.feeds[0].failedDownloads, 0);
-  EXPECT_EQ(state.feeds[0].retryAfter, 0);
-  EXPECT_EQ(state.articles.size(), 2u);
+  EXPECT_EQ(state.config.feeds[0].failedDownloads, 0);
+  EXPECT_EQ(state.config.feeds[0].retryAfter, 0);
+  EXPECT_EQ(state.articleList.articles.size(), 2u);
 }

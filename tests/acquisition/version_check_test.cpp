@@ -37,8 +37,8 @@ TEST(VersionCheck, ComparesDecimalNumbersAndAsksBeforeOpeningThePage) {
     fwtest::TRecordingFrontend frontend;
     frontend.defaultAnswer = true;
     fw::TAppState state(frontend);
-    state.settings.versionCheckUrl = server.Url("/version.xml");
-    state.settings.downloadPageUrl = "http://download.invalid/";
+    state.config.settings.versionCheckUrl = server.Url("/version.xml");
+    state.config.settings.downloadPageUrl = "http://download.invalid/";
     document = c.document;
     fw::RunVersionCheck(state);
     auto events = frontend.Events();
@@ -52,11 +52,11 @@ TEST(VersionCheck, ComparesDecimalNumbersAndAsksBeforeOpeningThePage) {
 TEST(VersionCheck, OffMeansNoRequestAndAnUnreachableSiteIsOneMessage) {
   fwtest::TRecordingFrontend frontend;
   fw::TAppState state(frontend);
-  state.settings.checkForNewVersion = false;
+  state.config.settings.checkForNewVersion = false;
   fw::RunVersionCheck(state);
   EXPECT_TRUE(frontend.Events().empty());
-  state.settings.checkForNewVersion = true;
-  state.settings.versionCheckUrl = "http://127.0.0.1:1/version.xml";
+  state.config.settings.checkForNewVersion = true;
+  state.config.settings.versionCheckUrl = "http://127.0.0.1:1/version.xml";
   fw::RunVersionCheck(state);
   EXPECT_EQ(frontend.Events().back(), kFailure);
 }

@@ -29,11 +29,11 @@ class WindowActionDuringScanWork : public testing::TestWithParam<std::tuple<TWor
  protected:
   WindowActionDuringScanWork() : state(frontend) {
     state.folders = fw::PrepareHomeFolder(dir.Path(), "");
-    state.settings.showImages = false;
-    state.settings.verboseOutput = true;
-    state.shownUrls.Add("http://x/shown", 1);
+    state.config.settings.showImages = false;
+    state.config.settings.verboseOutput = true;
+    state.data.shownUrls.Add("http://x/shown", 1);
     // The real grid rebuild reads the list under its lock, on the main thread.
-    frontend.onGrid = [this] { std::lock_guard lock(state.articleListLock); };
+    frontend.onGrid = [this] { std::lock_guard lock(state.articleList.lock); };
     for (int i = 0; i < 60; ++i) {
       fw::TItem a;
       a.id = "17966500" + std::to_string(100000 + i);
@@ -41,10 +41,10 @@ class WindowActionDuringScanWork : public testing::TestWithParam<std::tuple<TWor
       a.description = "Forest desert valley lake number " + std::to_string(i);
       a.link = "http://x/" + std::to_string(i);
       a.kept = true;
-      state.articles.push_back(a);
+      state.articleList.articles.push_back(a);
     }
     for (int i = 0; i < 60; ++i)
-      fw::RecordRating(state, state.articles[static_cast<size_t>(i)], i % 2 ? 6 : -4);
+      fw::RecordRating(state, state.articleList.articles[static_cast<size_t>(i)], i % 2 ? 6 : -4);
   }
 
   // What the click does, on the main thread.
@@ -104,7 +104,7 @@ TEST_P(WindowActionDuringScanWork, FinishesAndTheWorkToo) {
   });
 
   ASSERT_TRUE(pressed && done);
-  for (const fw::TItem& a : state.articles) {
+  for (const fw::TItem& a : state.articleList.articles) {
     EXPECT_TRUE(a.saved);
     EXPECT_FALSE(a.ratingChanged);
   }
@@ -117,7 +117,7 @@ TEST_P(WindowActionDuringScanWork, FinishesAndTheWorkToo) {
       EXPECT_NE(figures.simple, 0);
       break;
     case TAction::ResetShownList:
-      EXPECT_EQ(state.shownUrls.Count(), 0);
+      EXPECT_EQ(state.data.shownUrls.Count(), 0);
       EXPECT_TRUE(state.rescanRequested);
       break;
   }

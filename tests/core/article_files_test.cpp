@@ -21,8 +21,8 @@ class ArticleFiles : public testing::Test {
     a.relevance = relevance;
     a.kept = true;
     a.timestamp = fw::EncodeDateTime(2026, 12, 12, 21, 48, 54);
-    state.articles.push_back(a);
-    return state.articles.back();
+    state.articleList.articles.push_back(a);
+    return state.articleList.articles.back();
   }
   int SavesLogged() const {
     int n = 0;
@@ -48,10 +48,10 @@ TEST_F(ArticleFiles, EightLinesWithTheDescriptionEscapedReadBackTheSame) {
   EXPECT_EQ(dir.Read("articles/1796650000123"),
             "http://x/1796650000123\r\nTitle  with a break\r\nKeyword: mars,rover\r\na{CR}{LF}b {lf} c\r\n"
             "http://x/p.jpg\r\n-3\r\n7\r\n2026-12-12 21:48:54\r\n");
-  state.articles.clear();
+  state.articleList.articles.clear();
   fw::LoadKeptArticles(state);
-  ASSERT_EQ(state.articles.size(), 1u);
-  const fw::TItem& b = state.articles[0];
+  ASSERT_EQ(state.articleList.articles.size(), 1u);
+  const fw::TItem& b = state.articleList.articles[0];
   EXPECT_EQ(b.id, "1796650000123");
   EXPECT_EQ(b.title, "Title  with a break");
   EXPECT_EQ(b.description, "a\r\nb \n c");  // "{lf}" written by the feed itself reads back as a line feed
@@ -68,8 +68,8 @@ TEST_F(ArticleFiles, AKeptArticleIsWrittenOnceUnlessReRated) {
   fw::SaveArticles(state);
   fw::SaveArticles(state);
   EXPECT_EQ(SavesLogged(), 1);
-  state.articles[0].rating = 5;
-  state.articles[0].saved = false;  // what a rating click does
+  state.articleList.articles[0].rating = 5;
+  state.articleList.articles[0].saved = false;  // what a rating click does
   fw::SaveArticles(state);
   EXPECT_EQ(SavesLogged(), 2);
   EXPECT_NE(dir.Read("articles/1").find("\r\n5\r\n"), std::string::npos);
@@ -80,11 +80,11 @@ TEST_F(ArticleFiles, AFailedSaveStopsThePassAndTheRestAreTriedAgain) {
   Keep("2", "Two");
   std::filesystem::remove_all(dir.File("articles"));
   fw::SaveArticles(state);
-  EXPECT_FALSE(state.articles[0].saved || state.articles[1].saved);
+  EXPECT_FALSE(state.articleList.articles[0].saved || state.articleList.articles[1].saved);
   EXPECT_EQ(frontend.LogTexts().back().rfind("Error saving articles: EInOutError: ", 0), 0u);
   fw::CreateDirectories(dir.File("articles"));
   fw::SaveArticles(state);
-  EXPECT_TRUE(state.articles[0].saved && state.articles[1].saved);
+  EXPECT_TRUE(state.articleList.articles[0].saved && state.articleList.articles[1].saved);
 }
 
 TEST_F(ArticleFiles, LoadingSortsByRelevanceAndTakesTheTimestampForms) {
@@ -94,13 +94,13 @@ TEST_F(ArticleFiles, LoadingSortsByRelevanceAndTakesTheTimestampForms) {
   dir.Write("articles/12", "l3\r\nt3\r\nr\r\nd\r\n\r\n20\r\n-4\r\n");  // seven lines
   fw::LoadKeptArticles(state);
   fw::SetClockForTesting(nullptr);
-  ASSERT_EQ(state.articles.size(), 3u);
-  EXPECT_EQ(state.articles[0].id, "11");
-  EXPECT_EQ(state.articles[1].id, "12");
-  EXPECT_EQ(state.articles[2].id, "10");
-  EXPECT_DOUBLE_EQ(state.articles[2].timestamp, fw::EncodeDateTime(2025, 6, 1, 0, 0, 0));
-  EXPECT_DOUBLE_EQ(state.articles[0].timestamp, fw::EncodeDateTime(2026, 1, 2, 3, 4, 5));
-  EXPECT_DOUBLE_EQ(state.articles[1].timestamp, fw::EncodeDateTime(2026, 1, 2, 3, 4, 5));
+  ASSERT_EQ(state.articleList.articles.size(), 3u);
+  EXPECT_EQ(state.articleList.articles[0].id, "11");
+  EXPECT_EQ(state.articleList.articles[1].id, "12");
+  EXPECT_EQ(state.articleList.articles[2].id, "10");
+  EXPECT_DOUBLE_EQ(state.articleList.articles[2].timestamp, fw::EncodeDateTime(2025, 6, 1, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(state.articleList.articles[0].timestamp, fw::EncodeDateTime(2026, 1, 2, 3, 4, 5));
+  EXPECT_DOUBLE_EQ(state.articleList.articles[1].timestamp, fw::EncodeDateTime(2026, 1, 2, 3, 4, 5));
 }
 
 TEST_F(ArticleFiles, AnUnreadableFileIsReportedSkippedAndRemembered) {
@@ -108,8 +108,8 @@ TEST_F(ArticleFiles, AnUnreadableFileIsReportedSkippedAndRemembered) {
   dir.Write("articles/21", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n0\r\nnot a date\r\n");
   dir.Write("articles/22", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n0\r\n\r\n");
   fw::LoadKeptArticles(state);
-  ASSERT_EQ(state.articles.size(), 1u);
-  EXPECT_EQ(state.unreadableArticleFiles, (std::vector<std::string>{"20", "21"}));
+  ASSERT_EQ(state.articleList.articles.size(), 1u);
+  EXPECT_EQ(state.articleList.unreadableArticleFiles, (std::vector<std::string>{"20", "21"}));
   const auto events = frontend.Events();
   EXPECT_NE(
       std::find(
@@ -127,10 +127,10 @@ TEST_F(ArticleFiles, Utf8AndTheGuidReadBackAndAnOlderWindows1252FileIsConverted)
   dir.Write(
       "articles/1796650000125",
       "http://x/old\r\nCaf\xE9 \x93old\x94\r\nr\r\nd\xE9j\xE0\r\n\r\n1\r\n2\r\n2024-01-02 10:00:00\r\n");
-  state.articles.clear();
+  state.articleList.articles.clear();
   fw::LoadKeptArticles(state);
-  ASSERT_EQ(state.articles.size(), 2u);
-  for (const fw::TItem& b : state.articles) {
+  ASSERT_EQ(state.articleList.articles.size(), 2u);
+  for (const fw::TItem& b : state.articleList.articles) {
     if (b.id == "1796650000124") {
       EXPECT_EQ(b.title, "Caf\xC3\xA9 \xE2\x80\x9C\xE4\xB8\xAD\xE6\x96\x87\xE2\x80\x9D");
       EXPECT_EQ(b.guid, "tag:news.test,2026:42");

@@ -55,11 +55,11 @@ TEST(ConfigList, EveryEntryIsFollowedByCrlfAndReadsBack) {
 
 TEST_F(ConfigFixture, FlagTextsAreTrueOnlyForExactlyTrueAndSaveWritesTheCanonicalText) {
   Load("[main]\nshowImages=True\ncontinuousScan=true\nresetUnreadArticlesOnExit=1\nverboseOutput=true\n");
-  EXPECT_FALSE(state.settings.showImages);
-  EXPECT_TRUE(state.settings.continuousScan);
-  EXPECT_FALSE(state.settings.resetUnreadArticlesOnExit);
-  EXPECT_TRUE(state.settings.verboseOutput);
-  EXPECT_TRUE(state.settings.backupDataFiles);  // missing key: its default
+  EXPECT_FALSE(state.config.settings.showImages);
+  EXPECT_TRUE(state.config.settings.continuousScan);
+  EXPECT_FALSE(state.config.settings.resetUnreadArticlesOnExit);
+  EXPECT_TRUE(state.config.settings.verboseOutput);
+  EXPECT_TRUE(state.config.settings.backupDataFiles);  // missing key: its default
   fw::SaveConfiguration(state, view);
   const fw::TIniProfile saved = SavedProfile();
   EXPECT_EQ(saved.ReadString("main", "showImages", ""), "false");
@@ -76,21 +76,22 @@ TEST_F(ConfigFixture, FeedsLoadWithTheirFormsAndSaveAsOneOrZero) {
       "feed.0.refreshInterval=0x3C\nfeed.0.lastRefresh=1796650000123\n"
       "feed.1.url=http://b\nfeed.1.active=0\nfeed.1.showAllArticles=7\nfeed.1.refreshInterval=soon\n"
       "feed.1.lastRefresh=1796650000123.6\nfeed.2.url=http://c\n");
-  ASSERT_EQ(state.feeds.size(), 3u);
-  const fw::TFeed& a = state.feeds[0];
+  ASSERT_EQ(state.config.feeds.size(), 3u);
+  const fw::TFeed& a = state.config.feeds[0];
   EXPECT_TRUE(a.active);  // not a number: the default, which is true
   EXPECT_FALSE(a.showAllArticles);
   EXPECT_EQ(a.keywordSets, std::vector<std::string>{"Films"});
   EXPECT_EQ(a.refreshInterval, 60);
   EXPECT_EQ(a.lastRefresh, 1796650000123);
-  const fw::TFeed& b = state.feeds[1];
+  const fw::TFeed& b = state.config.feeds[1];
   EXPECT_FALSE(b.active);
   EXPECT_TRUE(b.showAllArticles);
   EXPECT_EQ(b.refreshInterval, 300);
   EXPECT_EQ(b.lastRefresh, 1796650000124);
-  EXPECT_EQ(state.feeds[2].lastRefresh, 0);
-  ASSERT_EQ(state.keywordSets.size(), 1u);
-  EXPECT_EQ(state.keywordSets[0].keywords, (std::vector<std::string>{"film,!cartoon", "iran,nuclear"}));
+  EXPECT_EQ(state.config.feeds[2].lastRefresh, 0);
+  ASSERT_EQ(state.config.keywordSets.size(), 1u);
+  EXPECT_EQ(state.config.keywordSets[0].keywords,
+            (std::vector<std::string>{"film,!cartoon", "iran,nuclear"}));
 
   fw::SaveConfiguration(state, view);
   const fw::TIniProfile saved = SavedProfile();
@@ -105,8 +106,8 @@ TEST_F(ConfigFixture, FeedsLoadWithTheirFormsAndSaveAsOneOrZero) {
 
 TEST_F(ConfigFixture, OldFilesGiveEachFeedItsOwnKeywordSet) {
   Load("[main]\nappVersion=1.3\n[rss]\nfeedCount=2\nfeed.0.url=a\nfeed.0.keywordSets=XCRLF\nfeed.1.url=b\n");
-  EXPECT_EQ(state.feeds[0].keywordSets, std::vector<std::string>{"keywordset_0"});
-  EXPECT_EQ(state.feeds[1].keywordSets, std::vector<std::string>{"keywordset_1"});
+  EXPECT_EQ(state.config.feeds[0].keywordSets, std::vector<std::string>{"keywordset_0"});
+  EXPECT_EQ(state.config.feeds[1].keywordSets, std::vector<std::string>{"keywordset_1"});
   fw::SaveConfiguration(state, view);
   const fw::TIniProfile saved = SavedProfile();
   EXPECT_EQ(saved.ReadString("main", "appVersion", ""), "2.10");
@@ -117,8 +118,8 @@ TEST_F(ConfigFixture, SaveKeepsCommentsUnknownKeysAndKeysBeyondTheCounts) {
   Load(
       "; hand-written note\n[main]\nmyOwnSetting=42\n[rss]\nfeedCount=5\n"
       "feed.0.url=a\nfeed.1.url=b\nfeed.2.url=c\nfeed.3.url=d\nfeed.4.url=e\n");
-  ASSERT_EQ(state.feeds.size(), 5u);
-  state.feeds.resize(3);
+  ASSERT_EQ(state.config.feeds.size(), 5u);
+  state.config.feeds.resize(3);
   fw::SaveConfiguration(state, view);
   const std::string text = Conf();
   EXPECT_NE(text.find("; hand-written note\n"), std::string::npos);
@@ -128,7 +129,7 @@ TEST_F(ConfigFixture, SaveKeepsCommentsUnknownKeysAndKeysBeyondTheCounts) {
   fw::TIniProfile profile;
   profile.Load(state.folders.configFile);
   fw::LoadConfiguration(state, profile, view);
-  EXPECT_EQ(state.feeds.size(), 3u);
+  EXPECT_EQ(state.config.feeds.size(), 3u);
 }
 
 TEST_F(ConfigFixture, SaveUpdatedConfigurationWritesOnlyTheTimesChangedInThisRun) {
@@ -136,10 +137,10 @@ TEST_F(ConfigFixture, SaveUpdatedConfigurationWritesOnlyTheTimesChangedInThisRun
       "[main]\nfirstTime=true\n[rss]\nfeedCount=3\nfeed.0.url=a\nfeed.0.lastRefresh=100\n"
       "feed.1.url=b\nfeed.1.lastRefresh=200\nfeed.2.url=c\nfeed.2.lastRefresh=300\n");
   state.startTime = 1000;
-  state.feeds[0].lastRefresh = 0;       // reset during this run
-  state.feeds[1].lastRefresh = 999;     // changed, but before the run began: not this run's
-  state.feeds[2].lastRefresh = 5000;    // scanned in this run
-  state.feeds[2].refreshInterval = 42;  // not written by this save
+  state.config.feeds[0].lastRefresh = 0;       // reset during this run
+  state.config.feeds[1].lastRefresh = 999;     // changed, but before the run began: not this run's
+  state.config.feeds[2].lastRefresh = 5000;    // scanned in this run
+  state.config.feeds[2].refreshInterval = 42;  // not written by this save
   frontend.ClearEvents();
   fw::SaveUpdatedConfiguration(state, view);
   const fw::TIniProfile saved = SavedProfile();
@@ -159,11 +160,11 @@ TEST_F(ConfigFixture, ScanTimesGoToTheFilesFeedOfTheSameAddressWhenTheListChange
   // Re-sorted and one feed added, without a save.
   fw::TFeed added;
   added.url = "d";
-  state.feeds = {state.feeds[1], state.feeds[2], state.feeds[0], added};
-  state.feeds[0].lastRefresh = 2001;  // a
-  state.feeds[1].lastRefresh = 2002;  // b
-  state.feeds[2].lastRefresh = 2000;  // c
-  state.feeds[3].lastRefresh = 2003;  // d, not in the file
+  state.config.feeds = {state.config.feeds[1], state.config.feeds[2], state.config.feeds[0], added};
+  state.config.feeds[0].lastRefresh = 2001;  // a
+  state.config.feeds[1].lastRefresh = 2002;  // b
+  state.config.feeds[2].lastRefresh = 2000;  // c
+  state.config.feeds[3].lastRefresh = 2003;  // d, not in the file
   fw::SaveUpdatedConfiguration(state, view);
   const fw::TIniProfile saved = SavedProfile();
   EXPECT_EQ(saved.ReadString("rss", "feed.0.lastRefresh", ""), "2000");
@@ -183,21 +184,21 @@ TEST_F(ConfigFixture, LongKeywordListsSaveAndLoadBackWhole) {
   std::vector<std::string> setNames;
   for (int i = 0; i < 300; ++i) setNames.push_back("Keyword set " + std::to_string(i));
   Load("[main]\n[rss]\n");
-  state.keywordSets = {{"Long", keywords}, {"After", {"short"}}};
-  state.feeds.assign(1, fw::TFeed{});
-  state.feeds[0].url = "http://a";
-  state.feeds[0].keywordSets = setNames;
+  state.config.keywordSets = {{"Long", keywords}, {"After", {"short"}}};
+  state.config.feeds.assign(1, fw::TFeed{});
+  state.config.feeds[0].url = "http://a";
+  state.config.feeds[0].keywordSets = setNames;
   fw::SaveConfiguration(state, view);
   ASSERT_GE(SavedProfile().ReadString("main", "keywordSet.0.keywords", "", std::string::npos).size(), 5000u);
 
   // Loaded twice: the second save must not lose what the first one wrote.
   for (int round = 0; round < 2; ++round) {
     fw::LoadConfiguration(state, SavedProfile(), view);
-    ASSERT_EQ(state.keywordSets.size(), 2u) << round;
-    EXPECT_EQ(state.keywordSets[0].keywords, keywords) << round;
-    EXPECT_EQ(state.keywordSets[1].keywords, std::vector<std::string>{"short"}) << round;
-    ASSERT_EQ(state.feeds.size(), 1u) << round;
-    EXPECT_EQ(state.feeds[0].keywordSets, setNames) << round;
+    ASSERT_EQ(state.config.keywordSets.size(), 2u) << round;
+    EXPECT_EQ(state.config.keywordSets[0].keywords, keywords) << round;
+    EXPECT_EQ(state.config.keywordSets[1].keywords, std::vector<std::string>{"short"}) << round;
+    ASSERT_EQ(state.config.feeds.size(), 1u) << round;
+    EXPECT_EQ(state.config.feeds[0].keywordSets, setNames) << round;
     fw::SaveConfiguration(state, view);
   }
   // Read as any other value is, the list would still be cut: the bound is lifted for the lists alone.
@@ -220,7 +221,7 @@ TEST_F(ConfigFixture, TheWordWeightBoundIsKeptWithin1To127AndAMissingKeyQuietlyG
   for (const auto& c : cases) {
     frontend.ClearEvents();
     Load(std::string("[main]\n") + c.line);
-    EXPECT_EQ(state.settings.maxWordWeight, c.expected) << c.line;
+    EXPECT_EQ(state.config.settings.maxWordWeight, c.expected) << c.line;
     int corrections = 0;
     for (const std::string& t : frontend.LogTexts())
       corrections += t.find("maxWordWeight") != std::string::npos;
@@ -241,9 +242,9 @@ TEST_F(ConfigFixture, SettingsAreHeldInMillisecondsAndShownThroughTheView) {
   fw::TIniProfile profile;
   profile.Load(state.folders.configFile);
   fw::LoadConfiguration(state, profile, v);
-  EXPECT_EQ(state.settings.repeatInterval, 120000);
-  EXPECT_EQ(state.settings.runAfterIdleFor, 3000);
-  EXPECT_EQ(state.settings.saveDataInterval, 240000);
+  EXPECT_EQ(state.config.settings.repeatInterval, 120000);
+  EXPECT_EQ(state.config.settings.runAfterIdleFor, 3000);
+  EXPECT_EQ(state.config.settings.saveDataInterval, 240000);
   EXPECT_EQ(v.calls, (std::vector<std::string>{"feed x", "feed y", "select", "slider 55"}));
 }
 
@@ -282,13 +283,13 @@ TEST_F(ConfigFixture, EachRelevanceModelKeepsItsThresholdAndAFileWithoutTheKeySt
     fw::TIniProfile profile;
     profile.Load(state.folders.configFile);
     fw::LoadConfiguration(state, profile, v);
-    EXPECT_EQ(state.settings.relevanceModel, c.model) << c.main;
-    EXPECT_EQ(state.settings.showRelevance, c.classic) << c.main;
-    EXPECT_EQ(state.settings.calibratedShowRelevance, c.calibrated) << c.main;
+    EXPECT_EQ(state.config.settings.relevanceModel, c.model) << c.main;
+    EXPECT_EQ(state.config.settings.showRelevance, c.classic) << c.main;
+    EXPECT_EQ(state.config.settings.calibratedShowRelevance, c.calibrated) << c.main;
     EXPECT_EQ(v.calls, c.calls) << c.main;
   }
-  state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
-  state.settings.calibratedShowRelevance = 66;
+  state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  state.config.settings.calibratedShowRelevance = 66;
   fw::SaveConfiguration(state, view);
   EXPECT_EQ(SavedProfile().ReadString("main", "relevanceModel", ""), "calibrated");
   EXPECT_EQ(SavedProfile().ReadString("main", "calibratedShowRelevance", ""), "66");
@@ -302,11 +303,11 @@ TEST_F(ConfigFixture, AnInvalidProxyIsDroppedForThisRunOnlyWhenTheUserSaysYes) {
   frontend.ScriptAnswers({false, true});
   const auto failing = [](const fw::TProxyInfo&) { return false; };
   fw::LoadConfiguration(state, profile, view, failing);
-  EXPECT_EQ(state.settings.proxyInfo.host, "proxy.invalid");
+  EXPECT_EQ(state.config.settings.proxyInfo.host, "proxy.invalid");
   fw::LoadConfiguration(state, profile, view, failing);
-  EXPECT_EQ(state.settings.proxyInfo.host, "");
-  EXPECT_EQ(state.settings.proxyInfo.port, 0);
-  EXPECT_EQ(state.settings.proxyInfo.password, "");
+  EXPECT_EQ(state.config.settings.proxyInfo.host, "");
+  EXPECT_EQ(state.config.settings.proxyInfo.port, 0);
+  EXPECT_EQ(state.config.settings.proxyInfo.password, "");
   const auto events = frontend.Events();
   EXPECT_EQ(std::count(events.begin(), events.end(),
                        "ask: Proxy settings appear to be invalid.  Use direct connection?"),
@@ -346,26 +347,26 @@ TEST(HomeFolder, AFirstStartSeedsTheFolderAndLoadsTheExampleFeedsAndKeywordSets)
   fw::TConfigView view;
   fw::LoadConfiguration(state, profile, view);
   fw::LoadDataFiles(state);
-  EXPECT_TRUE(state.settings.firstTime);
-  EXPECT_FALSE(state.settings.checkForNewVersion);
-  EXPECT_GE(state.feeds.size(), 3u);
-  EXPECT_TRUE(state.feeds[0].showAllArticles);
-  ASSERT_GE(state.keywordSets.size(), 1u);
+  EXPECT_TRUE(state.config.settings.firstTime);
+  EXPECT_FALSE(state.config.settings.checkForNewVersion);
+  EXPECT_GE(state.config.feeds.size(), 3u);
+  EXPECT_TRUE(state.config.feeds[0].showAllArticles);
+  ASSERT_GE(state.config.keywordSets.size(), 1u);
   bool negated = false;
   bool multiWord = false;
-  for (const fw::TKeywordSet& set : state.keywordSets) {
+  for (const fw::TKeywordSet& set : state.config.keywordSets) {
     for (const std::string& line : set.keywords) {
       negated |= line.find('!') != std::string::npos;
       multiWord |= line.find(' ') != std::string::npos;
     }
   }
   EXPECT_TRUE(negated && multiWord);
-  EXPECT_TRUE(state.commonWords.Contains("the"));
-  EXPECT_GE(state.settings.maxWordWeight, 1);
-  EXPECT_LE(state.settings.maxWordWeight, 127);
+  EXPECT_TRUE(state.data.commonWords.Contains("the"));
+  EXPECT_GE(state.config.settings.maxWordWeight, 1);
+  EXPECT_LE(state.config.settings.maxWordWeight, 127);
   // New readers get the calibrated model and its threshold.
-  EXPECT_EQ(state.settings.relevanceModel, fw::TRelevanceModel::Calibrated);
-  EXPECT_EQ(state.settings.ActiveThreshold(), state.settings.calibratedShowRelevance);
+  EXPECT_EQ(state.config.settings.relevanceModel, fw::TRelevanceModel::Calibrated);
+  EXPECT_EQ(state.config.settings.ActiveThreshold(), state.config.settings.calibratedShowRelevance);
 }
 
 TEST(HomeFolder, StartUpRemovesOnlyTheTemporariesInterruptedSavesLeft) {
@@ -438,7 +439,7 @@ TEST(HomeFolder, AMissingCommonWordListIsRestoredOrStartUpStopsNamingIt) {
   fw::LoadConfiguration(state, empty, view);
   fw::LoadDataFiles(state);
   EXPECT_TRUE(fw::FileExists(dir.File("home/data/commonwords.dat")));
-  EXPECT_TRUE(state.commonWords.Contains("and"));
+  EXPECT_TRUE(state.data.commonWords.Contains("and"));
 }
 
 TEST_F(ConfigFixture, KeepUnreadDaysIsBounded) {
@@ -455,7 +456,7 @@ TEST_F(ConfigFixture, KeepUnreadDaysIsBounded) {
   };
   for (const auto& c : cases) {
     Load(std::string("[main]\n") + c.lines);
-    EXPECT_EQ(state.settings.keepUnreadDays, c.days) << c.lines;
+    EXPECT_EQ(state.config.settings.keepUnreadDays, c.days) << c.lines;
   }
 }
 
@@ -472,25 +473,25 @@ TEST_F(ConfigFixture, HugeIntervalsStayLongInsteadOfWrappingRoundAndTheDownloadT
   };
   for (const auto& c : cases) {
     Load(std::string("[main]\n") + c.lines);
-    EXPECT_EQ(state.settings.repeatInterval, c.repeatInterval) << c.lines;
-    EXPECT_EQ(state.settings.runAfterIdleFor, c.runAfterIdleFor) << c.lines;
-    EXPECT_EQ(state.settings.downloadTimeoutSeconds, c.downloadTimeoutSeconds) << c.lines;
+    EXPECT_EQ(state.config.settings.repeatInterval, c.repeatInterval) << c.lines;
+    EXPECT_EQ(state.config.settings.runAfterIdleFor, c.runAfterIdleFor) << c.lines;
+    EXPECT_EQ(state.config.settings.downloadTimeoutSeconds, c.downloadTimeoutSeconds) << c.lines;
   }
 }
 
 TEST_F(ConfigFixture, ADamagedCountMakesNoMoreEntriesThanTheFileHasLines) {
   Load("[main]\nkeywordSetCount=2147483647\n[rss]\nfeedCount=2147483647\nfeed.0.url=http://a.test/\n");
-  EXPECT_LE(state.feeds.size(), 6u);
-  EXPECT_LE(state.keywordSets.size(), 6u);
-  ASSERT_FALSE(state.feeds.empty());
-  EXPECT_EQ(state.feeds[0].url, "http://a.test/");
+  EXPECT_LE(state.config.feeds.size(), 6u);
+  EXPECT_LE(state.config.keywordSets.size(), 6u);
+  ASSERT_FALSE(state.config.feeds.empty());
+  EXPECT_EQ(state.config.feeds[0].url, "http://a.test/");
   int notes = 0;
   for (const std::string& t : frontend.LogTexts())
     notes += t.find("is more than the file describes") != std::string::npos;
   EXPECT_EQ(notes, 2);
   // A count the file does describe is kept as it is, empty entries included.
   Load("[rss]\nfeedCount=2\nfeed.0.url=http://a.test/\n");
-  EXPECT_EQ(state.feeds.size(), 2u);
+  EXPECT_EQ(state.config.feeds.size(), 2u);
 }
 
 // The time of the last full download travels with the file, and a file that names feeds and keyword sets
@@ -500,13 +501,13 @@ TEST_F(ConfigFixture, TheLastDownloadIsKeptAndAnOlderWindows1252FileReadsAsUtf8)
       "[main]\nkeywordSetCount=1\nkeywordSet.0.name=Caf\xE9\nkeywordSet.0.keywords=na\xEFve\r\n\n"
       "[rss]\nfeedCount=2\nfeed.0.url=http://a.test/caf\xE9\nfeed.0.lastRefresh=100\nfeed.0.lastDownload=90\n"
       "feed.1.url=http://b.test/\nfeed.1.lastRefresh=200\n");
-  ASSERT_EQ(state.feeds.size(), 2u);
-  EXPECT_EQ(state.feeds[0].url, "http://a.test/caf\xC3\xA9");
-  EXPECT_EQ(state.feeds[0].lastDownload, std::optional<fw::TMsTime>(90));
-  EXPECT_FALSE(state.feeds[1].lastDownload.has_value());
-  ASSERT_EQ(state.keywordSets.size(), 1u);
-  EXPECT_EQ(state.keywordSets[0].name, "Caf\xC3\xA9");
-  state.feeds[1].lastDownload = 150;
+  ASSERT_EQ(state.config.feeds.size(), 2u);
+  EXPECT_EQ(state.config.feeds[0].url, "http://a.test/caf\xC3\xA9");
+  EXPECT_EQ(state.config.feeds[0].lastDownload, std::optional<fw::TMsTime>(90));
+  EXPECT_FALSE(state.config.feeds[1].lastDownload.has_value());
+  ASSERT_EQ(state.config.keywordSets.size(), 1u);
+  EXPECT_EQ(state.config.keywordSets[0].name, "Caf\xC3\xA9");
+  state.config.feeds[1].lastDownload = 150;
   fw::SaveConfiguration(state, view);
   const fw::TIniProfile saved = SavedProfile();
   EXPECT_EQ(saved.ReadString("rss", "feed.0.lastDownload", ""), "90");
@@ -518,23 +519,23 @@ TEST_F(ConfigFixture, TheLastDownloadIsKeptAndAnOlderWindows1252FileReadsAsUtf8)
 // alone) comes back after a restart, through either save; an ETag keeps its quotes.
 TEST_F(ConfigFixture, AFeedsValidatorsAndBackOffSurviveARestart) {
   Load("[rss]\nfeedCount=2\nfeed.0.url=http://a.test/\nfeed.1.url=http://b.test/\n");
-  state.feeds[0].validators = {"W/\"v1\"", "Sat, 12 Dec 2026 12:00:00 GMT"};
-  state.feeds[0].failedDownloads = 3;
-  state.feeds[0].retryAfter = 1797076800000;
-  state.feeds[1].validators = {"\"plain\"", ""};
+  state.config.feeds[0].validators = {"W/\"v1\"", "Sat, 12 Dec 2026 12:00:00 GMT"};
+  state.config.feeds[0].failedDownloads = 3;
+  state.config.feeds[0].retryAfter = 1797076800000;
+  state.config.feeds[1].validators = {"\"plain\"", ""};
   fw::SaveConfiguration(state, view);
   Load(Conf());
-  EXPECT_EQ(state.feeds[0].validators.etag, "W/\"v1\"");
-  EXPECT_EQ(state.feeds[0].validators.lastModified, "Sat, 12 Dec 2026 12:00:00 GMT");
-  EXPECT_EQ(state.feeds[0].failedDownloads, 3);
-  EXPECT_EQ(state.feeds[0].retryAfter, 1797076800000);
-  EXPECT_EQ(state.feeds[1].validators.etag, "\"plain\"");
-  EXPECT_EQ(state.feeds[1].failedDownloads, 0);
+  EXPECT_EQ(state.config.feeds[0].validators.etag, "W/\"v1\"");
+  EXPECT_EQ(state.config.feeds[0].validators.lastModified, "Sat, 12 Dec 2026 12:00:00 GMT");
+  EXPECT_EQ(state.config.feeds[0].failedDownloads, 3);
+  EXPECT_EQ(state.config.feeds[0].retryAfter, 1797076800000);
+  EXPECT_EQ(state.config.feeds[1].validators.etag, "\"plain\"");
+  EXPECT_EQ(state.config.feeds[1].failedDownloads, 0);
 
   // The save after a scan writes them too.
-  state.feeds[1].lastRefresh = fw::MsTimeNow() + 1000;
-  state.feeds[1].validators.etag = "\"next\"";
+  state.config.feeds[1].lastRefresh = fw::MsTimeNow() + 1000;
+  state.config.feeds[1].validators.etag = "\"next\"";
   fw::SaveUpdatedConfiguration(state, view);
   Load(Conf());
-  EXPECT_EQ(state.feeds[1].validators.etag, "\"next\"");
+  EXPECT_EQ(state.config.feeds[1].validators.etag, "\"next\"");
 }

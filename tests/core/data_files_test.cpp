@@ -19,7 +19,7 @@ class DataFiles : public testing::Test {
   DataFiles() : state(frontend) { state.folders = fw::PrepareHomeFolder(dir.Path(), ""); }
 
   void AddWords(std::initializer_list<std::pair<const char*, int>> words) {
-    for (const auto& [w, v] : words) state.wordWeights.Add(w, static_cast<int8_t>(v));
+    for (const auto& [w, v] : words) state.data.wordWeights.Add(w, static_cast<int8_t>(v));
   }
   bool Exists(const std::string& name) const { return fw::FileExists(dir.File(name)); }
   // Loads the weights and links as start-up does.
@@ -43,21 +43,21 @@ std::string LegacyInteger(int32_t v) {
 
 TEST_F(DataFiles, TwoSavesInARowLeaveTheFirstSavesVersionInTheBackup) {
   AddWords({{"APPLE", 1}});
-  state.wordLinks = {{0, 0, 0}};
-  state.wordLinks.clear();
-  state.shownUrls.Add("http://a", 1);
-  state.wordWeightsChanged = state.shownUrlsChanged = true;
+  state.data.wordLinks = {{0, 0, 0}};
+  state.data.wordLinks.clear();
+  state.data.shownUrls.Add("http://a", 1);
+  state.data.wordWeightsChanged = state.data.shownUrlsChanged = true;
   fw::SaveData(state);
   const std::string first = dir.Read("data/wordweightings.dat");
-  state.wordWeights.SetValueAt(0, 2);
-  state.shownUrls.Add("http://b", 2);
-  state.wordWeightsChanged = state.shownUrlsChanged = true;
+  state.data.wordWeights.SetValueAt(0, 2);
+  state.data.shownUrls.Add("http://b", 2);
+  state.data.wordWeightsChanged = state.data.shownUrlsChanged = true;
   fw::SaveData(state);
   EXPECT_EQ(dir.Read("data/backup/wordweightings.dat"), first);
   EXPECT_EQ(dir.Read("data/wordweightings.dat"), "APPLE=2\r\n");
   EXPECT_EQ(dir.Read("data/backup/shownfeedurls.dat"), "http://a=1\r\n");
   EXPECT_EQ(dir.Read("data/shownfeedurls.dat"), "http://a=1\r\nhttp://b=2\r\n");
-  EXPECT_FALSE(state.wordWeightsChanged || state.shownUrlsChanged);
+  EXPECT_FALSE(state.data.wordWeightsChanged || state.data.shownUrlsChanged);
   EXPECT_EQ(frontend.LogTexts(), (std::vector<std::string>{"Saving data...", "Finished saving data...",
                                                            "Saving data...", "Finished saving data..."}));
 }
@@ -71,30 +71,30 @@ TEST_F(DataFiles, ARunWithoutChangesWritesNothing) {
 
 TEST_F(DataFiles, LinksOfStrengthZeroAreNotWritten) {
   AddWords({{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}});
-  state.wordLinks = {{0, 1, 3}, {1, 2, 0}, {2, 3, -2}};
-  state.wordWeightsChanged = true;
+  state.data.wordLinks = {{0, 1, 3}, {1, 2, 0}, {2, 3, -2}};
+  state.data.wordWeightsChanged = true;
   fw::SaveData(state);
   EXPECT_EQ(dir.Read("data/wordlinks.dat"), "0,1=3\r\n2,3=-2\r\n");
-  state.wordLinks.clear();
+  state.data.wordLinks.clear();
   LoadLearned();
-  ASSERT_EQ(state.wordLinks.size(), 2u);
-  EXPECT_EQ(state.wordLinks[1].wordA, 2);
-  EXPECT_EQ(state.wordLinks[1].strength, -2);
+  ASSERT_EQ(state.data.wordLinks.size(), 2u);
+  EXPECT_EQ(state.data.wordLinks[1].wordA, 2);
+  EXPECT_EQ(state.data.wordLinks[1].strength, -2);
 }
 
 TEST_F(DataFiles, WeightsAreBoundByMaxWordWeightOnLoad) {
   dir.Write("data/wordweightings.dat", "UP=100\r\nDOWN=-100\r\nIN=7\r\n");
-  state.settings.maxWordWeight = 50;
+  state.config.settings.maxWordWeight = 50;
   LoadLearned();
-  EXPECT_EQ(state.wordWeights.Get("UP"), 50);
-  EXPECT_EQ(state.wordWeights.Get("DOWN"), -50);
-  EXPECT_EQ(state.wordWeights.Get("IN"), 7);
+  EXPECT_EQ(state.data.wordWeights.Get("UP"), 50);
+  EXPECT_EQ(state.data.wordWeights.Get("DOWN"), -50);
+  EXPECT_EQ(state.data.wordWeights.Get("IN"), 7);
 }
 
 TEST_F(DataFiles, WithoutWordsNoLinkFileIsRead) {
   dir.Write("data/wordlinks.dat", "this is not a link file\r\n");
   LoadLearned();
-  EXPECT_TRUE(state.wordLinks.empty());
+  EXPECT_TRUE(state.data.wordLinks.empty());
   EXPECT_TRUE(Exists("data/wordlinks.dat"));  // not even read, so not set aside
 }
 
@@ -108,16 +108,16 @@ TEST_F(DataFiles, TheLegacyMatrixWinsAndIsRemovedAfterTheNextSave) {
   matrix += std::string("\x03\x01\x00", 3) + std::string("\x04", 1);      // and as a 16-bit one
   dir.Write("data/reltable.dat", matrix);
   LoadLearned();
-  ASSERT_EQ(state.wordLinks.size(), 4u);
-  EXPECT_EQ(state.wordLinks[0].wordA, 0);
-  EXPECT_EQ(state.wordLinks[0].wordB, 1);
-  EXPECT_EQ(state.wordLinks[0].strength, 5);
-  EXPECT_EQ(state.wordLinks[1].strength, -2);
-  EXPECT_EQ(state.wordLinks[2].wordA, 1);
-  EXPECT_EQ(state.wordLinks[2].wordB, 0);
-  EXPECT_EQ(state.wordLinks[3].wordA, 2);
-  EXPECT_EQ(state.wordLinks[3].wordB, 0);
-  EXPECT_TRUE(state.wordWeightsChanged);
+  ASSERT_EQ(state.data.wordLinks.size(), 4u);
+  EXPECT_EQ(state.data.wordLinks[0].wordA, 0);
+  EXPECT_EQ(state.data.wordLinks[0].wordB, 1);
+  EXPECT_EQ(state.data.wordLinks[0].strength, 5);
+  EXPECT_EQ(state.data.wordLinks[1].strength, -2);
+  EXPECT_EQ(state.data.wordLinks[2].wordA, 1);
+  EXPECT_EQ(state.data.wordLinks[2].wordB, 0);
+  EXPECT_EQ(state.data.wordLinks[3].wordA, 2);
+  EXPECT_EQ(state.data.wordLinks[3].wordB, 0);
+  EXPECT_TRUE(state.data.wordWeightsChanged);
   fw::SaveData(state);
   EXPECT_FALSE(Exists("data/reltable.dat"));
   EXPECT_EQ(dir.Read("data/wordlinks.dat"), "0,1=5\r\n0,2=-2\r\n1,0=7\r\n2,0=4\r\n");
@@ -127,7 +127,7 @@ TEST_F(DataFiles, ABrokenLegacyMatrixKeepsTheRowsReadAndSaysWhy) {
   dir.Write("data/wordweightings.dat", "A=1\r\nB=2\r\n");
   dir.Write("data/reltable.dat", LegacyInteger(2) + LegacyInteger(2) + std::string("\x00\x01", 2) + "\x09");
   LoadLearned();
-  ASSERT_EQ(state.wordLinks.size(), 1u);
+  ASSERT_EQ(state.data.wordLinks.size(), 1u);
   bool logged = false;
   for (const std::string& t : frontend.LogTexts()) logged |= t.rfind("EReadError: ", 0) == 0;
   EXPECT_TRUE(logged);
@@ -141,17 +141,17 @@ TEST_F(DataFiles, ADamagedFileIsSetAsideAndItsBackupRestored) {
   LoadLearned();
   EXPECT_EQ(dir.Read("data/wordweightings.dat.damaged"), "A=1\r\nB=oops\r\n");
   EXPECT_EQ(dir.Read("data/wordweightings.dat"), "A=1\r\nB=2\r\n");
-  EXPECT_EQ(state.wordWeights.Count(), 2);
+  EXPECT_EQ(state.data.wordWeights.Count(), 2);
   // The links come from the same generation as the weights they name.
-  ASSERT_EQ(state.wordLinks.size(), 1u);
-  EXPECT_EQ(state.wordLinks[0].wordA, 1);
+  ASSERT_EQ(state.data.wordLinks.size(), 1u);
+  EXPECT_EQ(state.data.wordLinks[0].wordA, 1);
 }
 
 TEST_F(DataFiles, ADamagedFileWithoutABackupStartsEmptyAndIsNeverDeleted) {
   dir.Write("data/shownfeedurls.dat", "http://a=never\r\n");
   dir.Write("data/shownfeedurls.dat.damaged", "an older casualty");
   fw::LoadShownUrls(state);
-  EXPECT_EQ(state.shownUrls.Count(), 0);
+  EXPECT_EQ(state.data.shownUrls.Count(), 0);
   EXPECT_EQ(dir.Read("data/shownfeedurls.dat.damaged"), "an older casualty");
   EXPECT_EQ(dir.Read("data/shownfeedurls.dat.damaged.1"), "http://a=never\r\n");
 }
@@ -160,19 +160,19 @@ TEST_F(DataFiles, LinksThatNameNoStoredWordAreDropped) {
   dir.Write("data/wordweightings.dat", "A=1\r\nB=2\r\n");
   dir.Write("data/wordlinks.dat", "0,1=4\r\n0,7=4\r\n1,1=2\r\n");
   LoadLearned();
-  ASSERT_EQ(state.wordLinks.size(), 1u);
-  EXPECT_EQ(state.wordLinks[0].wordB, 1);
+  ASSERT_EQ(state.data.wordLinks.size(), 1u);
+  EXPECT_EQ(state.data.wordLinks[0].wordB, 1);
 }
 
 TEST_F(DataFiles, AFailedSaveKeepsItsFlagForTheNextSave) {
   AddWords({{"A", 1}});
-  state.wordWeightsChanged = true;
+  state.data.wordWeightsChanged = true;
   std::filesystem::remove_all(dir.File("data"));
   EXPECT_THROW(fw::SaveData(state), fw::EInOutError);
-  EXPECT_TRUE(state.wordWeightsChanged);
+  EXPECT_TRUE(state.data.wordWeightsChanged);
   fw::CreateDirectories(dir.File("data"));
   fw::SaveData(state);
-  EXPECT_FALSE(state.wordWeightsChanged);
+  EXPECT_FALSE(state.data.wordWeightsChanged);
 }
 
 namespace {
@@ -228,11 +228,11 @@ TEST(FullDisk, ARestoreThatCannotBeWrittenBackKeepsTheDataAndTheBackupAndIsSaved
   fw::LoadWordLinks(state);
   fw::LoadShownUrls(state);
   // The good data is in memory, and marked for the next save.
-  EXPECT_EQ(state.wordWeights.Count(), 2);
-  ASSERT_EQ(state.wordLinks.size(), 1u);
-  EXPECT_EQ(state.wordLinks[0].wordA, 1);
-  EXPECT_EQ(state.shownUrls.Count(), 1);
-  EXPECT_TRUE(state.wordWeightsChanged && state.shownUrlsChanged);
+  EXPECT_EQ(state.data.wordWeights.Count(), 2);
+  ASSERT_EQ(state.data.wordLinks.size(), 1u);
+  EXPECT_EQ(state.data.wordLinks[0].wordA, 1);
+  EXPECT_EQ(state.data.shownUrls.Count(), 1);
+  EXPECT_TRUE(state.data.wordWeightsChanged && state.data.shownUrlsChanged);
   const std::vector<std::string> logs = frontend.LogTexts();
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& t) {
     return t.find("could not write it back") != std::string::npos &&
@@ -252,5 +252,5 @@ TEST(FullDisk, ARestoreThatCannotBeWrittenBackKeepsTheDataAndTheBackupAndIsSaved
   EXPECT_EQ(dir.Read("data/wordlinks.dat"), "1,0=3\r\n");
   EXPECT_EQ(dir.Read("data/shownfeedurls.dat"), "http://a=5\r\n");
   EXPECT_EQ(dir.Read("data/backup/wordweightings.dat"), "A=1\r\nB=2\r\n");
-  EXPECT_FALSE(state.wordWeightsChanged || state.shownUrlsChanged);
+  EXPECT_FALSE(state.data.wordWeightsChanged || state.data.shownUrlsChanged);
 }

@@ -15,29 +15,29 @@ int main(int argc, char** argv) {
   fw::TAppState state(frontend);
   state.folders = fw::PrepareHomeFolder(argv[1], "");
   fw::TConfigView view;
-  state.feeds.resize(3);
-  for (int i = 0; i < 200; ++i) state.wordWeights.Add("WORD" + std::to_string(i), 0);
+  state.config.feeds.resize(3);
+  for (int i = 0; i < 200; ++i) state.data.wordWeights.Add("WORD" + std::to_string(i), 0);
   for (int i = 0; i < 4; ++i) {
     fw::TItem a;
     a.id = "10" + std::to_string(i);
     a.kept = true;
-    state.articles.push_back(a);
+    state.articleList.articles.push_back(a);
   }
   for (long round = std::atol(argv[2]);; ++round) {
     const auto stamp = static_cast<int8_t>(round % 100);
-    for (int i = 0; i < state.wordWeights.Count(); ++i) state.wordWeights.SetValueAt(i, stamp);
-    state.wordLinks.clear();
-    for (int i = 1; i < 200; ++i) state.wordLinks.push_back({0, i, static_cast<int8_t>(stamp + 1)});
-    state.shownUrls.Clear();
-    for (int i = 0; i < 50; ++i) state.shownUrls.Add("http://example.com/" + std::to_string(i), round);
-    for (fw::TFeed& f : state.feeds) f.lastRefresh = round;
-    for (fw::TItem& a : state.articles) {
+    for (int i = 0; i < state.data.wordWeights.Count(); ++i) state.data.wordWeights.SetValueAt(i, stamp);
+    state.data.wordLinks.clear();
+    for (int i = 1; i < 200; ++i) state.data.wordLinks.push_back({0, i, static_cast<int8_t>(stamp + 1)});
+    state.data.shownUrls.Clear();
+    for (int i = 0; i < 50; ++i) state.data.shownUrls.Add("http://example.com/" + std::to_string(i), round);
+    for (fw::TFeed& f : state.config.feeds) f.lastRefresh = round;
+    for (fw::TItem& a : state.articleList.articles) {
       a.relevance = static_cast<int32_t>(round);
       a.description = std::string(5000, 'x');
       a.saved = false;
     }
-    state.wordWeightsChanged = state.shownUrlsChanged = true;
-    state.quietSave = true;
+    state.data.wordWeightsChanged = state.data.shownUrlsChanged = true;
+    state.data.quietSave = true;
     fw::SaveData(state);
     fw::SaveConfiguration(state, view);
     fw::SaveArticles(state);

@@ -87,8 +87,8 @@ TEST(Durability, AKillAtAnyMomentLeavesEveryFileWholeOldOrNew) {
       ExpectOneRound(configRounds, "feedwarden.conf");
     }
     fw::LoadKeptArticles(state);
-    EXPECT_TRUE(state.unreadableArticleFiles.empty()) << "kill " << kill;
-    for (const fw::TItem& a : state.articles) EXPECT_EQ(a.description.size(), 5000u);
+    EXPECT_TRUE(state.articleList.unreadableArticleFiles.empty()) << "kill " << kill;
+    for (const fw::TItem& a : state.articleList.articles) EXPECT_EQ(a.description.size(), 5000u);
     if (HasFailure()) break;
   }
 }

@@ -20,7 +20,7 @@ TEST(Frontend, VerboseLinesAreLoggedOnlyWhenVerboseOutputIsOn) {
   fw::TAppState state(frontend);
   state.Log("plain");
   state.Log("detail", true);
-  state.settings.verboseOutput = true;
+  state.config.settings.verboseOutput = true;
   state.Log("detail 2", true);
   EXPECT_EQ(frontend.LogTexts(), (std::vector<std::string>{"plain", "detail 2"}));
 }

@@ -24,23 +24,23 @@ class LearnedTransfer : public testing::Test {
 
   static void Teach(fw::TAppState& s, const std::vector<std::string>& words, const std::string& commonWords) {
     int8_t weight = 5;
-    for (const std::string& w : words) s.wordWeights.Add(w, weight++);
-    s.wordLinks = {{0, 1, 7}, {1, 0, 7}, {2, 0, -3}};
-    s.wordLinkIndex.Rebuild(s.wordLinks);
-    s.calibratedModel.Learn(1, fw::TTasteLabel::Liked, {words[0], words[1]});
-    s.calibratedModel.Learn(2, fw::TTasteLabel::Disliked, {words[2]});
-    s.calibratedModel.Learn(3, fw::TTasteLabel::Neutral, {words[1], words[2]});
+    for (const std::string& w : words) s.data.wordWeights.Add(w, weight++);
+    s.data.wordLinks = {{0, 1, 7}, {1, 0, 7}, {2, 0, -3}};
+    s.data.wordLinkIndex.Rebuild(s.data.wordLinks);
+    s.data.calibratedModel.Learn(1, fw::TTasteLabel::Liked, {words[0], words[1]});
+    s.data.calibratedModel.Learn(2, fw::TTasteLabel::Disliked, {words[2]});
+    s.data.calibratedModel.Learn(3, fw::TTasteLabel::Neutral, {words[1], words[2]});
     std::vector<std::string> list;
     for (const std::string& line : {std::string("THE"), std::string("AND")}) list.push_back(line);
     if (commonWords.find("OF") != std::string::npos) list.push_back("OF");
-    s.commonWords.Assign(list);
+    s.data.commonWords.Assign(list);
   }
 
   static void ExpectSameLearning(const fw::TLearnedData& data, const fw::TAppState& s) {
-    EXPECT_EQ(data.wordWeights.ToText(), s.wordWeights.ToText());
-    EXPECT_EQ(fw::WordLinksToText(data.wordLinks), fw::WordLinksToText(s.wordLinks));
-    EXPECT_TRUE(data.calibrated.SameLearning(s.calibratedModel));
-    EXPECT_EQ(data.commonWords, s.commonWords.Words());
+    EXPECT_EQ(data.wordWeights.ToText(), s.data.wordWeights.ToText());
+    EXPECT_EQ(fw::WordLinksToText(data.wordLinks), fw::WordLinksToText(s.data.wordLinks));
+    EXPECT_TRUE(data.calibrated.SameLearning(s.data.calibratedModel));
+    EXPECT_EQ(data.commonWords, s.data.commonWords.Words());
   }
 
   fwtest::TTempDir dir;
@@ -58,8 +58,8 @@ TEST_F(LearnedTransfer, AnExportReadsBackToTheSameLearning) {
 
   // A line of the common-word list that is no word can never match one; it is left out, so it cannot be
   // taken for a section of the file either.
-  state.commonWords.Add("[end]");
-  state.commonWords.Add("don't");
+  state.data.commonWords.Add("[end]");
+  state.data.commonWords.Add("don't");
   fw::ExportLearnedData(state, path);
   EXPECT_EQ(fw::ReadLearnedDataFile(path).commonWords, (std::vector<std::string>{"AND", "THE"}));
 }
@@ -106,21 +106,22 @@ TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnc
   Teach(other, {"COMET", "ORBIT", "TAXES", "VOTE"}, "THE\r\nAND\r\nOF\r\n");
   fw::TLearnedData incoming = fw::ParseLearnedData(fw::LearnedDataToText(other));
   const std::string before = fw::LearnedDataToText(state);
-  state.wordWeightsChanged = state.calibratedChanged = false;
+  state.data.wordWeightsChanged = state.data.calibratedChanged = false;
 
   const std::string backup = fw::ReplaceLearnedData(state, std::move(incoming));
 
   EXPECT_EQ(std::filesystem::path(backup).parent_path(), std::filesystem::path(state.folders.backupDir));
   EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(backup).filename().string()), before);
   ExpectSameLearning(fw::ParseLearnedData(fw::LearnedDataToText(other)), state);
-  EXPECT_EQ(state.wordLinkIndex.Find(state.wordLinks, 0, 1), 0) << "the link index follows the new links";
+  EXPECT_EQ(state.data.wordLinkIndex.Find(state.data.wordLinks, 0, 1), 0)
+      << "the link index follows the new links";
   // Saved at once, so a crash right after the import loses nothing.
-  EXPECT_EQ(dir.Read("data/wordweightings.dat"), other.wordWeights.ToText());
-  EXPECT_EQ(dir.Read("data/wordlinks.dat"), fw::WordLinksToText(other.wordLinks));
-  EXPECT_TRUE(
-      fw::TCalibratedModel::FromText(dir.Read("data/calibrated.dat")).SameLearning(other.calibratedModel));
+  EXPECT_EQ(dir.Read("data/wordweightings.dat"), other.data.wordWeights.ToText());
+  EXPECT_EQ(dir.Read("data/wordlinks.dat"), fw::WordLinksToText(other.data.wordLinks));
+  EXPECT_TRUE(fw::TCalibratedModel::FromText(dir.Read("data/calibrated.dat"))
+                  .SameLearning(other.data.calibratedModel));
   EXPECT_EQ(dir.Read("data/commonwords.dat"), "AND\r\nOF\r\nTHE\r\n");
-  EXPECT_FALSE(state.wordWeightsChanged || state.calibratedChanged);
+  EXPECT_FALSE(state.data.wordWeightsChanged || state.data.calibratedChanged);
 
   // Importing again at once keeps both earlier states.
   const std::string imported = fw::LearnedDataToText(state);
@@ -131,19 +132,19 @@ TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnc
 }
 
 TEST_F(LearnedTransfer, TheCalibratedModelIsSavedBackedUpAndRecoveredLikeTheOtherDataFiles) {
-  state.calibratedChanged = true;
+  state.data.calibratedChanged = true;
   fw::SaveData(state);
   const std::string first = dir.Read("data/calibrated.dat");
-  state.calibratedModel.Learn(4, fw::TTasteLabel::Liked, {"COMET"});
-  state.calibratedChanged = true;
+  state.data.calibratedModel.Learn(4, fw::TTasteLabel::Liked, {"COMET"});
+  state.data.calibratedChanged = true;
   fw::SaveData(state);
   EXPECT_EQ(dir.Read("data/backup/calibrated.dat"), first);
-  EXPECT_FALSE(state.calibratedChanged);
+  EXPECT_FALSE(state.data.calibratedChanged);
 
   // A damaged file is set aside and the backup takes its place; nothing already learned is lost.
   dir.Write("data/calibrated.dat", "Feedwarden calibrated model 1\r\n0000000000000001 1 ROV");
   fw::LoadCalibratedModel(state);
-  EXPECT_TRUE(state.calibratedModel.SameLearning(fw::TCalibratedModel::FromText(first)));
+  EXPECT_TRUE(state.data.calibratedModel.SameLearning(fw::TCalibratedModel::FromText(first)));
   EXPECT_TRUE(std::filesystem::exists(dir.File("data/calibrated.dat.damaged")));
   EXPECT_EQ(dir.Read("data/calibrated.dat"), first);
 
@@ -151,7 +152,7 @@ TEST_F(LearnedTransfer, TheCalibratedModelIsSavedBackedUpAndRecoveredLikeTheOthe
   std::filesystem::remove(dir.File("data/calibrated.dat"));
   frontend.ClearEvents();
   fw::LoadCalibratedModel(state);
-  EXPECT_EQ(state.calibratedModel.ArticleCount(), 0);
+  EXPECT_EQ(state.data.calibratedModel.ArticleCount(), 0);
   EXPECT_TRUE(frontend.LogTexts().empty());
 }
 

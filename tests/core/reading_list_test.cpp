@@ -19,7 +19,7 @@ namespace {
 struct TRun {
   explicit TRun(const std::string& home, int32_t keepUnreadDays = 14) : state(frontend) {
     state.folders = fw::PrepareHomeFolder(home, "");
-    state.settings.keepUnreadDays = keepUnreadDays;
+    state.config.settings.keepUnreadDays = keepUnreadDays;
   }
   // The start-up's loads.
   void Start() {
@@ -34,16 +34,16 @@ struct TRun {
     a.description = "Text of " + id;
     a.relevance = relevance;
     a.timestamp = fw::DateTimeNow() - daysOld;
-    state.articles.push_back(a);
-    return state.articles.back();
+    state.articleList.articles.push_back(a);
+    return state.articleList.articles.back();
   }
   const fw::TItem* Find(const std::string& id) const {
-    const int32_t pos = fw::FindArticleById(state.articles, id);
-    return pos < 0 ? nullptr : &state.articles[static_cast<size_t>(pos)];
+    const int32_t pos = fw::FindArticleById(state.articleList.articles, id);
+    return pos < 0 ? nullptr : &state.articleList.articles[static_cast<size_t>(pos)];
   }
   std::vector<std::string> Ids() const {
     std::vector<std::string> ids;
-    for (const fw::TItem& a : state.articles) ids.push_back(a.id);
+    for (const fw::TItem& a : state.articleList.articles) ids.push_back(a.id);
     return ids;
   }
 
@@ -163,7 +163,7 @@ TEST_F(ReadingList, ZeroDaysDeletesAListLeftFromBeforeAndAnEmptyListMakesNoFile)
   run.Add("1", 50);
   fw::SaveReadingList(run.state);
   EXPECT_TRUE(fw::FileExists(ListFile()));
-  run.state.settings.keepUnreadDays = 0;
+  run.state.config.settings.keepUnreadDays = 0;
   fw::SaveReadingList(run.state);
   EXPECT_FALSE(fw::FileExists(ListFile()));
 }
@@ -194,13 +194,13 @@ TEST_F(ReadingList, APictureComesBackOnlyWithItsFileAndNewNumbersPassThem) {
     fw::SaveReadingList(run.state);
   }
   TRun next(dir.Path());
-  next.state.nextImageNumber = 1;  // as the main window sets it before the start-up's loads
+  next.state.articleList.nextImageNumber = 1;  // as the main window sets it before the start-up's loads
   next.Start();
   for (const auto& c : cases) {
     ASSERT_NE(next.Find(c.id), nullptr) << c.id;
     EXPECT_EQ(next.Find(c.id)->imageNumber, c.loaded) << c.id;
   }
-  EXPECT_EQ(next.state.nextImageNumber, 13);
+  EXPECT_EQ(next.state.articleList.nextImageNumber, 13);
 }
 
 // Kept after the list was last written, then the program ended without its close: the article has its own
@@ -210,13 +210,13 @@ TEST_F(ReadingList, AKeptArticleIsNotDoubled) {
     TRun run(dir.Path());
     run.Add("1", 50).read = true;
     fw::SaveReadingList(run.state);
-    run.state.articles[0].kept = true;
+    run.state.articleList.articles[0].kept = true;
     fw::SaveArticles(run.state);
   }
   TRun next(dir.Path());
   next.Start();
   ASSERT_EQ(next.Ids(), std::vector<std::string>{"1"});
-  EXPECT_TRUE(next.state.articles[0].kept);
+  EXPECT_TRUE(next.state.articleList.articles[0].kept);
 }
 
 // The ids of an earlier run ran ahead of the clock by its counter; a new one must not meet them. A listed
@@ -233,7 +233,7 @@ TEST_F(ReadingList, NewIdsNeverMeetLoadedOnes) {
   }
   TRun next(dir.Path());
   next.Start();
-  const std::string fresh = fw::NewArticleId(next.state.idCounter);
+  const std::string fresh = fw::NewArticleId(next.state.articleList.idCounter);
   fw::SetClockForTesting(nullptr);
   const std::vector<std::string> ids = next.Ids();
   ASSERT_EQ(ids.size(), 3u);

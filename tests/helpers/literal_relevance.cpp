@@ -8,7 +8,7 @@ namespace fwtest {
 namespace {
 
 int32_t Bound(const fw::TAppState& state) {
-  return std::clamp(state.settings.maxWordWeight, 1, 127);
+  return std::clamp(state.config.settings.maxWordWeight, 1, 127);
 }
 int8_t Clamp(int64_t v, int32_t bound) {
   return static_cast<int8_t>(std::clamp<int64_t>(v, -bound, bound));
@@ -21,8 +21,8 @@ int32_t LiteralSimpleRelevance(fw::TAppState& state, const std::vector<std::stri
   if (words.empty()) return 0;
   int64_t sum = 0;
   for (const std::string& w : words) {
-    const int32_t pos = state.wordWeights.IndexOf(w);
-    if (pos >= 0) sum += Percent(state.wordWeights.ValueAt(pos), Bound(state));
+    const int32_t pos = state.data.wordWeights.IndexOf(w);
+    if (pos >= 0) sum += Percent(state.data.wordWeights.ValueAt(pos), Bound(state));
   }
   return static_cast<int32_t>(sum / static_cast<int64_t>(words.size()));
 }
@@ -40,7 +40,7 @@ int32_t LiteralRelationshipRelevance(fw::TAppState& state, std::vector<std::stri
   fw::SortUnique(words);
   if (words.size() < 2) return 0;
   std::vector<int32_t> positions;
-  for (const std::string& w : words) positions.push_back(state.wordWeights.IndexOf(w));
+  for (const std::string& w : words) positions.push_back(state.data.wordWeights.IndexOf(w));
   int64_t sum = 0;
   int64_t known = 0;
   for (size_t i = 0; i < positions.size(); ++i) {
@@ -48,8 +48,9 @@ int32_t LiteralRelationshipRelevance(fw::TAppState& state, std::vector<std::stri
     ++known;
     for (size_t j = i + 1; j < positions.size(); ++j) {
       if (positions[j] < 0) continue;
-      const int32_t link = LiteralFindWordLink(state.wordLinks, positions[i], positions[j]);
-      if (link >= 0) sum += 2 * Percent(state.wordLinks[static_cast<size_t>(link)].strength, Bound(state));
+      const int32_t link = LiteralFindWordLink(state.data.wordLinks, positions[i], positions[j]);
+      if (link >= 0)
+        sum += 2 * Percent(state.data.wordLinks[static_cast<size_t>(link)].strength, Bound(state));
     }
   }
   return known < 2 ? 0 : static_cast<int32_t>(sum / ((known - 1) * known));
@@ -68,24 +69,25 @@ void LiteralLearnFromText(fw::TAppState& state, int32_t rating, std::string_view
   const int32_t bound = Bound(state);
   std::vector<std::string> words = fw::ExtractWords(text, state);
   for (const std::string& w : words) {
-    const int32_t pos = state.wordWeights.IndexOf(w);
+    const int32_t pos = state.data.wordWeights.IndexOf(w);
     if (pos < 0) {
-      state.wordWeights.Add(w, Clamp(rating, bound));
+      state.data.wordWeights.Add(w, Clamp(rating, bound));
     } else {
-      state.wordWeights.SetValueAt(pos, Clamp(int64_t{state.wordWeights.ValueAt(pos)} + rating, bound));
+      state.data.wordWeights.SetValueAt(pos,
+                                        Clamp(int64_t{state.data.wordWeights.ValueAt(pos)} + rating, bound));
     }
   }
   fw::SortUnique(words);
   for (const std::string& a : words) {
     for (const std::string& b : words) {
       if (&a == &b) continue;
-      const int32_t pa = state.wordWeights.IndexOf(a);
-      const int32_t pb = state.wordWeights.IndexOf(b);
-      const int32_t link = LiteralFindWordLink(state.wordLinks, pa, pb);
+      const int32_t pa = state.data.wordWeights.IndexOf(a);
+      const int32_t pb = state.data.wordWeights.IndexOf(b);
+      const int32_t link = LiteralFindWordLink(state.data.wordLinks, pa, pb);
       if (link < 0) {
-        state.wordLinks.push_back(fw::TWordLink{pa, pb, Clamp(rating, bound)});
+        state.data.wordLinks.push_back(fw::TWordLink{pa, pb, Clamp(rating, bound)});
       } else {
-        int8_t& s = state.wordLinks[static_cast<size_t>(link)].strength;
+        int8_t& s = state.data.wordLinks[static_cast<size_t>(link)].strength;
         s = Clamp(int64_t{s} + rating, bound);
       }
     }
@@ -93,7 +95,7 @@ void LiteralLearnFromText(fw::TAppState& state, int32_t rating, std::string_view
 }
 
 void LiteralApplyPendingRatings(fw::TAppState& state) {
-  for (fw::TItem& a : state.articles) {
+  for (fw::TItem& a : state.articleList.articles) {
     if (!a.ratingChanged) continue;
     const std::string text = a.title + " " + a.description;
     if (a.previousRating != 0) LiteralLearnFromText(state, -a.previousRating, text);

@@ -69,7 +69,7 @@ class TRecordingFrontend : public fw::TFrontend {
   std::atomic<int64_t> idleTimeMs{INT64_MAX};
   std::atomic<bool> speechFails{false};
   // Set before the front end is used: what the window does besides recording. onGrid runs on the main
-  // thread, as the real grid rebuild does (which takes articleListLock); onLog runs on the logging thread.
+  // thread, as the real grid rebuild does (which takes articleList.lock); onLog runs on the logging thread.
   std::function<void()> onGrid;
   std::function<void(const std::string&)> onLog;
 

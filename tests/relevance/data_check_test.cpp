@@ -28,39 +28,39 @@ class DataCheck : public testing::TestWithParam<TCheckCase> {};
 TEST_P(DataCheck, RemovesWordsTheRulesNoLongerProduceWithTheirLinks) {
   const TCheckCase& c = GetParam();
   fwtest::TLearnedState s;
-  s.state.commonWords.Assign(c.common);
+  s.state.data.commonWords.Assign(c.common);
   for (size_t i = 0; i < c.stored.size(); ++i)
-    s.state.wordWeights.Add(c.stored[i], static_cast<int8_t>(i + 1));
+    s.state.data.wordWeights.Add(c.stored[i], static_cast<int8_t>(i + 1));
   const auto strengthOf = [](const std::string& a, const std::string& b) {
     return static_cast<int8_t>((a.size() * 7 + b.size() * 3 + a[0]) % 100);
   };
   for (const std::string& a : c.stored) {
     for (const std::string& b : c.stored) {
       if (a == b) continue;
-      s.state.wordLinks.push_back({s.Position(a), s.Position(b), strengthOf(a, b)});
+      s.state.data.wordLinks.push_back({s.Position(a), s.Position(b), strengthOf(a, b)});
     }
   }
-  s.state.wordLinkIndex.Rebuild(s.state.wordLinks);
+  s.state.data.wordLinkIndex.Rebuild(s.state.data.wordLinks);
   fw::CheckData(s.state);
 
-  EXPECT_EQ(Keys(s.state.wordWeights), c.kept);
+  EXPECT_EQ(Keys(s.state.data.wordWeights), c.kept);
   fw::TWordLinks expected;
   for (const std::string& a : c.kept) {
     for (const std::string& b : c.kept) {
       if (a != b) expected.push_back({s.Position(a), s.Position(b), strengthOf(a, b)});
     }
   }
-  ASSERT_EQ(s.state.wordLinks.size(), expected.size());
+  ASSERT_EQ(s.state.data.wordLinks.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(s.state.wordLinks[i].wordA, expected[i].wordA);
-    EXPECT_EQ(s.state.wordLinks[i].wordB, expected[i].wordB);
-    EXPECT_EQ(s.state.wordLinks[i].strength, expected[i].strength);
+    EXPECT_EQ(s.state.data.wordLinks[i].wordA, expected[i].wordA);
+    EXPECT_EQ(s.state.data.wordLinks[i].wordB, expected[i].wordB);
+    EXPECT_EQ(s.state.data.wordLinks[i].strength, expected[i].strength);
     EXPECT_EQ(fw::FindWordLink(s.state, expected[i].wordA, expected[i].wordB), static_cast<int32_t>(i));
   }
   for (const std::string& word : c.kept) {
     EXPECT_EQ(s.Weight(word), std::find(c.stored.begin(), c.stored.end(), word) - c.stored.begin() + 1);
   }
-  EXPECT_EQ(s.state.wordWeightsChanged.load(), c.kept.size() != c.stored.size());
+  EXPECT_EQ(s.state.data.wordWeightsChanged.load(), c.kept.size() != c.stored.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DataCheckProgress, StepsThroughTheWordsAndHidesTheSplash) {
   fwtest::TLearnedState s;
   for (int i = 0; i < 20; ++i)
-    s.state.wordWeights.Add("WORD" + std::string(1, static_cast<char>('A' + i)), 1);
+    s.state.data.wordWeights.Add("WORD" + std::string(1, static_cast<char>('A' + i)), 1);
   fw::CheckData(s.state);
   const auto events = s.frontend.Events();
   ASSERT_FALSE(events.empty());

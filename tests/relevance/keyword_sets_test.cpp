@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScanKeywordSets, LogsEachSetAndLineWhenVerbose) {
   fwtest::TRecordingFrontend frontend;
   fw::TAppState state(frontend);
-  state.settings.verboseOutput = true;
+  state.config.settings.verboseOutput = true;
   fw::TFeed feed;
   feed.keywordSets = {"fruit", "missing"};
   fw::TKeywordScanResult result;
@@ -98,7 +98,7 @@ TEST(ScanKeywordSets, LogsEachSetAndLineWhenVerbose) {
   EXPECT_EQ(frontend.LogTexts(), (TLines{"Scanning keyword set fruit", "Searching for APPLE", "No keywords",
                                          "Searching for PEAR", "No match found for PEAR"}));
   frontend.ClearEvents();
-  state.settings.verboseOutput = false;
+  state.config.settings.verboseOutput = false;
   fw::ScanKeywordSets(state, feed, {{"fruit", {"apple", "", "pear"}}}, kFruit, result);
   EXPECT_TRUE(frontend.LogTexts().empty());
 }

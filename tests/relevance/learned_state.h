@@ -14,8 +14,8 @@ namespace fwtest {
 class TLearnedState {
  public:
   TLearnedState() {
-    state.settings.verboseOutput = true;
-    state.settings.maxWordWeight = 50;
+    state.config.settings.verboseOutput = true;
+    state.config.settings.maxWordWeight = 50;
   }
 
   void Train(int32_t rating, const char* text, int times = 1) {
@@ -36,16 +36,16 @@ class TLearnedState {
     }
   }
 
-  int32_t Position(const std::string& word) const { return state.wordWeights.IndexOf(word); }
+  int32_t Position(const std::string& word) const { return state.data.wordWeights.IndexOf(word); }
   // The weight of a word; -1000 when it is not known.
   int32_t Weight(const std::string& word) const {
     const int32_t pos = Position(word);
-    return pos < 0 ? -1000 : state.wordWeights.ValueAt(pos);
+    return pos < 0 ? -1000 : state.data.wordWeights.ValueAt(pos);
   }
   // The strength of the first link a -> b; -1000 when there is none.
   int32_t Strength(const std::string& a, const std::string& b) const {
     const int32_t link = fw::FindWordLink(state, Position(a), Position(b));
-    return link < 0 ? -1000 : state.wordLinks[static_cast<size_t>(link)].strength;
+    return link < 0 ? -1000 : state.data.wordLinks[static_cast<size_t>(link)].strength;
   }
 
   TRecordingFrontend frontend;

@@ -36,8 +36,8 @@ TEST(Learning, TheTrainingSequenceTwiceGivesItsWeightsAndLinks) {
     EXPECT_EQ(s.Strength(l.a, l.b), l.strength) << l.a << "->" << l.b;
     EXPECT_EQ(s.Strength(l.b, l.a), l.strength) << l.b << "->" << l.a;
   }
-  EXPECT_EQ(s.state.wordLinks.size(), 12u);
-  EXPECT_TRUE(s.state.wordWeightsChanged);
+  EXPECT_EQ(s.state.data.wordLinks.size(), 12u);
+  EXPECT_TRUE(s.state.data.wordWeightsChanged);
 }
 
 TEST(Learning, SaturatesAtTheBoundAndScoresTheExtremes) {
@@ -78,13 +78,13 @@ class LearningClamps : public testing::TestWithParam<TClampCase> {};
 TEST_P(LearningClamps, EveryChangeStaysWithinTheBound) {
   const TClampCase& c = GetParam();
   fwtest::TLearnedState s;
-  s.state.settings.maxWordWeight = c.maxWordWeight;
-  s.state.wordWeights.Add("RIVER", 0);
-  s.state.wordWeights.Add("MOUNTAIN", 0);
+  s.state.config.settings.maxWordWeight = c.maxWordWeight;
+  s.state.data.wordWeights.Add("RIVER", 0);
+  s.state.data.wordWeights.Add("MOUNTAIN", 0);
   if (c.startStrength != 0) {
-    s.state.wordLinks = {{0, 1, static_cast<int8_t>(c.startStrength)},
-                         {1, 0, static_cast<int8_t>(c.startStrength)}};
-    s.state.wordLinkIndex.Rebuild(s.state.wordLinks);
+    s.state.data.wordLinks = {{0, 1, static_cast<int8_t>(c.startStrength)},
+                              {1, 0, static_cast<int8_t>(c.startStrength)}};
+    s.state.data.wordLinkIndex.Rebuild(s.state.data.wordLinks);
   }
   s.Train(c.rating, "river mountain freshword");
   EXPECT_EQ(s.Weight("FRESHWORD"), c.weight);
@@ -106,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LearningClamps,
 TEST(Learning, RatingZeroChangesNothingAndLogsNothing) {
   fwtest::TLearnedState s;
   s.Train(0, "river mountain");
-  EXPECT_EQ(s.state.wordWeights.Count(), 0);
-  EXPECT_TRUE(s.state.wordLinks.empty());
-  EXPECT_FALSE(s.state.wordWeightsChanged);
+  EXPECT_EQ(s.state.data.wordWeights.Count(), 0);
+  EXPECT_TRUE(s.state.data.wordLinks.empty());
+  EXPECT_FALSE(s.state.data.wordWeightsChanged);
   EXPECT_TRUE(s.frontend.LogTexts().empty());
 }
 
@@ -119,25 +119,25 @@ TEST(Learning, ARepeatedWordMovesPerOccurrenceAndItsLinksOncePerDirection) {
   EXPECT_EQ(s.Weight("MOUNTAIN"), 3);
   EXPECT_EQ(s.Strength("RIVER", "MOUNTAIN"), 3);
   EXPECT_EQ(s.Strength("MOUNTAIN", "RIVER"), 3);
-  EXPECT_EQ(s.state.wordLinks.size(), 2u);
+  EXPECT_EQ(s.state.data.wordLinks.size(), 2u);
   EXPECT_EQ(s.frontend.LogTexts(), (TWords{"Updating relevance", "Updating rel table"}));
 }
 
 TEST(ReinforceWordLinks, MovesTheFirstOfDuplicateLinksAndSkipsUnknownWords) {
   fwtest::TLearnedState s;
-  s.state.wordWeights.Add("APPLE", 1);
-  s.state.wordWeights.Add("PEAR", 1);
-  s.state.wordLinks = {{0, 1, 4}, {0, 1, 9}};
-  s.state.wordLinkIndex.Rebuild(s.state.wordLinks);
+  s.state.data.wordWeights.Add("APPLE", 1);
+  s.state.data.wordWeights.Add("PEAR", 1);
+  s.state.data.wordLinks = {{0, 1, 4}, {0, 1, 9}};
+  s.state.data.wordLinkIndex.Rebuild(s.state.data.wordLinks);
   TWords words = {"pear", "ghost", "apple", "PEAR"};
   fw::ReinforceWordLinks(s.state, words, 2);
   EXPECT_EQ(words, (TWords{"apple", "ghost", "pear"}));
-  ASSERT_EQ(s.state.wordLinks.size(), 3u);
-  EXPECT_EQ(s.state.wordLinks[0].strength, 6);
-  EXPECT_EQ(s.state.wordLinks[1].strength, 9);
-  EXPECT_EQ(s.state.wordLinks[2].wordA, 1);
-  EXPECT_EQ(s.state.wordLinks[2].wordB, 0);
-  EXPECT_EQ(s.state.wordLinks[2].strength, 2);
+  ASSERT_EQ(s.state.data.wordLinks.size(), 3u);
+  EXPECT_EQ(s.state.data.wordLinks[0].strength, 6);
+  EXPECT_EQ(s.state.data.wordLinks[1].strength, 9);
+  EXPECT_EQ(s.state.data.wordLinks[2].wordA, 1);
+  EXPECT_EQ(s.state.data.wordLinks[2].wordB, 0);
+  EXPECT_EQ(s.state.data.wordLinks[2].strength, 2);
 }
 
 fw::TItem Article(const std::string& title, const std::string& description) {
@@ -151,13 +151,13 @@ fw::TItem Article(const std::string& title, const std::string& description) {
 
 TEST(ApplyPendingRatings, LearnsRatingsUnlearnsTheLastOneAndRescores) {
   fwtest::TLearnedState s;
-  s.state.settings.verboseOutput = false;
-  s.state.articles = {Article("Rivers", "<b>mountain</b> views"), Article("Deserts", "dry"),
-                      Article("Unrated", "river")};
-  s.state.articles[0].kept = true;
-  s.state.articles[0].saved = true;
-  fw::RecordRating(s.state, s.state.articles[0], 5);
-  fw::RecordRating(s.state, s.state.articles[1], -4);
+  s.state.config.settings.verboseOutput = false;
+  s.state.articleList.articles = {Article("Rivers", "<b>mountain</b> views"), Article("Deserts", "dry"),
+                                  Article("Unrated", "river")};
+  s.state.articleList.articles[0].kept = true;
+  s.state.articleList.articles[0].saved = true;
+  fw::RecordRating(s.state, s.state.articleList.articles[0], 5);
+  fw::RecordRating(s.state, s.state.articleList.articles[1], -4);
   fw::ApplyPendingRatings(s.state);
   EXPECT_EQ(s.frontend.LogTexts(), (TWords{"Setting relevance for article: Rivers to 5",
                                            "Setting relevance for article: Deserts to -4"}));
@@ -165,25 +165,25 @@ TEST(ApplyPendingRatings, LearnsRatingsUnlearnsTheLastOneAndRescores) {
   EXPECT_EQ(s.Weight("VIEW"), 5);
   EXPECT_EQ(s.Weight("DRY"), -1000);  // three letters: no word
   EXPECT_EQ(s.Weight("DESERT"), -4);
-  EXPECT_FALSE(s.state.articles[0].saved);
-  EXPECT_EQ(s.state.articles[2].reason, "Keyword: RIVER");  // not rated: untouched
+  EXPECT_FALSE(s.state.articleList.articles[0].saved);
+  EXPECT_EQ(s.state.articleList.articles[2].reason, "Keyword: RIVER");  // not rated: untouched
 
   // Clicked to -3 and then to -2 before the next pass: from 5 to -2.
   s.frontend.ClearEvents();
-  s.state.articles[0].saved = true;
-  fw::RecordRating(s.state, s.state.articles[0], -3);
-  fw::RecordRating(s.state, s.state.articles[0], -2);
-  EXPECT_EQ(s.state.articles[0].previousRating, 5);
+  s.state.articleList.articles[0].saved = true;
+  fw::RecordRating(s.state, s.state.articleList.articles[0], -3);
+  fw::RecordRating(s.state, s.state.articleList.articles[0], -2);
+  EXPECT_EQ(s.state.articleList.articles[0].previousRating, 5);
   fw::ApplyPendingRatings(s.state);
   EXPECT_EQ(s.frontend.LogTexts(), (TWords{"Updating relevance for article: Rivers from 5 to -2"}));
   EXPECT_EQ(s.Weight("RIVER"), -2);
   EXPECT_EQ(s.Weight("MOUNTAIN"), -2);
   EXPECT_EQ(s.Strength("RIVER", "VIEW"), -2);
-  EXPECT_FALSE(s.state.articles[0].saved);
-  EXPECT_FALSE(s.state.articles[0].ratingChanged);
-  EXPECT_EQ(s.state.articles[0].relevance, -2 * 100 / 50);
-  EXPECT_EQ(s.state.articles[0].reason, "Article found, relevance=-4%");
-  EXPECT_EQ(s.state.articles[1].reason, "Article found, relevance=-8%");
+  EXPECT_FALSE(s.state.articleList.articles[0].saved);
+  EXPECT_FALSE(s.state.articleList.articles[0].ratingChanged);
+  EXPECT_EQ(s.state.articleList.articles[0].relevance, -2 * 100 / 50);
+  EXPECT_EQ(s.state.articleList.articles[0].reason, "Article found, relevance=-4%");
+  EXPECT_EQ(s.state.articleList.articles[1].reason, "Article found, relevance=-8%");
 
   // Nothing pending: nothing happens.
   s.frontend.ClearEvents();
@@ -197,34 +197,36 @@ TEST(ApplyPendingRatings, MatchesThePlainSearchOverManyRatings) {
                              "ISLAND", "JUNGLE", "KARST", "LAGOON", "MESA",  "NORTH", "OASIS",   "PRAIRIE"};
   fwtest::TLearnedState engine;
   fwtest::TLearnedState plain;
-  engine.state.settings.verboseOutput = false;
-  for (fwtest::TLearnedState* s : {&engine, &plain}) s->state.settings.maxWordWeight = 20;
+  engine.state.config.settings.verboseOutput = false;
+  for (fwtest::TLearnedState* s : {&engine, &plain}) s->state.config.settings.maxWordWeight = 20;
   for (int k = 0; k < 12; ++k) {
     std::string text;
     for (int w = 2 + static_cast<int>(random() % 10); w > 0; --w)
       text += vocabulary[random() % vocabulary.size()] + " ";
-    engine.state.articles.push_back(Article("t", text));
-    plain.state.articles.push_back(Article("t", text));
+    engine.state.articleList.articles.push_back(Article("t", text));
+    plain.state.articleList.articles.push_back(Article("t", text));
   }
   for (int pass = 0; pass < 15; ++pass) {
     for (int click = 0; click < 6; ++click) {
-      const size_t a = random() % engine.state.articles.size();
+      const size_t a = random() % engine.state.articleList.articles.size();
       const int32_t rating = static_cast<int32_t>(random() % 21) - 10;
-      fw::RecordRating(engine.state, engine.state.articles[a], rating);
-      fw::RecordRating(plain.state, plain.state.articles[a], rating);
+      fw::RecordRating(engine.state, engine.state.articleList.articles[a], rating);
+      fw::RecordRating(plain.state, plain.state.articleList.articles[a], rating);
     }
     fw::ApplyPendingRatings(engine.state);
     fwtest::LiteralApplyPendingRatings(plain.state);
-    ASSERT_EQ(engine.state.wordWeights.ToText(), plain.state.wordWeights.ToText()) << "pass " << pass;
-    ASSERT_EQ(engine.state.wordLinks.size(), plain.state.wordLinks.size());
-    for (size_t i = 0; i < plain.state.wordLinks.size(); ++i) {
-      const fw::TWordLink& e = engine.state.wordLinks[i];
-      const fw::TWordLink& p = plain.state.wordLinks[i];
+    ASSERT_EQ(engine.state.data.wordWeights.ToText(), plain.state.data.wordWeights.ToText())
+        << "pass " << pass;
+    ASSERT_EQ(engine.state.data.wordLinks.size(), plain.state.data.wordLinks.size());
+    for (size_t i = 0; i < plain.state.data.wordLinks.size(); ++i) {
+      const fw::TWordLink& e = engine.state.data.wordLinks[i];
+      const fw::TWordLink& p = plain.state.data.wordLinks[i];
       ASSERT_TRUE(e.wordA == p.wordA && e.wordB == p.wordB && e.strength == p.strength) << "link " << i;
     }
-    for (size_t i = 0; i < plain.state.articles.size(); ++i) {
-      ASSERT_EQ(engine.state.articles[i].relevance, plain.state.articles[i].relevance);
-      ASSERT_EQ(engine.state.articles[i].reason, plain.state.articles[i].reason);
+    for (size_t i = 0; i < plain.state.articleList.articles.size(); ++i) {
+      ASSERT_EQ(engine.state.articleList.articles[i].relevance,
+                plain.state.articleList.articles[i].relevance);
+      ASSERT_EQ(engine.state.articleList.articles[i].reason, plain.state.articleList.articles[i].reason);
     }
   }
 }
@@ -234,10 +236,11 @@ TEST(ApplyPendingRatings, MatchesThePlainSearchOverManyRatings) {
 // (ratings of -10..+10 under a bound of 127 never clamp, so learning and un-learning cancel exactly).
 TEST(ApplyPendingRatings, AClickDuringAPassIsNeverLost) {
   fwtest::TLearnedState s;
-  s.state.settings.verboseOutput = false;
-  s.state.settings.maxWordWeight = 127;
-  s.state.articles = {Article("Harbor", "lighthouse ferry"), Article("Glacier", "valley moraine")};
-  s.state.articles[0].kept = true;
+  s.state.config.settings.verboseOutput = false;
+  s.state.config.settings.maxWordWeight = 127;
+  s.state.articleList.articles = {Article("Harbor", "lighthouse ferry"),
+                                  Article("Glacier", "valley moraine")};
+  s.state.articleList.articles[0].kept = true;
   std::atomic<bool> clicking{true};
   std::thread scan([&] {
     while (clicking) fw::ApplyPendingRatings(s.state);
@@ -247,7 +250,7 @@ TEST(ApplyPendingRatings, AClickDuringAPassIsNeverLost) {
   for (int click = 0; click < 3000; ++click) {
     const size_t a = random() % 2;
     last[a] = static_cast<int32_t>(random() % 21) - 10;
-    fw::RecordRating(s.state, s.state.articles[a], last[a]);
+    fw::RecordRating(s.state, s.state.articleList.articles[a], last[a]);
     if (click % 64 == 0) std::this_thread::yield();
   }
   clicking = false;
@@ -257,7 +260,7 @@ TEST(ApplyPendingRatings, AClickDuringAPassIsNeverLost) {
   for (const std::string word : {"GLACIER", "VALLEY", "MORAINE"}) EXPECT_EQ(s.Weight(word), last[1]) << word;
   EXPECT_EQ(s.Strength("HARBOR", "FERRY"), last[0]);
   EXPECT_EQ(s.Strength("MORAINE", "VALLEY"), last[1]);
-  EXPECT_FALSE(s.state.articles[0].saved);
+  EXPECT_FALSE(s.state.articleList.articles[0].saved);
 }
 
 // ---- The calibrated model learns in the same pass ----
@@ -283,7 +286,7 @@ fw::TTasteLabel TasteOf(int32_t rating) {
 fw::TCalibratedModel LearnedFromScratch(fw::TAppState& state, const std::map<size_t, int32_t>& finalRatings) {
   fw::TCalibratedModel model;
   for (const auto& [index, rating] : finalRatings) {
-    const fw::TItem& a = state.articles[index];
+    const fw::TItem& a = state.articleList.articles[index];
     model.Learn(fw::ArticleKey(a), TasteOf(rating), fw::ExtractWords(fw::LearningText(a), state));
   }
   return model;
@@ -298,13 +301,13 @@ testing::AssertionResult SameLearning(const fw::TCalibratedModel& a, const fw::T
 
 TEST(ApplyPendingRatings, TheCalibratedModelEqualsOneLearnedFromScratchWithTheFinalRatings) {
   fwtest::TLearnedState s;
-  s.state.settings.verboseOutput = false;
-  s.state.articles = {Admitted("Harbor", "<b>lighthouse</b> ferry &amp; pier"),
-                      Admitted("Glacier", "valley moraine"),
-                      Admitted("Orchard", "apple blossom cider"),
-                      Admitted("Canyon", "river gorge"),
-                      Admitted("Harbor ferry", "ferry timetable"),
-                      Admitted("Lagoon", "never rated")};
+  s.state.config.settings.verboseOutput = false;
+  s.state.articleList.articles = {Admitted("Harbor", "<b>lighthouse</b> ferry &amp; pier"),
+                                  Admitted("Glacier", "valley moraine"),
+                                  Admitted("Orchard", "apple blossom cider"),
+                                  Admitted("Canyon", "river gorge"),
+                                  Admitted("Harbor ferry", "ferry timetable"),
+                                  Admitted("Lagoon", "never rated")};
   struct TClick {
     size_t article;
     int32_t rating;
@@ -320,37 +323,38 @@ TEST(ApplyPendingRatings, TheCalibratedModelEqualsOneLearnedFromScratchWithTheFi
   std::map<size_t, int32_t> finalRatings;
   for (size_t pass = 0; pass < passes.size(); ++pass) {
     for (const TClick& click : passes[pass]) {
-      fw::RecordRating(s.state, s.state.articles[click.article], click.rating);
+      fw::RecordRating(s.state, s.state.articleList.articles[click.article], click.rating);
       finalRatings[click.article] = click.rating;
     }
     fw::ApplyPendingRatings(s.state);
-    ASSERT_TRUE(SameLearning(s.state.calibratedModel, LearnedFromScratch(s.state, finalRatings)))
+    ASSERT_TRUE(SameLearning(s.state.data.calibratedModel, LearnedFromScratch(s.state, finalRatings)))
         << "pass " << pass;
   }
-  const fw::TCalibratedModel& model = s.state.calibratedModel;
+  const fw::TCalibratedModel& model = s.state.data.calibratedModel;
   const std::optional<TTasteLabel> expected[] = {TTasteLabel::Neutral,  TTasteLabel::Disliked,
                                                  TTasteLabel::Liked,    TTasteLabel::Liked,
                                                  TTasteLabel::Disliked, std::nullopt};
-  for (size_t i = 0; i < s.state.articles.size(); ++i) {
-    EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articles[i])), expected[i]) << s.state.articles[i].title;
+  for (size_t i = 0; i < s.state.articleList.articles.size(); ++i) {
+    EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articleList.articles[i])), expected[i])
+        << s.state.articleList.articles[i].title;
   }
-  EXPECT_TRUE(s.state.calibratedChanged);
+  EXPECT_TRUE(s.state.data.calibratedChanged);
 }
 
 TEST(ApplyPendingRatings, AnOpenedArticleCountsAsNeutralUntilItIsRatedAndAReadOneTeachesNothing) {
   fwtest::TLearnedState s;
-  s.state.settings.verboseOutput = false;
-  s.state.articles = {Admitted("Opened", "quarry marble"), Admitted("Read", "meadow clover"),
-                      Admitted("Kept", "tundra lichen")};
-  s.state.articles[0].opened = true;
-  s.state.articles[1].read = true;
+  s.state.config.settings.verboseOutput = false;
+  s.state.articleList.articles = {Admitted("Opened", "quarry marble"), Admitted("Read", "meadow clover"),
+                                  Admitted("Kept", "tundra lichen")};
+  s.state.articleList.articles[0].opened = true;
+  s.state.articleList.articles[1].read = true;
   // Loaded at start-up: rated in an earlier run, so the classic model learned it then.
-  s.state.articles[2].kept = true;
-  s.state.articles[2].rating = -4;
-  const uint64_t opened = fw::ArticleKey(s.state.articles[0]);
-  const uint64_t read = fw::ArticleKey(s.state.articles[1]);
-  const uint64_t kept = fw::ArticleKey(s.state.articles[2]);
-  fw::TCalibratedModel& model = s.state.calibratedModel;
+  s.state.articleList.articles[2].kept = true;
+  s.state.articleList.articles[2].rating = -4;
+  const uint64_t opened = fw::ArticleKey(s.state.articleList.articles[0]);
+  const uint64_t read = fw::ArticleKey(s.state.articleList.articles[1]);
+  const uint64_t kept = fw::ArticleKey(s.state.articleList.articles[2]);
+  fw::TCalibratedModel& model = s.state.data.calibratedModel;
 
   fw::ApplyPendingRatings(s.state);
   EXPECT_EQ(model.LabelOf(opened), TTasteLabel::Neutral);
@@ -361,13 +365,13 @@ TEST(ApplyPendingRatings, AnOpenedArticleCountsAsNeutralUntilItIsRatedAndAReadOn
   EXPECT_TRUE(s.frontend.LogTexts().empty());
 
   // Learned once: a pass with nothing new leaves the model as it is, with nothing to save.
-  s.state.calibratedChanged = false;
+  s.state.data.calibratedChanged = false;
   fw::ApplyPendingRatings(s.state);
-  EXPECT_FALSE(s.state.calibratedChanged);
+  EXPECT_FALSE(s.state.data.calibratedChanged);
   EXPECT_EQ(model.NeutralCount(), 1);
 
   // Rated now: the rating takes the neutral's place.
-  fw::RecordRating(s.state, s.state.articles[0], 6);
+  fw::RecordRating(s.state, s.state.articleList.articles[0], 6);
   fw::ApplyPendingRatings(s.state);
   EXPECT_EQ(model.LabelOf(opened), TTasteLabel::Liked);
   EXPECT_EQ(model.NeutralCount(), 0);
@@ -391,44 +395,44 @@ void RateVolcanoesAndGardens(fwtest::TLearnedState& s, const std::string& reason
   fw::TItem showAll = Admitted("Garden show", "garden");
   showAll.reason = "New article";
   showAll.relevance = 100;
-  s.state.articles = {keyword, Admitted("Unrated garden", "compost hedge"), showAll,
-                      Admitted("Unrated volcano", "crater magma")};
+  s.state.articleList.articles = {keyword, Admitted("Unrated garden", "compost hedge"), showAll,
+                                  Admitted("Unrated volcano", "crater magma")};
   for (size_t i = 0; i < 6; ++i) {
-    s.state.articles.push_back(
+    s.state.articleList.articles.push_back(
         Admitted("Volcano " + std::string(1, static_cast<char>('a' + i)), text(volcano, i)));
-    s.state.articles.push_back(
+    s.state.articleList.articles.push_back(
         Admitted("Garden " + std::string(1, static_cast<char>('a' + i)), text(garden, i)));
   }
-  for (fw::TItem& a : s.state.articles) {
+  for (fw::TItem& a : s.state.articleList.articles) {
     if (a.reason != fw::kLearningReason) continue;
     a.reason = reasonOfUnrated;
     a.relevance = relevanceOfUnrated;
   }
-  for (size_t i = 4; i < s.state.articles.size(); ++i) {
-    fw::TItem& a = s.state.articles[i];
+  for (size_t i = 4; i < s.state.articleList.articles.size(); ++i) {
+    fw::TItem& a = s.state.articleList.articles[i];
     fw::RecordRating(s.state, a, a.title.rfind("Volcano", 0) == 0 ? 8 : -6);
   }
 }
 
 const fw::TItem& Titled(const fwtest::TLearnedState& s, const std::string& title) {
   static const fw::TItem none;
-  const auto it = std::find_if(s.state.articles.begin(), s.state.articles.end(),
+  const auto it = std::find_if(s.state.articleList.articles.begin(), s.state.articleList.articles.end(),
                                [&](const fw::TItem& a) { return a.title == title; });
-  if (it != s.state.articles.end()) return *it;
+  if (it != s.state.articleList.articles.end()) return *it;
   ADD_FAILURE() << "no article " << title;
   return none;
 }
 
 TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWholeList) {
   fwtest::TLearnedState s;
-  s.state.settings.verboseOutput = false;
-  s.state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  s.state.config.settings.verboseOutput = false;
+  s.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
   RateVolcanoesAndGardens(s, fw::kLearningReason, 50);
   EXPECT_TRUE(fw::ApplyPendingRatings(s.state));
 
-  const fw::TCalibratedModel& model = s.state.calibratedModel;
+  const fw::TCalibratedModel& model = s.state.data.calibratedModel;
   ASSERT_FALSE(model.Cold());
-  for (const fw::TItem& a : s.state.articles) {
+  for (const fw::TItem& a : s.state.articleList.articles) {
     SCOPED_TRACE(a.title);
     if (a.title == "Lava keyword") {
       EXPECT_EQ(a.reason, "Keyword: LAVA");
@@ -443,14 +447,14 @@ TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWhole
   }
   EXPECT_GT(Titled(s, "Unrated volcano").relevance, Titled(s, "Unrated garden").relevance);
   EXPECT_TRUE(
-      std::is_sorted(s.state.articles.begin(), s.state.articles.end(),
+      std::is_sorted(s.state.articleList.articles.begin(), s.state.articleList.articles.end(),
                      [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; }));
 
   // Nothing learned, nothing moved: no grid rebuild is asked for.
   EXPECT_FALSE(fw::ApplyPendingRatings(s.state));
 
   // A re-rated keyword article takes the model's figure, as it does under the classic model.
-  for (fw::TItem& a : s.state.articles) {
+  for (fw::TItem& a : s.state.articleList.articles) {
     if (a.title == "Lava keyword") fw::RecordRating(s.state, a, 7);
   }
   EXPECT_TRUE(fw::ApplyPendingRatings(s.state));
@@ -461,14 +465,14 @@ TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWhole
 
 TEST(ApplyPendingRatings, UnderTheClassicModelOnlyTheRatedArticlesAreRescored) {
   fwtest::TLearnedState s;
-  s.state.settings.verboseOutput = false;
+  s.state.config.settings.verboseOutput = false;
   RateVolcanoesAndGardens(s, "Article found, relevance=7%", 7);
   std::vector<std::string> order;
-  for (const fw::TItem& a : s.state.articles) order.push_back(a.title);
+  for (const fw::TItem& a : s.state.articleList.articles) order.push_back(a.title);
   EXPECT_FALSE(fw::ApplyPendingRatings(s.state));
 
-  for (size_t i = 0; i < s.state.articles.size(); ++i) {
-    const fw::TItem& a = s.state.articles[i];
+  for (size_t i = 0; i < s.state.articleList.articles.size(); ++i) {
+    const fw::TItem& a = s.state.articleList.articles[i];
     SCOPED_TRACE(a.title);
     EXPECT_EQ(a.title, order[i]);  // not re-sorted
     if (a.rating == 0) {
@@ -501,15 +505,15 @@ TEST(ApplyPendingRatings, ARatedArticleScoresWithTheWordsOfItsMarkupConvertedOnc
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " " + c.description);
     fwtest::TLearnedState s;
-    s.state.settings.verboseOutput = false;
-    s.state.articles = {Article(c.title, c.description)};
-    const std::string text = fw::LearningText(s.state.articles[0]);
+    s.state.config.settings.verboseOutput = false;
+    s.state.articleList.articles = {Article(c.title, c.description)};
+    const std::string text = fw::LearningText(s.state.articleList.articles[0]);
     ASSERT_FALSE(fw::ExtractWords(text, s.state).empty());
     ASSERT_TRUE(fw::ExtractWords(fw::HtmlToText(text, false), s.state).empty());
 
-    fw::RecordRating(s.state, s.state.articles[0], 6);
+    fw::RecordRating(s.state, s.state.articleList.articles[0], 6);
     fw::ApplyPendingRatings(s.state);
-    const fw::TItem& a = s.state.articles[0];
+    const fw::TItem& a = s.state.articleList.articles[0];
     EXPECT_GT(a.relevance, 0);
     EXPECT_EQ(a.reason, "Article found, relevance=" + std::to_string(a.relevance) + "%");
     // What converting the learned text twice would have given.

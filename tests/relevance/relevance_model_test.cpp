@@ -15,14 +15,14 @@ using fw::TTasteLabel;
 class ForgetWord : public testing::Test {
  protected:
   ForgetWord() {
-    s.state.settings.verboseOutput = false;
+    s.state.config.settings.verboseOutput = false;
     s.TrainSequence();
     model.Learn(1, TTasteLabel::Liked, {"RIVER", "MOUNTAIN"});
     model.Learn(2, TTasteLabel::Disliked, {"RIVER", "DESERT"});
     model.Learn(3, TTasteLabel::Liked, {"FOREST", "MOUNTAIN"});
     model.Recalibrate();
-    s.state.wordWeightsChanged = false;
-    s.state.calibratedChanged = false;
+    s.state.data.wordWeightsChanged = false;
+    s.state.data.calibratedChanged = false;
   }
   TWords Explained(const TWords& words) const {
     TWords explained;
@@ -32,13 +32,13 @@ class ForgetWord : public testing::Test {
   }
 
   fwtest::TLearnedState s;
-  fw::TCalibratedModel& model = s.state.calibratedModel;
+  fw::TCalibratedModel& model = s.state.data.calibratedModel;
 };
 
 TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplied) {
   const TWords text = {"RIVER", "MOUNTAIN", "DESERT"};
   ASSERT_EQ(Explained(text), (TWords{"DESERT", "MOUNTAIN", "RIVER"}));
-  const fw::TWordLinks linksBefore = s.state.wordLinks;
+  const fw::TWordLinks linksBefore = s.state.data.wordLinks;
   const int32_t river = s.Position("RIVER");
 
   fw::RequestForgetWord(s.state, "River");
@@ -49,17 +49,17 @@ TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplie
        {std::pair{"RIVER", 0}, {"MOUNTAIN", 26}, {"FOREST", 20}, {"DESERT", -32}}) {
     EXPECT_EQ(s.Weight(word), weight) << word;
   }
-  ASSERT_EQ(s.state.wordLinks.size(), linksBefore.size());
+  ASSERT_EQ(s.state.data.wordLinks.size(), linksBefore.size());
   for (size_t i = 0; i < linksBefore.size(); ++i) {
-    const fw::TWordLink& link = s.state.wordLinks[i];
+    const fw::TWordLink& link = s.state.data.wordLinks[i];
     const bool namesRiver = link.wordA == river || link.wordB == river;
     EXPECT_EQ(link.strength, namesRiver ? 0 : linksBefore[i].strength) << "link " << i;
   }
   EXPECT_EQ(fw::OverallRelevance(s.state, "river river"), 0);
   EXPECT_EQ(Explained(text), (TWords{"DESERT", "MOUNTAIN"}));
   EXPECT_EQ(model.LabelOf(2), TTasteLabel::Disliked);  // the articles stay learned, without the word
-  EXPECT_TRUE(s.state.wordWeightsChanged);
-  EXPECT_TRUE(s.state.calibratedChanged);
+  EXPECT_TRUE(s.state.data.wordWeightsChanged);
+  EXPECT_TRUE(s.state.data.calibratedChanged);
   EXPECT_EQ(s.frontend.LogTexts(), TWords{"The word RIVER is now neutral"});
 
   // The queue was emptied: nothing is applied twice.
@@ -67,16 +67,16 @@ TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplie
 }
 
 TEST_F(ForgetWord, AWordNeitherModelKnowsIsLoggedAndChangesNothing) {
-  const std::string weights = s.state.wordWeights.ToText();
+  const std::string weights = s.state.data.wordWeights.ToText();
   const std::string calibrated = model.ToText();
   fw::RequestForgetWord(s.state, "zeppelin");
   fw::ApplyLearnedDataRequests(s.state);
   EXPECT_EQ(s.frontend.LogTexts(),
             TWords{"The word ZEPPELIN was not learned, so there is nothing to forget"});
-  EXPECT_EQ(s.state.wordWeights.ToText(), weights);
+  EXPECT_EQ(s.state.data.wordWeights.ToText(), weights);
   EXPECT_EQ(model.ToText(), calibrated);
-  EXPECT_FALSE(s.state.wordWeightsChanged);
-  EXPECT_FALSE(s.state.calibratedChanged);
+  EXPECT_FALSE(s.state.data.wordWeightsChanged);
+  EXPECT_FALSE(s.state.data.calibratedChanged);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(SimpleRelevance, AveragesWordPercentagesTruncatingTowardZero) {
                                      {"ONEDOWN", -1},
                                      {"HIGH", 50},
                                      {"LOWLY", -50}}) {
-    s.state.wordWeights.Add(word, static_cast<int8_t>(weight));
+    s.state.data.wordWeights.Add(word, static_cast<int8_t>(weight));
   }
   const TSimpleCase cases[] = {
       {"river mountain", 50, 44},
@@ -48,7 +48,7 @@ TEST(SimpleRelevance, AveragesWordPercentagesTruncatingTowardZero) {
       {"lowly", 10, -100},
   };
   for (const TSimpleCase& c : cases) {
-    s.state.settings.maxWordWeight = c.maxWordWeight;
+    s.state.config.settings.maxWordWeight = c.maxWordWeight;
     EXPECT_EQ(fw::SimpleRelevance(s.state, fw::ExtractWords(c.text, s.state)), c.expected) << c.text;
   }
 }
@@ -110,7 +110,7 @@ TEST(OverallRelevance, LogsItsStepsOnlyWhenVerbose) {
     fw::OverallRelevance(s.state, c.text);
     EXPECT_EQ(s.frontend.LogTexts(), c.lines) << c.text;
   }
-  s.state.settings.verboseOutput = false;
+  s.state.config.settings.verboseOutput = false;
   s.frontend.ClearEvents();
   fw::OverallRelevance(s.state, "river mountain");
   EXPECT_TRUE(s.frontend.LogTexts().empty());
@@ -133,17 +133,18 @@ TEST(Scoring, AgreesWithThePlainSearchAndStaysWithinBounds) {
   };
   for (int round = 0; round < 20; ++round) {
     fwtest::TLearnedState s;
-    s.state.settings.verboseOutput = false;
-    s.state.settings.maxWordWeight = 1 + static_cast<int32_t>(random() % 127);
+    s.state.config.settings.verboseOutput = false;
+    s.state.config.settings.maxWordWeight = 1 + static_cast<int32_t>(random() % 127);
     for (int k = 0; k < 30; ++k)
       s.Train(static_cast<int32_t>(random() % 21) - 10, text(2 + random() % 8).c_str());
     for (int k = 0; k < 40; ++k) {
-      s.state.wordLinks.push_back(fw::TWordLink{static_cast<int32_t>(random() % s.state.wordWeights.Count()),
-                                                static_cast<int32_t>(random() % s.state.wordWeights.Count()),
-                                                static_cast<int8_t>(random() % 256 - 128)});
+      s.state.data.wordLinks.push_back(
+          fw::TWordLink{static_cast<int32_t>(random() % s.state.data.wordWeights.Count()),
+                        static_cast<int32_t>(random() % s.state.data.wordWeights.Count()),
+                        static_cast<int8_t>(random() % 256 - 128)});
     }
-    s.state.wordLinkIndex.Sync(s.state.wordLinks);
-    s.state.settings.maxWordWeight = 1 + static_cast<int32_t>(random() % 127);
+    s.state.data.wordLinkIndex.Sync(s.state.data.wordLinks);
+    s.state.config.settings.maxWordWeight = 1 + static_cast<int32_t>(random() % 127);
     for (int k = 0; k < 30; ++k) {
       const std::string t = text(1 + random() % 30);
       TWords words = fw::ExtractWords(t, s.state);

@@ -10,22 +10,22 @@ namespace {
 
 TEST(SelfCheck, PassesAndLeavesTheUsersLearnedDataAlone) {
   fwtest::TLearnedState s;
-  s.state.settings.maxWordWeight = 127;
-  s.state.settings.verboseOutput = false;
-  s.state.commonWords.Assign({"RIVER", "DESERT"});  // the user's own lists do not disturb the checks
-  s.state.settings.minWordLength = 6;
+  s.state.config.settings.maxWordWeight = 127;
+  s.state.config.settings.verboseOutput = false;
+  s.state.data.commonWords.Assign({"RIVER", "DESERT"});  // the user's own lists do not disturb the checks
+  s.state.config.settings.minWordLength = 6;
   s.Train(7, "harbor lighthouse");
-  s.state.wordWeightsChanged = false;
-  const std::string weights = s.state.wordWeights.ToText();
-  const auto links = s.state.wordLinks.size();
+  s.state.data.wordWeightsChanged = false;
+  const std::string weights = s.state.data.wordWeights.ToText();
+  const auto links = s.state.data.wordLinks.size();
 
   EXPECT_NO_THROW(fw::RunSelfCheck(s.state));
 
-  EXPECT_EQ(s.state.wordWeights.ToText(), weights);
-  EXPECT_EQ(s.state.wordLinks.size(), links);
-  EXPECT_FALSE(s.state.wordWeightsChanged);
+  EXPECT_EQ(s.state.data.wordWeights.ToText(), weights);
+  EXPECT_EQ(s.state.data.wordLinks.size(), links);
+  EXPECT_FALSE(s.state.data.wordWeightsChanged);
   EXPECT_EQ(s.Strength("HARBOR", "LIGHTHOUSE"), 7);
-  EXPECT_FALSE(s.state.settings.verboseOutput);
+  EXPECT_FALSE(s.state.config.settings.verboseOutput);
   // Its own learning is logged, verbose lines included.
   const auto lines = s.frontend.LogTexts();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Updating rel table"), lines.end());

@@ -39,16 +39,16 @@ TEST(TextEncoding, LearningScoringAndKeywordsDoNotMoveWithTheEncoding) {
       after.Train(kRatings[i], fw::Cp1252ToUtf8(kArticles[i]).c_str());
     }
   }
-  ASSERT_EQ(before.state.wordWeights.Count(), after.state.wordWeights.Count());
-  for (int32_t i = 0; i < before.state.wordWeights.Count(); ++i) {
-    EXPECT_EQ(before.state.wordWeights.KeyAt(i), after.state.wordWeights.KeyAt(i));
-    EXPECT_EQ(before.state.wordWeights.ValueAt(i), after.state.wordWeights.ValueAt(i));
+  ASSERT_EQ(before.state.data.wordWeights.Count(), after.state.data.wordWeights.Count());
+  for (int32_t i = 0; i < before.state.data.wordWeights.Count(); ++i) {
+    EXPECT_EQ(before.state.data.wordWeights.KeyAt(i), after.state.data.wordWeights.KeyAt(i));
+    EXPECT_EQ(before.state.data.wordWeights.ValueAt(i), after.state.data.wordWeights.ValueAt(i));
   }
-  ASSERT_EQ(before.state.wordLinks.size(), after.state.wordLinks.size());
-  for (size_t i = 0; i < before.state.wordLinks.size(); ++i) {
-    EXPECT_EQ(before.state.wordLinks[i].wordA, after.state.wordLinks[i].wordA);
-    EXPECT_EQ(before.state.wordLinks[i].wordB, after.state.wordLinks[i].wordB);
-    EXPECT_EQ(before.state.wordLinks[i].strength, after.state.wordLinks[i].strength);
+  ASSERT_EQ(before.state.data.wordLinks.size(), after.state.data.wordLinks.size());
+  for (size_t i = 0; i < before.state.data.wordLinks.size(); ++i) {
+    EXPECT_EQ(before.state.data.wordLinks[i].wordA, after.state.data.wordLinks[i].wordA);
+    EXPECT_EQ(before.state.data.wordLinks[i].wordB, after.state.data.wordLinks[i].wordB);
+    EXPECT_EQ(before.state.data.wordLinks[i].strength, after.state.data.wordLinks[i].strength);
   }
   for (const char* article : kArticles) {
     const std::string utf8 = fw::Cp1252ToUtf8(article);

@@ -87,9 +87,9 @@ TEST(WordLinkIndex, AgreesWithASearchFromTheStartThroughGrowthAndShrinking) {
 TEST(FindWordLink, AnswersRightlyEvenWhenTheLinksWereReplacedWithoutARebuild) {
   fwtest::TRecordingFrontend frontend;
   fw::TAppState state(frontend);
-  state.wordLinks = {{0, 1, 5}};
-  state.wordLinkIndex.Rebuild(state.wordLinks);
-  state.wordLinks = {{2, 3, 5}, {0, 1, 4}};
+  state.data.wordLinks = {{0, 1, 5}};
+  state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
+  state.data.wordLinks = {{2, 3, 5}, {0, 1, 4}};
   EXPECT_EQ(fw::FindWordLink(state, 0, 1), 1);
   EXPECT_EQ(fw::FindWordLink(state, 2, 3), 0);
 }
@@ -103,7 +103,7 @@ TEST(FindWordLink, WorksOnLinksLoadedAtStartUp) {
   dir.Write("data/wordlinks.dat", "0,2=5\r\n2,0=5\r\n0,2=9\r\n1,2=-3\r\n");
   fw::LoadWordWeights(state);
   fw::LoadWordLinks(state);
-  EXPECT_TRUE(state.wordLinkIndex.Covers(state.wordLinks));
+  EXPECT_TRUE(state.data.wordLinkIndex.Covers(state.data.wordLinks));
   EXPECT_EQ(fw::FindWordLink(state, 0, 2), 0);
   EXPECT_EQ(fw::FindWordLink(state, 1, 2), 3);
   EXPECT_EQ(fw::FindWordLink(state, 2, 1), -1);

@@ -91,8 +91,8 @@ TEST(ExtractWords, LengthsApostrophesAndSeparators) {
 TEST(ExtractWords, TakesLengthsAndCommonWordsFromTheProgramState) {
   fwtest::TRecordingFrontend frontend;
   fw::TAppState state(frontend);
-  state.settings.minWordLength = 5;
-  state.commonWords.Add("BANANA");
+  state.config.settings.minWordLength = 5;
+  state.data.commonWords.Add("BANANA");
   EXPECT_EQ(fw::ExtractWords("four fives banana bananas", state), (TWords{"FIVES"}));
 }
 

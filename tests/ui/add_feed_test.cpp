@@ -35,8 +35,8 @@ class AddFeedTest : public QObject {
     fwtest::Child<QPushButton>(rig.window->ConfigWindow(), "btnAddFeed")->click();
   }
   static const fw::TFeed* Find(fwtest::TUiRig& rig, const QString& url) {
-    const int32_t index = fw::FeedIndexOf(rig.state.feeds, url.toStdString());
-    return index < 0 ? nullptr : &rig.state.feeds[static_cast<size_t>(index)];
+    const int32_t index = fw::FeedIndexOf(rig.state.config.feeds, url.toStdString());
+    return index < 0 ? nullptr : &rig.state.config.feeds[static_cast<size_t>(index)];
   }
 
  private slots:
@@ -159,10 +159,10 @@ class AddFeedTest : public QObject {
       QCOMPARE(shown.size(), 1);
       QVERIFY2(shown[0].contains(said), qPrintable(shown[0]));
     }
-    QCOMPARE(rig.state.feeds.size(), size_t(subscribed.isEmpty() ? 0 : 1));
+    QCOMPARE(rig.state.config.feeds.size(), size_t(subscribed.isEmpty() ? 0 : 1));
     if (!subscribed.isEmpty()) {
-      QCOMPARE(QString::fromStdString(rig.state.feeds[0].url), subscribed);
-      QCOMPARE(QString::fromStdString(rig.state.feeds[0].title), QString("Saved"));
+      QCOMPARE(QString::fromStdString(rig.state.config.feeds[0].url), subscribed);
+      QCOMPARE(QString::fromStdString(rig.state.config.feeds[0].title), QString("Saved"));
     }
   }
 };

@@ -235,7 +235,7 @@ class AlertsTest : public QObject {
     fwtest::TUiRig rig;
     fw::TItem read = Article("3", "Third");
     read.read = true;
-    rig.state.articles = {Article("1", "First"), Article("2", "Second"), read};
+    rig.state.articleList.articles = {Article("1", "First"), Article("2", "Second"), read};
     rig.window->RebuildArticleGrid();  // shows the first article, which marks it read
     QCOMPARE(rig.window->windowTitle(), QString("Feedwarden (1 unread)"));
     rig.window->MarkVisibleArticles(true);
@@ -247,7 +247,7 @@ class AlertsTest : public QObject {
   void theMainWindowAlertsByTheSetting() {
     fwtest::TUiRig rig;
     rig.state.startupComplete = true;
-    rig.state.settings.alertMechanism = 1;
+    rig.state.config.settings.alertMechanism = 1;
     rig.window->showMinimized();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
       QTRY_VERIFY(!rig.window->isVisible());
@@ -277,15 +277,15 @@ class AlertsTest : public QObject {
   void aSpeechFailureTurnsSpeechOffWithALogLine() {
     fwtest::TUiRig rig;
     rig.frontend.SetSpeechEngine("no-such-speech-engine");
-    rig.state.settings.speakTitles = true;
-    rig.state.settings.speakArticles = true;
+    rig.state.config.settings.speakTitles = true;
+    rig.state.config.settings.speakArticles = true;
     fw::TScanContext context;
-    context.settings = rig.state.settings;
+    context.settings = rig.state.config.settings;
     context.settings.showImages = false;
     fw::Items batch = {Article("1", "First"), Article("2", "Second")};
     fw::HandOverArticles(rig.state, context, batch, nullptr);
-    QVERIFY(!rig.state.settings.speakTitles);
-    QVERIFY(!rig.state.settings.speakArticles);
+    QVERIFY(!rig.state.config.settings.speakTitles);
+    QVERIFY(!rig.state.config.settings.speakArticles);
     const QString log = rig.window->findChild<QPlainTextEdit*>("txtResults")->toPlainText();
     QCOMPARE(log.count("- disabling speech"), 1);
     QVERIFY(log.contains(": EError raised "));
@@ -296,7 +296,7 @@ class AlertsTest : public QObject {
     fw::TItem unread = Article("1", "Ticker <b>news</b>");
     fw::TItem read = Article("2", "Already read");
     read.read = true;
-    rig.state.articles = {unread, read};
+    rig.state.articleList.articles = {unread, read};
     rig.window->show();
     QAction* item = rig.window->findChild<QAction*>("Newsticker1");
     QVERIFY(item != nullptr && item->isEnabled());

@@ -92,7 +92,7 @@ class ArticleListTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QStringList, listed);
     fwtest::TUiRig rig;
-    rig.state.articles = FilterSet();
+    rig.state.articleList.articles = FilterSet();
     rig.window->findChild<QLineEdit*>("txtSearch")->setText(text);
     if (list.isEmpty()) {
       rig.window->RebuildArticleGrid();
@@ -123,17 +123,17 @@ class ArticleListTest : public QObject {
     for (int i = 0; i < count; ++i) {
       fw::TItem a = Article(std::to_string(i), "Story " + std::to_string(i));
       a.timestamp = 45000.0 + ((i * 17) % count);
-      rig.state.articles.push_back(a);
+      rig.state.articleList.articles.push_back(a);
     }
     List(rig, "cbShowNewOld")->setCurrentIndex(choice);
     QCOMPARE(Grid(rig)->model()->rowCount(), listed);
-    const fw::TDateTime cutoff = fw::NewArticleCutoff(rig.state.articles);
+    const fw::TDateTime cutoff = fw::NewArticleCutoff(rig.state.articleList.articles);
     for (const fw::TItem* a : rig.window->VisibleArticles()) QCOMPARE(a->timestamp >= cutoff, choice == 1);
   }
 
   void theArticleBeingReadStaysListedUntilAnotherIsCurrent() {
     fwtest::TUiRig rig;
-    rig.state.articles = {Article("1", "One"), Article("2", "Two"), Article("3", "Three")};
+    rig.state.articleList.articles = {Article("1", "One"), Article("2", "Two"), Article("3", "Three")};
     rig.window->RebuildArticleGrid();  // shows, and so reads, "One"
     Click(rig, "btnNext");             // now "Two" is read as well
     List(rig, "cbShowReadUnread")->setCurrentIndex(2);
@@ -146,11 +146,12 @@ class ArticleListTest : public QObject {
 
   void theCurrentArticleIsFoundAgainAfterItMoved() {
     fwtest::TUiRig rig;
-    rig.state.articles = {Article("1", "One", 30), Article("2", "Two", 20), Article("3", "Three", 10)};
+    rig.state.articleList.articles = {Article("1", "One", 30), Article("2", "Two", 20),
+                                      Article("3", "Three", 10)};
     rig.window->RebuildArticleGrid();
     Click(rig, "btnLast");
     // A new, more relevant article arrives in front, as the scan thread's sort would put it.
-    rig.state.articles.insert(rig.state.articles.begin(), Article("4", "Four", 99));
+    rig.state.articleList.articles.insert(rig.state.articleList.articles.begin(), Article("4", "Four", 99));
     rig.window->RebuildArticleGrid();
     QCOMPARE(rig.window->CurrentRow(), 3);
     QCOMPARE(Grid(rig)->model()->index(3, 0).data().toString(), QString("Three"));
@@ -174,14 +175,14 @@ class ArticleListTest : public QObject {
     QFETCH(int, to);
     fwtest::TUiRig rig;
     for (int i = 0; i < 5; ++i)
-      rig.state.articles.push_back(Article(std::to_string(i), "T" + std::to_string(i)));
+      rig.state.articleList.articles.push_back(Article(std::to_string(i), "T" + std::to_string(i)));
     rig.window->RebuildArticleGrid();
     QTableView* grid = Grid(rig);
     grid->setCurrentIndex(grid->model()->index(from, 2));
     Click(rig, button.toUtf8().constData());
     QCOMPARE(rig.window->CurrentRow(), to);
     // Moving goes through the row selection: the article is shown and read.
-    QVERIFY(rig.state.articles[static_cast<size_t>(to)].read);
+    QVERIFY(rig.state.articleList.articles[static_cast<size_t>(to)].read);
     QCOMPARE(grid->model()->index(to, 3).data().toString(), QString("Yes"));
   }
 
@@ -194,7 +195,7 @@ class ArticleListTest : public QObject {
 
   void aRowTurnsFromRedToBlackWhenSelected() {
     fwtest::TUiRig rig;
-    rig.state.articles = {Article("1", "Read me first"), Article("2", "WWWWWWWWWWWWWWWW")};
+    rig.state.articleList.articles = {Article("1", "Read me first"), Article("2", "WWWWWWWWWWWWWWWW")};
     rig.window->resize(1232, 842);
     rig.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
@@ -225,44 +226,45 @@ class ArticleListTest : public QObject {
 
   void bulkActionsChangeOnlyListedArticles() {
     fwtest::TUiRig rig;
-    rig.state.articles = {Article("1", "Kept one"), Article("2", "Other")};
-    rig.state.articles[0].kept = true;
-    rig.state.articles[0].saved = true;
+    rig.state.articleList.articles = {Article("1", "Kept one"), Article("2", "Other")};
+    rig.state.articleList.articles[0].kept = true;
+    rig.state.articleList.articles[0].saved = true;
     List(rig, "cbShowKeptUnkept")->setCurrentIndex(2);  // lists "Other" only
     rig.window->KeepVisibleArticles(true);
-    QVERIFY(rig.state.articles[1].kept);
-    QVERIFY(!rig.state.articles[1].saved);
-    QVERIFY(rig.state.articles[0].saved);  // not listed, untouched
+    QVERIFY(rig.state.articleList.articles[1].kept);
+    QVERIFY(!rig.state.articleList.articles[1].saved);
+    QVERIFY(rig.state.articleList.articles[0].saved);  // not listed, untouched
     List(rig, "cbShowKeptUnkept")->setCurrentIndex(0);
     rig.window->MarkVisibleArticles(false);
     // The rebuild shows the current article again, which reads it; every other one is unread.
-    QCOMPARE(
-        std::count_if(rig.state.articles.begin(), rig.state.articles.end(), [](auto& a) { return a.read; }),
-        1);
+    QCOMPARE(std::count_if(rig.state.articleList.articles.begin(), rig.state.articleList.articles.end(),
+                           [](auto& a) { return a.read; }),
+             1);
     rig.window->KeepVisibleArticles(false);
-    QVERIFY(!rig.state.articles[0].kept && !rig.state.articles[1].kept);
-    QVERIFY(rig.state.articles[0].saved);  // un-keeping leaves saved alone; the close deletes the file
+    QVERIFY(!rig.state.articleList.articles[0].kept && !rig.state.articleList.articles[1].kept);
+    QVERIFY(rig.state.articleList.articles[0]
+                .saved);  // un-keeping leaves saved alone; the close deletes the file
   }
 
   void resetActionsAskFirstAndActOnlyOnYes() {
     fwtest::TUiRig rig;
-    rig.state.shownUrls.Add("http://news.example/1", 1);
+    rig.state.data.shownUrls.Add("http://news.example/1", 1);
     fw::TFeed feed;
     feed.url = "http://f.example";
     feed.lastRefresh = 123;
-    rig.state.feeds = {feed};
+    rig.state.config.feeds = {feed};
     auto trigger = [&](const char* name) { rig.window->findChild<QAction*>(name)->trigger(); };
     rig.dialogs.answers = {false, false};
     trigger("Reset1");
     trigger("Resetfeedlastscantimes1");
-    QCOMPARE(rig.state.shownUrls.Count(), 1);
-    QCOMPARE(rig.state.feeds[0].lastRefresh, 123);
+    QCOMPARE(rig.state.data.shownUrls.Count(), 1);
+    QCOMPARE(rig.state.config.feeds[0].lastRefresh, 123);
     rig.dialogs.answers = {true, true};
     trigger("Reset1");
     trigger("Resetfeedlastscantimes1");
-    QCOMPARE(rig.state.shownUrls.Count(), 0);
-    QVERIFY(rig.state.shownUrlsChanged);
-    QCOMPARE(rig.state.feeds[0].lastRefresh, 0);
+    QCOMPARE(rig.state.data.shownUrls.Count(), 0);
+    QVERIFY(rig.state.data.shownUrlsChanged);
+    QCOMPARE(rig.state.config.feeds[0].lastRefresh, 0);
     QVERIFY(rig.state.rescanRequested);
     QCOMPARE(rig.dialogs.questions, (QStringList{"Clear the list of viewed articles?",
                                                  "Reset the time that feeds were last marked as scanned?",

@@ -28,17 +28,17 @@ namespace {
 // A reader who likes MARS (and a little ORBIT) and dislikes BUDGET, with enough ratings of each kind for the
 // calibrated model to judge; the classic weights say the same.
 void Teach(fw::TAppState& state) {
-  std::lock_guard lock(state.dataLock);
+  std::lock_guard lock(state.data.lock);
   for (uint64_t k = 1; k <= 12; ++k) {
-    state.calibratedModel.Learn(k, fw::TTasteLabel::Liked,
-                                {"MARS", k % 3 ? "PROBE" : "ORBIT", k % 2 ? "CRATER" : "LANDER"});
-    state.calibratedModel.Learn(100 + k, fw::TTasteLabel::Disliked,
-                                {"BUDGET", "TAXES", k % 2 ? "SENATE" : "VOTES"});
+    state.data.calibratedModel.Learn(k, fw::TTasteLabel::Liked,
+                                     {"MARS", k % 3 ? "PROBE" : "ORBIT", k % 2 ? "CRATER" : "LANDER"});
+    state.data.calibratedModel.Learn(100 + k, fw::TTasteLabel::Disliked,
+                                     {"BUDGET", "TAXES", k % 2 ? "SENATE" : "VOTES"});
   }
-  state.calibratedModel.Recalibrate();
-  state.wordWeights.Add("MARS", 90);
-  state.wordWeights.Add("ORBIT", 30);
-  state.wordWeights.Add("BUDGET", -40);
+  state.data.calibratedModel.Recalibrate();
+  state.data.wordWeights.Add("MARS", 90);
+  state.data.wordWeights.Add("ORBIT", 30);
+  state.data.wordWeights.Add("BUDGET", -40);
 }
 
 fw::TItem MarsBudgetArticle(const std::string& reason = "Article found, relevance=60%") {
@@ -123,11 +123,11 @@ class ArticleViewTest : public QObject {
     fw::TItem a = Article("1", "Kept story");
     a.kept = a.saved = a.read = true;
     a.rating = 3;
-    rig.state.articles = {a, Article("2", "Other")};
+    rig.state.articleList.articles = {a, Article("2", "Other")};
     rig.window->RebuildArticleGrid();
     ButtonWithTag(rig, 7)->click();
     ButtonWithTag(rig, -2)->click();  // clicked again before any learning pass
-    const fw::TItem& rated = rig.state.articles[0];
+    const fw::TItem& rated = rig.state.articleList.articles[0];
     QCOMPARE(rated.rating, -2);
     QCOMPARE(rated.previousRating, 3);  // what was learned before the first click
     QVERIFY(rated.ratingChanged);
@@ -138,15 +138,15 @@ class ArticleViewTest : public QObject {
 
   void theKeepBoxKeepsAndUnkeepsTheCurrentArticle() {
     fwtest::TUiRig rig;
-    rig.state.articles = {Article("1", "Story")};
+    rig.state.articleList.articles = {Article("1", "Story")};
     rig.window->RebuildArticleGrid();
     auto* keep = Find<QCheckBox>(rig, "cbKeepThisArticle");
     QVERIFY(keep->isEnabled());
     keep->click();
-    QVERIFY(rig.state.articles[0].kept);
-    QVERIFY(!rig.state.articles[0].saved);  // never written yet, so the next save writes it
+    QVERIFY(rig.state.articleList.articles[0].kept);
+    QVERIFY(!rig.state.articleList.articles[0].saved);  // never written yet, so the next save writes it
     keep->click();
-    QVERIFY(!rig.state.articles[0].kept);
+    QVERIFY(!rig.state.articleList.articles[0].kept);
   }
 
   void showingAnArticleSetsTheControlsWithoutRecordingAnything() {
@@ -154,12 +154,12 @@ class ArticleViewTest : public QObject {
     fw::TItem a = Article("1", "Story");
     a.rating = 4;
     a.kept = a.saved = true;
-    rig.state.articles = {a};
+    rig.state.articleList.articles = {a};
     rig.window->RebuildArticleGrid();
     QCOMPARE(CheckedTag(rig), 4);
     QVERIFY(Find<QCheckBox>(rig, "cbKeepThisArticle")->isChecked());
-    QVERIFY(!rig.state.articles[0].ratingChanged);
-    QVERIFY(rig.state.articles[0].saved);
+    QVERIFY(!rig.state.articleList.articles[0].ratingChanged);
+    QVERIFY(rig.state.articleList.articles[0].saved);
   }
 
   void aStoredRatingOutsideTheScaleChecksTheNearestButton_data() {
@@ -175,17 +175,17 @@ class ArticleViewTest : public QObject {
     fwtest::TUiRig rig;
     fw::TItem a = Article("1", "Damaged");
     a.rating = rating;
-    rig.state.articles = {a};
+    rig.state.articleList.articles = {a};
     rig.window->RebuildArticleGrid();
     QCOMPARE(CheckedTag(rig), checked);
-    QCOMPARE(rig.state.articles[0].rating, rating);  // showing changes nothing
+    QCOMPARE(rig.state.articleList.articles[0].rating, rating);  // showing changes nothing
   }
 
   void whenNothingIsListedTheViewIsClearedAndDisabled() {
     fwtest::TUiRig rig;
     fw::TItem a = Article("1", "Story");
     a.rating = 6;
-    rig.state.articles = {a};
+    rig.state.articleList.articles = {a};
     rig.window->RebuildArticleGrid();
     rig.window->findChild<QComboBox*>("cbShowKeptUnkept")->setCurrentIndex(1);
     QCOMPARE(Find<QPlainTextEdit>(rig, "txtContents")->toPlainText(), QString());
@@ -198,10 +198,12 @@ class ArticleViewTest : public QObject {
 
   void onlyAnArticleTheReaderChoseCountsAsOpened() {
     fwtest::TUiRig rig;
-    rig.state.articles = {Article("1", "First"), Article("2", "Second")};
+    rig.state.articleList.articles = {Article("1", "First"), Article("2", "Second")};
     rig.window->RebuildArticleGrid();
     const auto opened = [&rig](const char* id) {
-      return rig.state.articles[static_cast<size_t>(fw::FindArticleById(rig.state.articles, id))].opened;
+      return rig.state.articleList
+          .articles[static_cast<size_t>(fw::FindArticleById(rig.state.articleList.articles, id))]
+          .opened;
     };
     QVERIFY(!opened("1"));  // shown because a rebuild landed on it, not chosen
     rig.window->findChild<QAction*>("Markallread1")->trigger();
@@ -223,10 +225,10 @@ class ArticleViewTest : public QObject {
     QFETCH(QString, head);
     fwtest::TUiRig rig;
     Teach(rig.state);
-    rig.state.settings.relevanceModel = static_cast<fw::TRelevanceModel>(model);
-    rig.state.settings.showRelevance = 33;
-    rig.state.settings.calibratedShowRelevance = 71;
-    rig.state.articles = {MarsBudgetArticle()};
+    rig.state.config.settings.relevanceModel = static_cast<fw::TRelevanceModel>(model);
+    rig.state.config.settings.showRelevance = 33;
+    rig.state.config.settings.calibratedShowRelevance = 71;
+    rig.state.articleList.articles = {MarsBudgetArticle()};
     rig.window->RebuildArticleGrid();
     auto* label = Find<QLabel>(rig, "lblExplanation");
     QVERIFY(!label->isHidden());
@@ -255,7 +257,7 @@ class ArticleViewTest : public QObject {
     QFETCH(QString, opening);
     fwtest::TUiRig rig;
     Teach(rig.state);
-    rig.state.articles = {MarsBudgetArticle(reason.toStdString())};
+    rig.state.articleList.articles = {MarsBudgetArticle(reason.toStdString())};
     rig.window->RebuildArticleGrid();
     const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
     QVERIFY2(seen.startsWith(opening), qPrintable(seen));
@@ -264,15 +266,15 @@ class ArticleViewTest : public QObject {
   void aCalibratedModelStillLearningSaysHowToTeachIt() {
     fwtest::TUiRig rig;
     {
-      std::lock_guard lock(rig.state.dataLock);
+      std::lock_guard lock(rig.state.data.lock);
       // One liked article short of judging.
       for (uint64_t k = 1; k < fw::TCalibratedModel::kWarmLiked; ++k) {
-        rig.state.calibratedModel.Learn(k, fw::TTasteLabel::Liked, {"MARS"});
+        rig.state.data.calibratedModel.Learn(k, fw::TTasteLabel::Liked, {"MARS"});
       }
-      rig.state.calibratedModel.Learn(1000, fw::TTasteLabel::Disliked, {"BUDGET"});
+      rig.state.data.calibratedModel.Learn(1000, fw::TTasteLabel::Disliked, {"BUDGET"});
     }
-    rig.state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
-    rig.state.articles = {MarsBudgetArticle(fw::kLearningReason)};
+    rig.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+    rig.state.articleList.articles = {MarsBudgetArticle(fw::kLearningReason)};
     rig.window->RebuildArticleGrid();
     const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
     const QString expected =
@@ -289,10 +291,10 @@ class ArticleViewTest : public QObject {
   void theExplanationWaitsForLearnedDataInUseInsteadOfBlocking() {
     fwtest::TUiRig rig;
     Teach(rig.state);
-    rig.state.articles = {MarsBudgetArticle()};
+    rig.state.articleList.articles = {MarsBudgetArticle()};
     auto* label = Find<QLabel>(rig, "lblExplanation");
     {
-      const TLockHolder learner(rig.state.dataLock);
+      const TLockHolder learner(rig.state.data.lock);
       rig.window->RebuildArticleGrid();  // returns although another thread holds the learned data
       QVERIFY(!label->isHidden());
       QVERIFY(!SeenText(label).contains("raised by"));
@@ -303,13 +305,13 @@ class ArticleViewTest : public QObject {
   void aClickedWordIsForgottenOnlyAfterAYes() {
     fwtest::TUiRig rig;
     Teach(rig.state);
-    rig.state.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
-    rig.state.articles = {MarsBudgetArticle()};
+    rig.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+    rig.state.articleList.articles = {MarsBudgetArticle()};
     rig.window->RebuildArticleGrid();
     auto* label = Find<QLabel>(rig, "lblExplanation");
     const auto queued = [&rig] {
-      std::lock_guard lock(rig.state.learnedDataRequests.lock);
-      return rig.state.learnedDataRequests.forgetWords;
+      std::lock_guard lock(rig.state.data.requests.lock);
+      return rig.state.data.requests.forgetWords;
     };
     // Only a forget link naming a plain word asks anything.
     for (const char* link : {"https://elsewhere.example/", "forget:", "forget:MARS ROVER", "forget:<b>"}) {
@@ -320,14 +322,14 @@ class ArticleViewTest : public QObject {
     rig.dialogs.answers = {false};
     emit label->linkActivated("forget:MARS");
     QVERIFY(queued().empty());
-    QVERIFY(!rig.state.learnRequested);
+    QVERIFY(!rig.state.data.learnRequested);
 
     rig.dialogs.answers = {true};
     emit label->linkActivated("forget:MARS");
     const QString question = "Forget the word MARS? Feedwarden will treat it as neutral in both models.";
     QCOMPARE(rig.dialogs.questions, QStringList({question, question}));
     QCOMPARE(queued(), std::vector<std::string>{"MARS"});
-    QVERIFY(rig.state.learnRequested);
+    QVERIFY(rig.state.data.learnRequested);
     QVERIFY(LogText(rig).contains("MARS"));
 
     // The scan thread's part, done here as no scan thread runs; the rebuilt list explains without the word.
@@ -361,7 +363,7 @@ class ArticleViewTest : public QObject {
     a.imageNumber = 7;
     a.imageWidth = stored.width();
     a.imageHeight = stored.height();
-    rig.state.articles = {a};
+    rig.state.articleList.articles = {a};
     rig.window->RebuildArticleGrid();
     auto* image1 = Find<QLabel>(rig, "Image1");
     QVERIFY(!image1->isHidden());
@@ -380,7 +382,7 @@ class ArticleViewTest : public QObject {
     fw::TItem second = Article("2", "Second");
     second.imageUrl = "http://img.example/b.gif";
     second.imageNumber = 2;
-    rig.state.articles = {first, second};
+    rig.state.articleList.articles = {first, second};
     rig.window->RebuildArticleGrid();
     rig.window->findChild<QPushButton*>("btnNext")->click();
     QVERIFY(LogText(rig).contains(
@@ -395,7 +397,7 @@ class ArticleViewTest : public QObject {
     a.reason = "<b>Keyword: </b><img src=\"http://127.0.0.1:9/x.png\">";
     a.link = "http://a.example/<i>x</i>";
     a.description = "&lt;b&gt;not bold&lt;/b&gt;";
-    rig.state.articles = {a};
+    rig.state.articleList.articles = {a};
     rig.window->RebuildArticleGrid();
     auto* grid = Find<QTableView>(rig, "sgArticles");
     QCOMPARE(grid->model()->index(0, 1).data().toString(), QString::fromStdString(a.reason));
@@ -409,7 +411,7 @@ class ArticleViewTest : public QObject {
     fwtest::TUiRig rig;
     fw::TItem a = Article("1", "Odd link");
     a.link = "file:///etc/passwd";
-    rig.state.articles = {a};
+    rig.state.articleList.articles = {a};
     rig.window->RebuildArticleGrid();
     auto* link = rig.window->findChild<fw::TLinkLabel*>("articleLink");
     QTest::mouseClick(link, Qt::LeftButton);
@@ -420,7 +422,7 @@ class ArticleViewTest : public QObject {
 
   void shiftAndAltShowTheRelevanceButton() {
     fwtest::TUiRig rig;
-    rig.state.articles = {Article("1", "Story")};
+    rig.state.articleList.articles = {Article("1", "Story")};
     rig.window->RebuildArticleGrid();
     auto* grid = Find<QTableView>(rig, "sgArticles");
     auto* button = Find<QPushButton>(rig, "btnShowRelevance");

@@ -68,15 +68,15 @@ class CloseTest : public QObject {
         "http://news.example/200\r\nUnkept now\r\nr\r\nd\r\n\r\n4\r\n0\r\n2024-01-02 10:00:00\r\n");
     rig.home.Write("articles/.partial-save", "a save in progress is not an article file");
     Start(rig);
-    QCOMPARE(rig.state.articles.size(), size_t{2});
-    rig.state.settings.saveXml = saveXml;
-    rig.state.settings.resetUnreadArticlesOnExit = resetUnread;
+    QCOMPARE(rig.state.articleList.articles.size(), size_t{2});
+    rig.state.config.settings.saveXml = saveXml;
+    rig.state.config.settings.resetUnreadArticlesOnExit = resetUnread;
     rig.home.Write("temp/temp.xml", "<rss/>");
     rig.home.Write("temp/image_1.png", "png");  // of no article
     rig.home.Write("temp/image_2.jpg", "jpg");
     rig.home.Write("temp/image_3.gif", "gif");
 
-    for (fw::TItem& a : rig.state.articles) {
+    for (fw::TItem& a : rig.state.articleList.articles) {
       if (a.id == "200") a.kept = false;
     }
     fw::TItem fresh = Article("300", "Newly kept");
@@ -87,11 +87,11 @@ class CloseTest : public QObject {
     unread.timestamp = read.timestamp = fw::DateTimeNow();  // listed for the next start
     unread.imageNumber = 2;
     read.imageNumber = 3;
-    rig.state.articles.insert(rig.state.articles.end(), {fresh, unread, read});
+    rig.state.articleList.articles.insert(rig.state.articleList.articles.end(), {fresh, unread, read});
     for (const char* link : {"http://news.example/400", "http://news.example/500"}) {
-      rig.state.shownUrls.Add(link, fw::MsTimeNow());
+      rig.state.data.shownUrls.Add(link, fw::MsTimeNow());
     }
-    rig.state.shownUrlsChanged = true;
+    rig.state.data.shownUrlsChanged = true;
 
     QSignalSpy closing(rig.window.get(), &fw::TfrmMain::Closing);
     QSignalSpy closed(rig.window.get(), &fw::TfrmMain::Closed);
@@ -136,8 +136,8 @@ class CloseTest : public QObject {
     rig.home.Write("articles/100",
                    "http://news.example/100\r\nKept\r\nr\r\nd\r\n\r\n5\r\n0\r\n2024-01-02 10:00:00\r\n");
     Start(rig);
-    rig.state.settings.resetUnreadArticlesOnExit = resetUnread;
-    rig.state.settings.keepUnreadDays = days;
+    rig.state.config.settings.resetUnreadArticlesOnExit = resetUnread;
+    rig.state.config.settings.keepUnreadDays = days;
     fw::TItem unread = Article("400", "Never opened", 40);
     fw::TItem read = Article("500", "Zanzibar ferries", 60);
     unread.timestamp = read.timestamp = fw::DateTimeNow();
@@ -152,7 +152,7 @@ class CloseTest : public QObject {
     QImage picture(QSize(60, 30), QImage::Format_RGB32);
     picture.fill(Qt::green);
     QVERIFY(picture.save(QString::fromStdString(rig.state.folders.tempDir + "/image_7.png"), "png"));
-    rig.state.articles.insert(rig.state.articles.end(), {unread, read});
+    rig.state.articleList.articles.insert(rig.state.articleList.articles.end(), {unread, read});
     QVERIFY(rig.window->close());
     const bool listed = ids.contains("500");
     QCOMPARE(fw::FileExists(rig.state.folders.tempDir + "/image_7.png"), listed);
@@ -160,10 +160,10 @@ class CloseTest : public QObject {
     fwtest::TUiRig next;
     Start(next, {}, rig.home.Path());
     QStringList loaded;
-    for (const fw::TItem& a : next.state.articles) loaded.append(QString::fromStdString(a.id));
+    for (const fw::TItem& a : next.state.articleList.articles) loaded.append(QString::fromStdString(a.id));
     loaded.sort();
     QCOMPARE(loaded, ids);
-    for (const fw::TItem& a : next.state.articles) {
+    for (const fw::TItem& a : next.state.articleList.articles) {
       if (a.id == "100") QVERIFY(a.kept);
       if (a.id == "400") QVERIFY(!a.read && !a.kept);
       if (a.id != "500") continue;
@@ -176,7 +176,7 @@ class CloseTest : public QObject {
     }
     if (!listed) return;
     // The window's constructor numbers pictures from 1 again; the start leaves the listed one behind.
-    QVERIFY(next.state.nextImageNumber > 7);
+    QVERIFY(next.state.articleList.nextImageNumber > 7);
     // The picture is shown without a download, at its stated size.
     auto* link = next.window->findChild<fw::TLinkLabel*>("articleLink");
     QVERIFY(link != nullptr);
@@ -196,9 +196,9 @@ class CloseTest : public QObject {
     a.description = "Zanzibar ferries cross the channel";
     a.rating = 8;
     a.ratingChanged = true;
-    rig.state.articles.push_back(a);
+    rig.state.articleList.articles.push_back(a);
     QVERIFY(rig.window->close());
-    QVERIFY(!rig.state.articles.back().ratingChanged);
+    QVERIFY(!rig.state.articleList.articles.back().ratingChanged);
     QVERIFY(FileHas(rig.state.folders.dataDir + "/wordweightings.dat", "ZANZIBAR"));
   }
 
@@ -206,10 +206,10 @@ class CloseTest : public QObject {
     fwtest::TUiRig rig;
     Start(rig);
     {
-      std::lock_guard lock(rig.state.dataLock);
-      rig.state.wordWeights.Add("ZANZIBAR", 40);
+      std::lock_guard lock(rig.state.data.lock);
+      rig.state.data.wordWeights.Add("ZANZIBAR", 40);
     }
-    rig.state.wordWeightsChanged = true;
+    rig.state.data.wordWeightsChanged = true;
     fw::RequestForgetWord(rig.state, "ZANZIBAR");  // the scan thread ended before it got to it
     QVERIFY(rig.window->close());
     fw::TShortIntMap saved;
@@ -232,7 +232,7 @@ class CloseTest : public QObject {
     // The configuration window opened for the feed; on a first run it helps first.
     QCoreApplication::processEvents();
     rig.dialogs.questions.clear();
-    QVERIFY(std::any_of(rig.state.feeds.begin(), rig.state.feeds.end(),
+    QVERIFY(std::any_of(rig.state.config.feeds.begin(), rig.state.config.feeds.end(),
                         [](const fw::TFeed& feed) { return feed.url == "http://new.example/rss"; }));
     QVERIFY(rig.window->ConfigChanged());
     rig.dialogs.answers = {save};
@@ -257,10 +257,10 @@ class CloseTest : public QObject {
     QFETCH(QString, message);
     fwtest::TUiRig rig;
     Start(rig);
-    const size_t before = rig.state.feeds.size();
+    const size_t before = rig.state.config.feeds.size();
     rig.window->HandOverReceived(text);
     QCOMPARE(rig.dialogs.messages, QStringList{message});
-    QCOMPARE(rig.state.feeds.size(), before);
+    QCOMPARE(rig.state.config.feeds.size(), before);
     QVERIFY(!rig.window->ConfigChanged());
   }
 
@@ -274,7 +274,7 @@ class CloseTest : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.window.get(), &drop);
-    QVERIFY(fw::FeedIndexOf(rig.state.feeds, "https://dropped.example/atom.xml") >= 0);
+    QVERIFY(fw::FeedIndexOf(rig.state.config.feeds, "https://dropped.example/atom.xml") >= 0);
   }
 
   // Exit while the scan waits on a server that sends a byte a second for a minute, or reads a document made
@@ -307,8 +307,8 @@ class CloseTest : public QObject {
     fw::TFeed feed;
     feed.url = server.Url(path.toStdString());
     feed.showAllArticles = true;
-    rig.state.feeds = {feed};
-    rig.state.settings.runAfterIdleFor = 0;
+    rig.state.config.feeds = {feed};
+    rig.state.config.settings.runAfterIdleFor = 0;
     rig.window->ScanThread().Start(rig.state);
     QTRY_VERIFY_WITH_TIMEOUT(serving, 20000);
     QTest::qWait(500);  // the document is in, and being read
@@ -324,9 +324,9 @@ class CloseTest : public QObject {
   void handOversDuringStartUpWaitForIt() {
     fwtest::TUiRig rig;
     rig.window->HandOverReceived("http://early.example/rss");
-    QVERIFY(rig.state.feeds.empty());
+    QVERIFY(rig.state.config.feeds.empty());
     Start(rig);
-    QVERIFY(fw::FeedIndexOf(rig.state.feeds, "http://early.example/rss") >= 0);
+    QVERIFY(fw::FeedIndexOf(rig.state.config.feeds, "http://early.example/rss") >= 0);
   }
 };
 

@@ -109,12 +109,12 @@ class FeedPanelTest : public QObject {
     for (const char* path : {"/alpha.xml", "/missing.xml", "/beta.xml", "/page.html"}) {
       fw::TFeed feed = Feed(server.Url(path));
       feed.showAllArticles = true;
-      rig.state.feeds.push_back(feed);
+      rig.state.config.feeds.push_back(feed);
     }
-    rig.state.settings.runAfterIdleFor = 0;
-    rig.state.settings.continuousScan = true;
+    rig.state.config.settings.runAfterIdleFor = 0;
+    rig.state.config.settings.continuousScan = true;
     fw::TMainThread(rig.state).ScanAllFeeds();
-    for (fw::TItem& a : rig.state.articles) a.read = false;  // the list showed the first one
+    for (fw::TItem& a : rig.state.articleList.articles) a.read = false;  // the list showed the first one
     rig.window->RefreshFeedPanel();
 
     const QString missing = QString::fromStdString(server.Url("/missing.xml"));
@@ -142,10 +142,10 @@ class FeedPanelTest : public QObject {
 
   void choosingAFeedListsOnlyItsArticlesAndReadingCountsDown() {
     fwtest::TUiRig rig;
-    rig.state.feeds = {Feed("http://a.example/rss", "Apples"), Feed("http://b.example/rss")};
-    rig.state.articles = {FeedArticle("1", "http://a.example/rss"), FeedArticle("2", "http://b.example/rss"),
-                          FeedArticle("3", "http://a.example/rss", true),
-                          FeedArticle("4", "http://gone.example/rss")};
+    rig.state.config.feeds = {Feed("http://a.example/rss", "Apples"), Feed("http://b.example/rss")};
+    rig.state.articleList.articles = {
+        FeedArticle("1", "http://a.example/rss"), FeedArticle("2", "http://b.example/rss"),
+        FeedArticle("3", "http://a.example/rss", true), FeedArticle("4", "http://gone.example/rss")};
     rig.window->RebuildArticleGrid();  // shows the first article, which reads it
     QCOMPARE(Counts(rig), QStringList({"All feeds: 2", "Apples: 0", "http://b.example/rss: 1"}));
 
@@ -164,7 +164,7 @@ class FeedPanelTest : public QObject {
     QCOMPARE(Titles(rig), QStringList({"Story 1", "Story 2", "Story 3", "Story 4"}));
 
     // A feed with no articles empties the view too.
-    rig.state.feeds.push_back(Feed("http://c.example/rss"));
+    rig.state.config.feeds.push_back(Feed("http://c.example/rss"));
     rig.window->RefreshFeedPanel();
     Choose(rig, 3);
     QCOMPARE(Titles(rig), QStringList());
@@ -173,20 +173,23 @@ class FeedPanelTest : public QObject {
 
   void theContextMenuActsOnItsFeed() {
     fwtest::TUiRig rig;
-    rig.state.feeds = {Feed("http://a.example/rss", "Apples"), Feed("http://b.example/rss", "Bananas")};
-    for (fw::TFeed& feed : rig.state.feeds) feed.lastRefresh = 1000;
-    for (const fw::TFeed& feed : rig.state.feeds) rig.window->ConfigWindow().AddFeedToList(feed.url);
-    rig.state.articles = {FeedArticle("1", "http://a.example/rss"), FeedArticle("2", "http://a.example/rss"),
-                          FeedArticle("3", "http://b.example/rss")};
+    rig.state.config.feeds = {Feed("http://a.example/rss", "Apples"),
+                              Feed("http://b.example/rss", "Bananas")};
+    for (fw::TFeed& feed : rig.state.config.feeds) feed.lastRefresh = 1000;
+    for (const fw::TFeed& feed : rig.state.config.feeds) rig.window->ConfigWindow().AddFeedToList(feed.url);
+    rig.state.articleList.articles = {FeedArticle("1", "http://a.example/rss"),
+                                      FeedArticle("2", "http://a.example/rss"),
+                                      FeedArticle("3", "http://b.example/rss")};
     rig.window->RebuildArticleGrid();
 
     MenuAction(rig, 1, "Mark all read");
-    QVERIFY(rig.state.articles[0].read && rig.state.articles[1].read && !rig.state.articles[2].read);
+    QVERIFY(rig.state.articleList.articles[0].read && rig.state.articleList.articles[1].read &&
+            !rig.state.articleList.articles[2].read);
     QCOMPARE(Counts(rig), QStringList({"All feeds: 1", "Apples: 0", "Bananas: 1"}));
 
     MenuAction(rig, 2, "Scan now");
-    QCOMPARE(rig.state.feeds[0].lastRefresh, fw::TMsTime(1000));
-    QCOMPARE(rig.state.feeds[1].lastRefresh, fw::TMsTime(0));
+    QCOMPARE(rig.state.config.feeds[0].lastRefresh, fw::TMsTime(1000));
+    QCOMPARE(rig.state.config.feeds[1].lastRefresh, fw::TMsTime(0));
     QVERIFY(rig.state.rescanRequested);
 
     MenuAction(rig, 2, "Properties");
@@ -195,10 +198,10 @@ class FeedPanelTest : public QObject {
 
     rig.dialogs.answers = {false, true};
     MenuAction(rig, 1, "Delete");
-    QCOMPARE(rig.state.feeds.size(), size_t(2));
+    QCOMPARE(rig.state.config.feeds.size(), size_t(2));
     MenuAction(rig, 1, "Delete");
     QCOMPARE(rig.dialogs.questions, QStringList({"Delete feed?", "Delete feed?"}));
-    QCOMPARE(rig.state.feeds.size(), size_t(1));
+    QCOMPARE(rig.state.config.feeds.size(), size_t(1));
     QCOMPARE(Counts(rig), QStringList({"All feeds: 1", "Bananas: 1"}));
 
     // "All feeds" offers only what applies to every feed.
@@ -213,7 +216,7 @@ class FeedPanelTest : public QObject {
 
   void theColumnsFillTheListAndTheLayoutIsRemembered() {
     fwtest::TUiRig rig;
-    rig.state.articles = {Article("1", "Story")};
+    rig.state.articleList.articles = {Article("1", "Story")};
     rig.window->show();
     rig.window->RebuildArticleGrid();
     QHeaderView* header = Grid(rig).horizontalHeader();

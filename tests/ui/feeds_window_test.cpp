@@ -48,7 +48,7 @@ void Focus(QWidget* widget, QEvent::Type type) {
 struct TConfigRig : fwtest::TUiRig {
   explicit TConfigRig(bool firstTime = false) {
     if (!StartUp()) qFatal("start-up failed");
-    state.settings.firstTime = firstTime;
+    state.config.settings.firstTime = firstTime;
     dialogs.messages.clear();
   }
   fw::TfrmFeeds& feeds() { return window->ConfigWindow(); }
@@ -65,9 +65,9 @@ class FeedsWindowTest : public QObject {
  private slots:
   void theLoadFillsTheListAndSelectsTheFirstFeed() {
     TConfigRig rig;
-    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.config.feeds));
     QCOMPARE(rig.lbFeeds()->currentRow(), 0);
-    QCOMPARE(rig.box("txtAddFeedURL")->text(), Urls(rig.state.feeds).first());
+    QCOMPARE(rig.box("txtAddFeedURL")->text(), Urls(rig.state.config.feeds).first());
     QVERIFY(!rig.feeds().ConfigChanged());
     QVERIFY(!Child<QPushButton>(rig.feeds(), "btnSave")->isEnabled());
   }
@@ -116,7 +116,7 @@ class FeedsWindowTest : public QObject {
     QFETCH(QString, stored);
     QFETCH(int, refreshInterval);
     TConfigRig rig;
-    const size_t before = rig.state.feeds.size();
+    const size_t before = rig.state.config.feeds.size();
     rig.box("txtAddFeedURL")->setText(typed);
     QCOMPARE(rig.lbFeeds()->currentRow(), -1);  // typing leaves no feed selected
     QCOMPARE(rig.box("txtRefreshInterval")->text(), QString("300"));
@@ -124,18 +124,18 @@ class FeedsWindowTest : public QObject {
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAddFeed"), Qt::LeftButton);
     if (!message.isEmpty()) {
       QCOMPARE(rig.dialogs.messages, QStringList{message});
-      QCOMPARE(rig.state.feeds.size(), before);
+      QCOMPARE(rig.state.config.feeds.size(), before);
       QVERIFY(!rig.feeds().ConfigChanged());
       return;
     }
     QVERIFY(rig.dialogs.messages.isEmpty());
-    const int index = fw::FeedIndexOf(rig.state.feeds, stored.toStdString());
+    const int index = fw::FeedIndexOf(rig.state.config.feeds, stored.toStdString());
     QVERIFY(index >= 0);
-    QCOMPARE(rig.state.feeds[index].refreshInterval, refreshInterval);
-    QVERIFY(rig.state.feeds[index].active);
-    QVERIFY(std::is_sorted(rig.state.feeds.begin(), rig.state.feeds.end(),
+    QCOMPARE(rig.state.config.feeds[index].refreshInterval, refreshInterval);
+    QVERIFY(rig.state.config.feeds[index].active);
+    QVERIFY(std::is_sorted(rig.state.config.feeds.begin(), rig.state.config.feeds.end(),
                            [](const fw::TFeed& a, const fw::TFeed& b) { return a.url < b.url; }));
-    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.config.feeds));
     QCOMPARE(rig.lbFeeds()->currentRow(), index);
     QCOMPARE(rig.box("txtAddFeedURL")->text(), stored);
     QVERIFY(rig.feeds().ConfigChanged());
@@ -158,7 +158,7 @@ class FeedsWindowTest : public QObject {
     QLineEdit* interval = rig.box("txtRefreshInterval");
     interval->setText(typed);
     Focus(interval, QEvent::FocusOut);
-    QCOMPARE(rig.state.feeds[1].refreshInterval, stored);
+    QCOMPARE(rig.state.config.feeds[1].refreshInterval, stored);
     QCOMPARE(interval->text(), typed);  // the box keeps what was typed
     QVERIFY(rig.feeds().ConfigChanged());
   }
@@ -178,7 +178,7 @@ class FeedsWindowTest : public QObject {
     QVERIFY(fourHours >= 0);
     emit picker->activated(fourHours);
     QCOMPARE(interval->text(), QString("14400"));
-    QCOMPARE(rig.state.feeds[0].refreshInterval, 14400);
+    QCOMPARE(rig.state.config.feeds[0].refreshInterval, 14400);
     rig.lbFeeds()->setCurrentRow(1);
     QVERIFY(picker->isHidden());
   }
@@ -190,11 +190,11 @@ class FeedsWindowTest : public QObject {
     QTest::mouseClick(del, Qt::LeftButton);
     QCOMPARE(rig.dialogs.messages, QStringList{"Please select a feed to delete"});
 
-    const QStringList before = Urls(rig.state.feeds);
+    const QStringList before = Urls(rig.state.config.feeds);
     rig.lbFeeds()->setCurrentRow(2);
     rig.dialogs.answers = {false};
     QTest::mouseClick(del, Qt::LeftButton);
-    QCOMPARE(Urls(rig.state.feeds), before);
+    QCOMPARE(Urls(rig.state.config.feeds), before);
     QVERIFY(!rig.feeds().ConfigChanged());
 
     rig.dialogs.answers = {true};
@@ -203,7 +203,7 @@ class FeedsWindowTest : public QObject {
     QVERIFY(rig.dialogs.defaultYes.isEmpty());  // Enter keeps the feed
     QStringList after = before;
     after.removeAt(2);
-    QCOMPARE(Urls(rig.state.feeds), after);
+    QCOMPARE(Urls(rig.state.config.feeds), after);
     QCOMPARE(Items(rig.lbFeeds()), after);
     QCOMPARE(rig.lbFeeds()->currentRow(), -1);
     QVERIFY(rig.feeds().ConfigChanged());
@@ -214,12 +214,12 @@ class FeedsWindowTest : public QObject {
     rig.lbFeeds()->setCurrentRow(0);
     auto* active = Child<QCheckBox>(rig.feeds(), "cbActive");
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAllInactive"), Qt::LeftButton);
-    QVERIFY(std::none_of(rig.state.feeds.begin(), rig.state.feeds.end(),
+    QVERIFY(std::none_of(rig.state.config.feeds.begin(), rig.state.config.feeds.end(),
                          [](const fw::TFeed& f) { return f.active; }));
     QVERIFY(!active->isChecked());
     QVERIFY(!Child<QPushButton>(rig.feeds(), "btnScanNow")->isEnabled());
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnAllActive"), Qt::LeftButton);
-    QVERIFY(std::all_of(rig.state.feeds.begin(), rig.state.feeds.end(),
+    QVERIFY(std::all_of(rig.state.config.feeds.begin(), rig.state.config.feeds.end(),
                         [](const fw::TFeed& f) { return f.active; }));
     QVERIFY(active->isChecked());
     QVERIFY(rig.feeds().ConfigChanged());
@@ -227,13 +227,13 @@ class FeedsWindowTest : public QObject {
 
   void scanNowForgetsTheLastScan() {
     TConfigRig rig;
-    for (fw::TFeed& feed : rig.state.feeds) feed.lastRefresh = 1000;
+    for (fw::TFeed& feed : rig.state.config.feeds) feed.lastRefresh = 1000;
     rig.lbFeeds()->setCurrentRow(1);
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnScanNow"), Qt::LeftButton);
-    QCOMPARE(rig.state.feeds[1].lastRefresh, fw::TMsTime{0});
-    QCOMPARE(rig.state.feeds[0].lastRefresh, fw::TMsTime{1000});
+    QCOMPARE(rig.state.config.feeds[1].lastRefresh, fw::TMsTime{0});
+    QCOMPARE(rig.state.config.feeds[0].lastRefresh, fw::TMsTime{1000});
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnScanAllNow"), Qt::LeftButton);
-    QVERIFY(std::all_of(rig.state.feeds.begin(), rig.state.feeds.end(),
+    QVERIFY(std::all_of(rig.state.config.feeds.begin(), rig.state.config.feeds.end(),
                         [](const fw::TFeed& f) { return f.lastRefresh == 0; }));
     QVERIFY(!rig.feeds().ConfigChanged());
     QVERIFY(rig.state.rescanRequested);
@@ -263,9 +263,9 @@ class FeedsWindowTest : public QObject {
              QStringList{"Please select a keyword set from the list on the right."});
     available->setCurrentRow(1);
     QCOMPARE(click("btnAddKeywordSetToFeed"), QStringList{});
-    QCOMPARE(rig.state.feeds[0].keywordSets, std::vector<std::string>{"Security"});
+    QCOMPARE(rig.state.config.feeds[0].keywordSets, std::vector<std::string>{"Security"});
     QCOMPARE(click("btnAddAllKeywordSetsToFeed"), QStringList{});
-    QCOMPARE(rig.state.feeds[0].keywordSets, (std::vector<std::string>{"Security", "Space"}));
+    QCOMPARE(rig.state.config.feeds[0].keywordSets, (std::vector<std::string>{"Security", "Space"}));
     const QStringList noneLeft{
         "No more available keyword sets exist.  Click Manage if you want to create some."};
     QCOMPARE(click("btnAddKeywordSetToFeed"), noneLeft);
@@ -276,10 +276,10 @@ class FeedsWindowTest : public QObject {
              QStringList{"Please select a keyword set to remove from the list on the left."});
     feedSets->setCurrentRow(0);
     QCOMPARE(click("btnRemoveKeywordSetFromFeed"), QStringList{});
-    QCOMPARE(rig.state.feeds[0].keywordSets, std::vector<std::string>{"Space"});
+    QCOMPARE(rig.state.config.feeds[0].keywordSets, std::vector<std::string>{"Space"});
     QCOMPARE(click("btnRemoveAllKeywordSetsFromFeed"), QStringList{});
     QCOMPARE(click("btnRemoveAllKeywordSetsFromFeed"), QStringList{});
-    QVERIFY(rig.state.feeds[0].keywordSets.empty());
+    QVERIFY(rig.state.config.feeds[0].keywordSets.empty());
     QCOMPARE(Items(available), (QStringList{"Security", "Space"}));
     QVERIFY(rig.feeds().ConfigChanged());
   }
@@ -297,9 +297,9 @@ class FeedsWindowTest : public QObject {
       return editor.result();
     };
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnManageKeywordSets"), Qt::LeftButton);
-    QCOMPARE(rig.state.keywordSets.size(), size_t{1});
-    QCOMPARE(rig.state.keywordSets[0].name, std::string("Space"));
-    for (const fw::TFeed& feed : rig.state.feeds) {
+    QCOMPARE(rig.state.config.keywordSets.size(), size_t{1});
+    QCOMPARE(rig.state.config.keywordSets[0].name, std::string("Space"));
+    for (const fw::TFeed& feed : rig.state.config.feeds) {
       QVERIFY(std::find(feed.keywordSets.begin(), feed.keywordSets.end(), "Security") ==
               feed.keywordSets.end());
     }
@@ -318,13 +318,13 @@ class FeedsWindowTest : public QObject {
       return editor.result();
     };
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnManageKeywordSets"), Qt::LeftButton);
-    QCOMPARE(rig.state.keywordSets.size(), size_t{2});
+    QCOMPARE(rig.state.config.keywordSets.size(), size_t{2});
     QVERIFY(!rig.feeds().ConfigChanged());
   }
 
   void samplesAddAndUnsubscribe() {
     TConfigRig rig;
-    const QString removed = Urls(rig.state.feeds).at(2);
+    const QString removed = Urls(rig.state.config.feeds).at(2);
     QString added;
     rig.dialogs.modal = [&](QDialog& dialog) {
       auto& picker = dynamic_cast<fw::TfrmSampleFeeds&>(dialog);
@@ -344,10 +344,10 @@ class FeedsWindowTest : public QObject {
     };
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSamples"), Qt::LeftButton);
     QCOMPARE(rig.dialogs.messages, QStringList{"Feed is already in your list"});
-    QVERIFY(Urls(rig.state.feeds).contains(added));
-    QVERIFY(!Urls(rig.state.feeds).contains(removed));
-    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
-    QVERIFY(std::is_sorted(rig.state.feeds.begin(), rig.state.feeds.end(),
+    QVERIFY(Urls(rig.state.config.feeds).contains(added));
+    QVERIFY(!Urls(rig.state.config.feeds).contains(removed));
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.config.feeds));
+    QVERIFY(std::is_sorted(rig.state.config.feeds.begin(), rig.state.config.feeds.end(),
                            [](const fw::TFeed& a, const fw::TFeed& b) { return a.url < b.url; }));
     QVERIFY(rig.feeds().ConfigChanged());
   }
@@ -355,28 +355,28 @@ class FeedsWindowTest : public QObject {
   void opmlImportCountsTheNewFeeds() {
     TConfigRig rig;
     {
-      std::lock_guard lock(rig.state.configLock);
-      fw::AddFeed(rig.state.feeds, "http://subscribed.example.org/rss", 300);
+      std::lock_guard lock(rig.state.config.lock);
+      fw::AddFeed(rig.state.config.feeds, "http://subscribed.example.org/rss", 300);
     }
-    const size_t before = rig.state.feeds.size();
+    const size_t before = rig.state.config.feeds.size();
     rig.dialogs.openFileName = FEEDWARDEN_SOURCE_DIR "/tests/acquisition/data/subscriptions.opml";
     auto* import = Child<QPushButton>(rig.feeds(), "btnImportOPML");
     QTest::mouseClick(import, Qt::LeftButton);
     QCOMPARE(rig.dialogs.messages, QStringList{"4 feed(s) added"});
-    QCOMPARE(rig.state.feeds.size(), before + 4);
+    QCOMPARE(rig.state.config.feeds.size(), before + 4);
     for (const char* url :
          {"http://news.example.org/world.rss", "https://tech.example.net/feed/atom",
           "https://single.example.com/rss?section=a&page=2", "HTTP://LOUD.EXAMPLE.ORG/RSS.XML"}) {
-      const int i = fw::FeedIndexOf(rig.state.feeds, url);
+      const int i = fw::FeedIndexOf(rig.state.config.feeds, url);
       QVERIFY2(i >= 0, url);
-      QCOMPARE(rig.state.feeds[i].refreshInterval, 300);
-      QVERIFY(rig.state.feeds[i].active);
+      QCOMPARE(rig.state.config.feeds[i].refreshInterval, 300);
+      QVERIFY(rig.state.config.feeds[i].active);
     }
     const fw::TFeed& world =
-        rig.state.feeds[fw::FeedIndexOf(rig.state.feeds, "http://news.example.org/world.rss")];
+        rig.state.config.feeds[fw::FeedIndexOf(rig.state.config.feeds, "http://news.example.org/world.rss")];
     QCOMPARE(world.title, std::string("World news"));
     QCOMPARE(world.siteUrl, std::string("http://news.example.org/"));
-    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.feeds));
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.config.feeds));
     QVERIFY(rig.feeds().ConfigChanged());
 
     // Saved, then the same file again: nothing new, nothing changed.
@@ -390,7 +390,7 @@ class FeedsWindowTest : public QObject {
     rig.dialogs.openFileName = QString::fromStdString(rig.home.Path() + "/no such file.opml");
     QTest::mouseClick(import, Qt::LeftButton);
     QCOMPARE(rig.dialogs.messages, QStringList{"Cannot read the file " + rig.dialogs.openFileName});
-    QCOMPARE(rig.state.feeds.size(), before + 4);
+    QCOMPARE(rig.state.config.feeds.size(), before + 4);
   }
 
   void opmlExportImportsIntoAFreshHomeAsTheSameFeeds() {
@@ -400,13 +400,13 @@ class FeedsWindowTest : public QObject {
     {
       TConfigRig rig;
       {
-        std::lock_guard lock(rig.state.configLock);
-        QVERIFY(rig.state.feeds.size() >= 2);
-        rig.state.feeds[0].title = "Q&A <world> \"today\" \u00FCber";
-        rig.state.feeds[0].siteUrl = "https://world.example/";
-        rig.state.feeds[0].keywordSets = {"Space", "Security"};
-        rig.state.feeds[1].title = "Technology";
-        exported = rig.state.feeds;
+        std::lock_guard lock(rig.state.config.lock);
+        QVERIFY(rig.state.config.feeds.size() >= 2);
+        rig.state.config.feeds[0].title = "Q&A <world> \"today\" \u00FCber";
+        rig.state.config.feeds[0].siteUrl = "https://world.example/";
+        rig.state.config.feeds[0].keywordSets = {"Space", "Security"};
+        rig.state.config.feeds[1].title = "Technology";
+        exported = rig.state.config.feeds;
       }
       rig.dialogs.saveFileName = file;
       QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnExportOPML"), Qt::LeftButton);
@@ -423,18 +423,18 @@ class FeedsWindowTest : public QObject {
 
     TConfigRig fresh;
     {
-      std::lock_guard lock(fresh.state.configLock);
-      fresh.state.feeds.clear();
+      std::lock_guard lock(fresh.state.config.lock);
+      fresh.state.config.feeds.clear();
     }
     fresh.dialogs.openFileName = file;
     QTest::mouseClick(Child<QPushButton>(fresh.feeds(), "btnImportOPML"), Qt::LeftButton);
     QCOMPARE(fresh.dialogs.messages, QStringList{QString::number(exported.size()) + " feed(s) added"});
     fw::SortFeedsByUrl(exported);  // as the import keeps the list
-    QCOMPARE(Urls(fresh.state.feeds), Urls(exported));
+    QCOMPARE(Urls(fresh.state.config.feeds), Urls(exported));
     for (size_t i = 0; i < exported.size(); ++i) {
-      QCOMPARE(fresh.state.feeds[i].title, exported[i].title);
-      QCOMPARE(fresh.state.feeds[i].siteUrl, exported[i].siteUrl);
-      QCOMPARE(fresh.state.feeds[i].keywordSets, exported[i].keywordSets);
+      QCOMPARE(fresh.state.config.feeds[i].title, exported[i].title);
+      QCOMPARE(fresh.state.config.feeds[i].siteUrl, exported[i].siteUrl);
+      QCOMPARE(fresh.state.config.feeds[i].keywordSets, exported[i].keywordSets);
     }
   }
 
@@ -487,14 +487,14 @@ class FeedsWindowTest : public QObject {
     TConfigRig rig;
     rig.lbFeeds()->setCurrentRow(1);
     auto* lastScan = Child<QLabel>(rig.feeds(), "lblLastScanTime");
-    rig.state.feeds[1].lastRefresh = 0;
+    rig.state.config.feeds[1].lastRefresh = 0;
     rig.feeds().RefreshLastScan();
     QCOMPARE(lastScan->text(), QString("Never"));
     // What the scan writes back shows without choosing the feed again.
-    rig.state.feeds[1].lastRefresh = fw::MsTimeNow();
+    rig.state.config.feeds[1].lastRefresh = fw::MsTimeNow();
     rig.feeds().RefreshLastScan();
     QCOMPARE(lastScan->text(), QString::fromStdString(fw::FormatLocalDateTime(
-                                   fw::MsTimeToDateTime(rig.state.feeds[1].lastRefresh))));
+                                   fw::MsTimeToDateTime(rig.state.config.feeds[1].lastRefresh))));
   }
 
   void helpOpensTheInstalledManual() {
@@ -545,10 +545,10 @@ class FeedsWindowTest : public QObject {
   void theSliderAndSwitchesChangeTheSettings() {
     TConfigRig rig;
     Child<QSlider>(rig.feeds(), "tbShowRelevance")->setValue(72);
-    QCOMPARE(rig.state.settings.ActiveThreshold(), 72);
+    QCOMPARE(rig.state.config.settings.ActiveThreshold(), 72);
     auto* images = Child<QCheckBox>(rig.feeds(), "cbShowImages");
     images->setChecked(!images->isChecked());
-    QCOMPARE(rig.state.settings.showImages, images->isChecked());
+    QCOMPARE(rig.state.config.settings.showImages, images->isChecked());
     QVERIFY(rig.feeds().ConfigChanged());
   }
 
@@ -560,12 +560,12 @@ class FeedsWindowTest : public QObject {
     QCOMPARE(texts, QStringList({"Tray icon", "Restore the window", "Bring the window to the front",
                                  "Desktop notification"}));
     // A value the window does not name forces the window forward, and shows as that choice.
-    rig.state.settings.alertMechanism = 7;
+    rig.state.config.settings.alertMechanism = 7;
     rig.feeds().show();
     QCOMPARE(alerts->currentText(), QString("Bring the window to the front"));
     QVERIFY(!rig.feeds().ConfigChanged());
     alerts->setCurrentIndex(alerts->findText("Desktop notification"));
-    QCOMPARE(rig.state.settings.alertMechanism, 3);
+    QCOMPARE(rig.state.config.settings.alertMechanism, 3);
     QVERIFY(rig.feeds().ConfigChanged());
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
     const std::string saved = fwtest::TTempDir::ReadFile(rig.state.folders.configFile);
@@ -596,8 +596,8 @@ class FeedsWindowTest : public QObject {
     QCOMPARE(Child<QComboBox>(feeds, "cbRelevanceModel")->currentIndex(), shownModel);
     QCOMPARE(Child<QSlider>(feeds, "tbShowRelevance")->value(), shownThreshold);
     // Showing what was loaded changes nothing.
-    QCOMPARE(rig.state.settings.showRelevance, 45);
-    QCOMPARE(rig.state.settings.calibratedShowRelevance, 64);
+    QCOMPARE(rig.state.config.settings.showRelevance, 45);
+    QCOMPARE(rig.state.config.settings.calibratedShowRelevance, 64);
     QVERIFY(!feeds.ConfigChanged());
   }
 
@@ -608,36 +608,37 @@ class FeedsWindowTest : public QObject {
     auto* hint = Child<QLabel>(rig.feeds(), "lblRelevanceModelHint");
     QCOMPARE(models->itemText(0), QString("Classic (word weights and links)"));
     QCOMPARE(models->itemText(1), QString("Calibrated (how likely you are to like it)"));
-    QCOMPARE(rig.state.settings.relevanceModel, fw::TRelevanceModel::Calibrated);  // the distributed choice
-    QCOMPARE(slider->value(), rig.state.settings.calibratedShowRelevance);
+    QCOMPARE(rig.state.config.settings.relevanceModel,
+             fw::TRelevanceModel::Calibrated);  // the distributed choice
+    QCOMPARE(slider->value(), rig.state.config.settings.calibratedShowRelevance);
     QVERIFY(hint->text().contains("chance in percent"));
-    QVERIFY(!rig.state.learnedDataRequests.rescore);
-    const int calibrated = rig.state.settings.calibratedShowRelevance;
-    const int classic = rig.state.settings.showRelevance;
+    QVERIFY(!rig.state.data.requests.rescore);
+    const int calibrated = rig.state.config.settings.calibratedShowRelevance;
+    const int classic = rig.state.config.settings.showRelevance;
     QVERIFY(calibrated != classic);
 
     // A choice of model takes effect at once: the setting, the other threshold on the slider, a re-score.
     models->setCurrentIndex(0);
-    QCOMPARE(rig.state.settings.relevanceModel, fw::TRelevanceModel::Classic);
+    QCOMPARE(rig.state.config.settings.relevanceModel, fw::TRelevanceModel::Classic);
     QCOMPARE(slider->value(), classic);
-    QCOMPARE(rig.state.settings.calibratedShowRelevance,
+    QCOMPARE(rig.state.config.settings.calibratedShowRelevance,
              calibrated);  // moving the slider there was no change
     QVERIFY(hint->text().contains("average"));
-    QVERIFY(rig.state.learnedDataRequests.rescore);
-    QVERIFY(rig.state.learnRequested);
+    QVERIFY(rig.state.data.requests.rescore);
+    QVERIFY(rig.state.data.learnRequested);
     QVERIFY(rig.feeds().ConfigChanged());
 
-    rig.state.learnedDataRequests.rescore = false;
+    rig.state.data.requests.rescore = false;
     slider->setValue(41);
-    QCOMPARE(rig.state.settings.showRelevance, 41);
-    QCOMPARE(rig.state.settings.calibratedShowRelevance, calibrated);
-    QVERIFY(rig.state.learnedDataRequests.rescore);
+    QCOMPARE(rig.state.config.settings.showRelevance, 41);
+    QCOMPARE(rig.state.config.settings.calibratedShowRelevance, calibrated);
+    QVERIFY(rig.state.data.requests.rescore);
 
     models->setCurrentIndex(1);
     QCOMPARE(slider->value(), calibrated);
     slider->setValue(82);
-    QCOMPARE(rig.state.settings.calibratedShowRelevance, 82);
-    QCOMPARE(rig.state.settings.showRelevance, 41);
+    QCOMPARE(rig.state.config.settings.calibratedShowRelevance, 82);
+    QCOMPARE(rig.state.config.settings.showRelevance, 41);
     models->setCurrentIndex(0);
     QCOMPARE(slider->value(), 41);
 
@@ -652,7 +653,7 @@ class FeedsWindowTest : public QObject {
   // added or opened.
   void anEmptyHandOverOnlyBringsTheWindowForward() {
     TConfigRig rig;
-    const int feeds = static_cast<int>(rig.state.feeds.size());
+    const int feeds = static_cast<int>(rig.state.config.feeds.size());
     rig.window->show();
     rig.window->showMinimized();
     rig.window->HandOverReceived(QString());
@@ -662,7 +663,7 @@ class FeedsWindowTest : public QObject {
     rig.window->HandOverReceived(QString());
     QVERIFY(rig.window->isVisible());
     QVERIFY(rig.feeds().isHidden());
-    QCOMPARE(static_cast<int>(rig.state.feeds.size()), feeds);
+    QCOMPARE(static_cast<int>(rig.state.config.feeds.size()), feeds);
     QVERIFY(rig.dialogs.messages.isEmpty());
   }
 
@@ -676,7 +677,7 @@ class FeedsWindowTest : public QObject {
     // What a browser hands over for a feed link on an HTTPS page.
     rig.window->HandOverReceived(" feed:https://secure.example/atom ");
     QCOMPARE(rig.box("txtAddFeedURL")->text(), QString("https://secure.example/atom"));
-    QVERIFY(fw::FeedIndexOf(rig.state.feeds, "https://secure.example/atom") >= 0);
+    QVERIFY(fw::FeedIndexOf(rig.state.config.feeds, "https://secure.example/atom") >= 0);
 
     QMimeData data;
     data.setText("https://dropped.example/feed\n");
@@ -686,7 +687,7 @@ class FeedsWindowTest : public QObject {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.lbFeeds()->viewport(), &drop);
     QCOMPARE(rig.box("txtAddFeedURL")->text(), QString("https://dropped.example/feed"));
-    QVERIFY(fw::FeedIndexOf(rig.state.feeds, "https://dropped.example/feed") >= 0);
+    QVERIFY(fw::FeedIndexOf(rig.state.config.feeds, "https://dropped.example/feed") >= 0);
     rig.feeds().hide();
   }
 
@@ -745,16 +746,16 @@ class FeedsWindowTest : public QObject {
   void unitTestsPassThenCloseTheProgramWithTheUsersDataIntact() {
     TConfigRig rig;
     {
-      std::lock_guard lock(rig.state.dataLock);
-      rig.state.wordWeights.Add("ZEPPELIN", 42);
+      std::lock_guard lock(rig.state.data.lock);
+      rig.state.data.wordWeights.Add("ZEPPELIN", 42);
     }
-    rig.state.wordWeightsChanged = true;
-    const int32_t words = rig.state.wordWeights.Count();
+    rig.state.data.wordWeightsChanged = true;
+    const int32_t words = rig.state.data.wordWeights.Count();
     QSignalSpy closed(rig.window.get(), &fw::TfrmMain::Closed);
     rig.feeds().btnUnitTestsClick();
     QVERIFY(rig.dialogs.messages.contains("All tests passed"));
     QCOMPARE(closed.count(), 1);
-    QCOMPARE(rig.state.wordWeights.Count(), words);
+    QCOMPARE(rig.state.data.wordWeights.Count(), words);
     QVERIFY(fwtest::TTempDir::ReadFile(rig.state.folders.dataDir + "/wordweightings.dat").find("ZEPPELIN") !=
             std::string::npos);
   }

@@ -56,7 +56,7 @@ fw::TFeed Feed(const std::string& url, const std::string& title) {
 // The main window shown and active (keys reach the focused control of the active window only), listing
 // the articles, with the focus in the article list.
 QTableView* ShowWithArticles(fwtest::TUiRig& rig, std::vector<fw::TItem> articles) {
-  rig.state.articles = std::move(articles);
+  rig.state.articleList.articles = std::move(articles);
   rig.window->RebuildArticleGrid();
   rig.window->show();
   rig.window->activateWindow();
@@ -108,8 +108,9 @@ class KeyboardTest : public QObject {
     QFETCH(QString, command);
     QFETCH(QKeySequence, keys);
     fwtest::TUiRig rig;
-    rig.state.feeds = {Feed("http://a.example/rss", "Apples"), Feed("http://b.example/rss", "Bananas")};
-    for (fw::TFeed& feed : rig.state.feeds) feed.lastRefresh = 1000;
+    rig.state.config.feeds = {Feed("http://a.example/rss", "Apples"),
+                              Feed("http://b.example/rss", "Bananas")};
+    for (fw::TFeed& feed : rig.state.config.feeds) feed.lastRefresh = 1000;
     ShowWithArticles(rig, {Article("1", "Story")});
     auto* search = Child<QLineEdit>(*rig.window, "txtSearch");
     search->setText("old words");
@@ -119,7 +120,7 @@ class KeyboardTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), search);
       QCOMPARE(search->selectedText(), QString("old words"));
     } else if (command == "scan all now") {
-      for (const fw::TFeed& feed : rig.state.feeds) QCOMPARE(feed.lastRefresh, fw::TMsTime(0));
+      for (const fw::TFeed& feed : rig.state.config.feeds) QCOMPARE(feed.lastRefresh, fw::TMsTime(0));
       QVERIFY(rig.state.rescanRequested);
     } else if (command == "config") {
       QVERIFY(rig.window->ConfigWindow().isVisible());
@@ -131,8 +132,9 @@ class KeyboardTest : public QObject {
 
   void deleteInTheFeedPanelDeletesTheChosenFeedAfterAsking() {
     fwtest::TUiRig rig;
-    rig.state.feeds = {Feed("http://a.example/rss", "Apples"), Feed("http://b.example/rss", "Bananas")};
-    for (const fw::TFeed& feed : rig.state.feeds) rig.window->ConfigWindow().AddFeedToList(feed.url);
+    rig.state.config.feeds = {Feed("http://a.example/rss", "Apples"),
+                              Feed("http://b.example/rss", "Bananas")};
+    for (const fw::TFeed& feed : rig.state.config.feeds) rig.window->ConfigWindow().AddFeedToList(feed.url);
     ShowWithArticles(rig, {Article("1", "Story")});
     auto* panel = Child<fw::TFeedPanel>(*rig.window, "lvFeeds");
     panel->setFocus();
@@ -141,11 +143,11 @@ class KeyboardTest : public QObject {
     panel->setCurrentIndex(panel->Model().index(2, 0));
     rig.dialogs.answers = {false, true};
     Press(Qt::Key_Delete);
-    QCOMPARE(rig.state.feeds.size(), size_t(2));
+    QCOMPARE(rig.state.config.feeds.size(), size_t(2));
     Press(Qt::Key_Delete);
     QCOMPARE(rig.dialogs.questions, QStringList({"Delete feed?", "Delete feed?"}));
-    QCOMPARE(rig.state.feeds.size(), size_t(1));
-    QCOMPARE(rig.state.feeds[0].url, std::string("http://a.example/rss"));
+    QCOMPARE(rig.state.config.feeds.size(), size_t(1));
+    QCOMPARE(rig.state.config.feeds[0].url, std::string("http://a.example/rss"));
   }
 
   void theArticleKeys_data() {
@@ -199,7 +201,9 @@ class KeyboardTest : public QObject {
     Press(key, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(rig.window->CurrentRow(), row);
     QCOMPARE(QApplication::focusWidget(), grid);
-    const fw::TItem& a = rig.state.articles[static_cast<size_t>(fw::FindArticleById(rig.state.articles, id))];
+    const fw::TItem& a =
+        rig.state.articleList
+            .articles[static_cast<size_t>(fw::FindArticleById(rig.state.articleList.articles, id))];
     QCOMPARE(a.rating, rating);
     QCOMPARE(a.ratingChanged, rating != 0);  // recorded as a click on the button records it
     QCOMPARE(a.kept, kept);
@@ -214,8 +218,8 @@ class KeyboardTest : public QObject {
     QTest::keyClicks(search, "js5");
     QCOMPARE(search->text(), QString("js5"));
     QCOMPARE(rig.window->CurrentRow(), 0);
-    QVERIFY(!rig.state.articles[0].kept);
-    QCOMPARE(rig.state.articles[0].rating, 0);
+    QVERIFY(!rig.state.articleList.articles[0].kept);
+    QCOMPARE(rig.state.articleList.articles[0].rating, 0);
     // Space on a button presses the button.
     Child<QPushButton>(*rig.window, "btnLast")->setFocus();
     Press(Qt::Key_Space);
@@ -259,7 +263,7 @@ class KeyboardTest : public QObject {
     QCOMPARE(order, QStringList({"lvFeeds", "txtSearch", "btnSearch", "cbShowReadUnread", "cbShowKeptUnkept",
                                  "cbShowNewOld", "cbRatedUnrated", "sgArticles", "btnFirst"}));
     QCOMPARE(rig.window->CurrentRow(), 0);
-    QVERIFY(!rig.state.articles[1].read);
+    QVERIFY(!rig.state.articleList.articles[1].read);
     Press(Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), grid);
     QCOMPARE(rig.window->CurrentRow(), 0);

@@ -12,20 +12,21 @@
 namespace {
 
 void Teach(fw::TAppState& state) {
-  std::lock_guard lock(state.dataLock);
-  state.wordWeights.Add("MARS", 60);
-  state.wordWeights.Add("BUDGET", -25);
+  std::lock_guard lock(state.data.lock);
+  state.data.wordWeights.Add("MARS", 60);
+  state.data.wordWeights.Add("BUDGET", -25);
   for (uint64_t k = 1; k <= 12; ++k) {
-    state.calibratedModel.Learn(k, fw::TTasteLabel::Liked, {"MARS", k % 2 ? "CRATER" : "LANDER"});
-    state.calibratedModel.Learn(100 + k, fw::TTasteLabel::Disliked, {"BUDGET", k % 2 ? "SENATE" : "VOTES"});
+    state.data.calibratedModel.Learn(k, fw::TTasteLabel::Liked, {"MARS", k % 2 ? "CRATER" : "LANDER"});
+    state.data.calibratedModel.Learn(100 + k, fw::TTasteLabel::Disliked,
+                                     {"BUDGET", k % 2 ? "SENATE" : "VOTES"});
   }
-  state.calibratedModel.Recalibrate();
+  state.data.calibratedModel.Recalibrate();
 }
 
 int32_t Weight(fw::TAppState& state, const char* word) {
-  std::lock_guard lock(state.dataLock);
-  const int32_t pos = state.wordWeights.IndexOf(word);
-  return pos < 0 ? INT32_MIN : state.wordWeights.ValueAt(pos);
+  std::lock_guard lock(state.data.lock);
+  const int32_t pos = state.data.wordWeights.IndexOf(word);
+  return pos < 0 ? INT32_MIN : state.data.wordWeights.ValueAt(pos);
 }
 
 void Choose(fwtest::TUiRig& rig, const char* action) {
@@ -33,8 +34,8 @@ void Choose(fwtest::TUiRig& rig, const char* action) {
 }
 
 bool ImportQueued(fw::TAppState& state) {
-  std::lock_guard lock(state.learnedDataRequests.lock);
-  return state.learnedDataRequests.replacement != nullptr;
+  std::lock_guard lock(state.data.requests.lock);
+  return state.data.requests.replacement != nullptr;
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ class LearnedDataMenuTest : public QObject {
   void exportThenImportBringsBackWhatWasLearned() {
     fwtest::TUiRig rig;
     Teach(rig.state);
-    const fw::TCalibratedModel taught = rig.state.calibratedModel;
+    const fw::TCalibratedModel taught = rig.state.data.calibratedModel;
     const QString file = QString::fromStdString(rig.home.File("carried.fwlearn"));
     rig.dialogs.saveFileName = file;
     Choose(rig, "ExportLearnedData1");
@@ -57,16 +58,16 @@ class LearnedDataMenuTest : public QObject {
 
     // Learned since: a weight changed, a word added, the calibrated model emptied.
     {
-      std::lock_guard lock(rig.state.dataLock);
-      rig.state.wordWeights.SetValueAt(rig.state.wordWeights.IndexOf("MARS"), -90);
-      rig.state.wordWeights.Add("SENATE", 40);
-      rig.state.calibratedModel.Clear();
+      std::lock_guard lock(rig.state.data.lock);
+      rig.state.data.wordWeights.SetValueAt(rig.state.data.wordWeights.IndexOf("MARS"), -90);
+      rig.state.data.wordWeights.Add("SENATE", 40);
+      rig.state.data.calibratedModel.Clear();
     }
     rig.dialogs.openFileName = file;
     rig.dialogs.answers = {false};
     Choose(rig, "ImportLearnedData1");
     QVERIFY(!ImportQueued(rig.state));
-    QVERIFY(!rig.state.learnRequested);
+    QVERIFY(!rig.state.data.learnRequested);
 
     rig.dialogs.answers = {true};
     Choose(rig, "ImportLearnedData1");
@@ -83,7 +84,7 @@ class LearnedDataMenuTest : public QObject {
     QCOMPARE(Weight(rig.state, "MARS"), 60);
     QCOMPARE(Weight(rig.state, "BUDGET"), -25);
     QCOMPARE(Weight(rig.state, "SENATE"), INT32_MIN);
-    QVERIFY(rig.state.calibratedModel.SameLearning(taught));
+    QVERIFY(rig.state.data.calibratedModel.SameLearning(taught));
   }
 
   void aFileThatIsNoLearnedDataChangesNothing_data() {
@@ -113,7 +114,7 @@ class LearnedDataMenuTest : public QObject {
     QVERIFY(rig.dialogs.messages[0].size() > prefix.size());  // and says why
     QVERIFY(rig.dialogs.questions.isEmpty());
     QVERIFY(!ImportQueued(rig.state));
-    QVERIFY(!rig.state.learnRequested);
+    QVERIFY(!rig.state.data.learnRequested);
     QCOMPARE(Weight(rig.state, "MARS"), 60);
   }
 

@@ -53,13 +53,13 @@ class QtFrontendTest : public QObject {
     QCOMPARE(log->toPlainText(), QString("after the clearing"));
   }
 
-  // The scan thread logs while it holds dataLock, which the main thread may be waiting for: a line is handed
+  // The scan thread logs while it holds data.lock, which the main thread may be waiting for: a line is handed
   // over without waiting. Here the main thread does not serve its events until the thread has ended, which
   // would never happen if logging waited for it.
   void logLinesFromTheScanThreadArriveInOrderWithoutWaiting() {
     fwtest::TUiRig rig;
     std::thread scan([&] {
-      std::lock_guard lock(rig.state.dataLock);
+      std::lock_guard lock(rig.state.data.lock);
       for (int i = 0; i < 50; ++i) rig.state.Log("scan line " + std::to_string(i));
     });
     scan.join();

@@ -94,8 +94,8 @@ struct TUiRig {
       }
       fw::TSettings settings;
       {
-        fw::TLock lock(state.configLock);
-        settings = state.settings;
+        fw::TLock lock(state.config.lock);
+        settings = state.config.settings;
       }
       return fw::CheckFeedAddress(state, settings, url);
     });
