@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       int rated = 0;
       for (auto it = state.articleList.articles.rbegin();
            it != state.articleList.articles.rend() && rated < 3; ++it, ++rated) {
-        fw::RecordRating(state, *it, rated % 2 ? -5 : 5);
+        fw::RecordRating(state.articleList, *it, rated % 2 ? -5 : 5);
       }
       // The reader deletes what was read: the list does not grow without end.
       if (state.articleList.articles.size() > 500) {

@@ -99,7 +99,7 @@ std::unique_ptr<TBenchState> BuildState(int32_t words, size_t links, size_t arti
     std::shuffle(pool.begin(), pool.end(), random);
     for (size_t i = 0; i < articleWords; ++i) item.description += WordName(pool[i]) + " ";
     s.articleList.articles.push_back(item);
-    fw::RecordRating(s, s.articleList.articles.back(), 3);
+    fw::RecordRating(s.articleList, s.articleList.articles.back(), 3);
   }
   fw::ApplyPendingRatings(s);
   b->rerated = articles;
@@ -143,7 +143,8 @@ TBenchState& Small(bool plain) {
 }
 
 void Describe(benchmark::State& bench, TBenchState& b) {
-  std::vector<std::string> words = fw::ExtractWords(b.scoredText, b.state);
+  std::vector<std::string> words =
+      fw::ExtractWords(b.scoredText, b.state.data.commonWords, b.state.config.settings);
   fw::SortUnique(words);
   bench.counters["words"] = b.state.data.wordWeights.Count();
   bench.counters["links"] = static_cast<double>(b.state.data.wordLinks.size());
@@ -153,8 +154,9 @@ void Describe(benchmark::State& bench, TBenchState& b) {
 void ScoreBenchmark(benchmark::State& bench, TBenchState& b, bool plain) {
   Describe(bench, b);
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(plain ? fwtest::LiteralOverallRelevance(b.state, b.scoredText)
-                                   : fw::OverallRelevance(b.state, b.scoredText));
+    benchmark::DoNotOptimize(
+        plain ? fwtest::LiteralOverallRelevance(b.state, b.scoredText)
+              : fw::OverallRelevance(b.state.data, b.state.config.settings, b.state.Logger(), b.scoredText));
   }
 }
 
@@ -163,7 +165,8 @@ void LearnBenchmark(benchmark::State& bench, TBenchState& b, bool plain) {
   int32_t rating = 3;
   for (auto _ : bench) {
     rating = rating == 3 ? -7 : 3;
-    for (size_t a = 0; a < b.rerated; ++a) fw::RecordRating(b.state, b.state.articleList.articles[a], rating);
+    for (size_t a = 0; a < b.rerated; ++a)
+      fw::RecordRating(b.state.articleList, b.state.articleList.articles[a], rating);
     if (plain) {
       fwtest::LiteralApplyPendingRatings(b.state);
     } else {
@@ -260,12 +263,14 @@ void DescribeCalibrated(benchmark::State& bench, TCalibratedBench& b) {
 void BM_CalibratedScoreText_2000Words_100kWords(benchmark::State& bench) {
   TCalibratedBench& b = Calibrated();
   DescribeCalibrated(bench, b);
-  std::vector<std::string> words = fw::ExtractWords(b.scoredText, b.state);
+  std::vector<std::string> words =
+      fw::ExtractWords(b.scoredText, b.state.data.commonWords, b.state.config.settings);
   fw::SortUnique(words);
   bench.counters["distinct"] = static_cast<double>(words.size());
   int32_t figure = 0;
   for (auto _ : bench) {
-    const fw::TModelScore score = fw::ScoreText(b.state, b.state.config.settings, b.scoredText);
+    const fw::TModelScore score =
+        fw::ScoreText(b.state.data, b.state.config.settings, b.state.Logger(), b.scoredText);
     figure = score.relevance;
     benchmark::DoNotOptimize(figure);
   }

@@ -243,8 +243,10 @@ void ReportOneText(const std::vector<TArticle>& articles, const fw::TSettings& s
   std::set<std::string> scored;
   for (const TArticle& a : articles) {
     const std::string text = fw::LearningText(a.item);
-    const std::vector<std::string> once = fw::ExtractWords(text, state);
-    const std::vector<std::string> twice = fw::ExtractWords(fw::HtmlToText(text, false), state);
+    const std::vector<std::string> once =
+        fw::ExtractWords(text, state.data.commonWords, state.config.settings);
+    const std::vector<std::string> twice =
+        fw::ExtractWords(fw::HtmlToText(text, false), state.data.commonWords, state.config.settings);
     if (once != twice) ++differing;
     if (twice.empty() && !once.empty()) ++silent;
     learned.insert(once.begin(), once.end());

@@ -83,7 +83,7 @@ void TReplay::Rate(const std::string& id, const std::string& link, const std::st
   item.description = std::move(description);
   state_.articleList.articles.push_back(std::move(item));
   // The reference lives only for this call; a later append may move the list.
-  fw::RecordRating(state_, state_.articleList.articles.back(), rating);
+  fw::RecordRating(state_.articleList, state_.articleList.articles.back(), rating);
   if (++sinceLastPass_ == kRatingsPerPass) Finish();
 }
 
@@ -98,7 +98,7 @@ TReplay::TScore TReplay::Score(const fw::TSettings& settings, const std::string&
   item.title = title;
   fw::CutDescription(description);
   item.description = std::move(description);
-  const fw::TModelScore score = fw::ScoreText(state_, settings, fw::LearningText(item));
+  const fw::TModelScore score = fw::ScoreText(state_.data, settings, state_.Logger(), fw::LearningText(item));
   TScore result;
   result.figure = score.relevance;
   result.learning = score.learning;

@@ -62,7 +62,7 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
     return;
   }
   TKeywordScanResult keywords;
-  ScanKeywordSets(state, context.feed, context.keywordSets, text, keywords);
+  ScanKeywordSets(state.Logger(), context.feed, context.keywordSets, text, keywords);
   if (keywords.matchCount > 0) {
     item.reason = "Keyword: " + keywords.matchedKeywords;
     state.Log(item.reason);
@@ -71,7 +71,7 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
   }
   // Scored from the same text the learning pass learns from, converted from HTML once, so that every
   // learned word counts here too.
-  TModelScore score = ScoreText(state, context.settings, LearningText(item));
+  TModelScore score = ScoreText(state.data, context.settings, state.Logger(), LearningText(item));
   if (score.learning || score.relevance >= context.settings.ActiveThreshold()) {
     item.reason = std::move(score.reason);
     state.Log(item.reason);

@@ -36,7 +36,8 @@ struct TScanContext {
 // True when the article was admitted within repeatInterval: its key (ShownArticleKey) is in the list of shown
 // links, or for an article with a guid, its link alone is (kept so for an article of that link without a
 // guid, or before guids were kept). An article with neither link nor guid never counts as shown. First drops
-// the expired entries at the list's oldest end, under data.lock so that a reset of the list cannot interleave.
+// the expired entries at the list's oldest end, under data.lock so that a reset of the list cannot
+// interleave.
 bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& article);
 
 // Drops an article shown recently or duplicating one already known (IsDuplicate); otherwise admits it for a

@@ -23,19 +23,18 @@ TRelevanceModel ParseRelevanceModel(std::string_view text) {
   return SameText(Trim(text), "calibrated") ? TRelevanceModel::Calibrated : TRelevanceModel::Classic;
 }
 
-void TAppState::Log(const std::string& text, bool verboseOnly) {
+void TLog::operator()(const std::string& text, bool verboseOnly) const {
   // Any thread logs, while the configuration window may switch verbose logging on.
-  if (verboseOnly && !std::atomic_ref<bool>(config.settings.verboseOutput).load(std::memory_order_relaxed))
-    return;
-  if (text.size() <= kMaxLogTextLength) {
-    frontend->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text);
+  if (verboseOnly && !std::atomic_ref<bool>(*verboseOutput_).load(std::memory_order_relaxed)) return;
+  if (text.size() <= kMaxTextLength) {
+    frontend_->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text);
     return;
   }
   // A feed can hand over a title or link of megabytes; the log shows its beginning, cut before a
   // character, never inside one.
-  size_t cut = kMaxLogTextLength;
+  size_t cut = kMaxTextLength;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  frontend->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text.substr(0, cut) + kLogCutMarker);
+  frontend_->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text.substr(0, cut) + kCutMarker);
 }
 
 }  // namespace fw

@@ -173,6 +173,22 @@ struct TDataStore {
   std::atomic<TMsTime> lastSave{0};
 };
 
+// Writes log lines through the front end: date and time, ": ", text. A verbose-only line is written only
+// while verbose logging is on. A text longer than kMaxTextLength is cut there and kCutMarker appended. A
+// function that logs but needs nothing else of the run is handed one of these (TAppState::Logger()).
+class TLog {
+ public:
+  TLog(TFrontend& frontend, bool& verboseOutput) : frontend_(&frontend), verboseOutput_(&verboseOutput) {}
+  void operator()(const std::string& text, bool verboseOnly = false) const;
+  static constexpr size_t kMaxTextLength = 4096;
+  static constexpr const char* kCutMarker = " [...]";
+
+ private:
+  TFrontend* frontend_;
+  bool*
+      verboseOutput_;  // the settings' flag, which any thread reads while the configuration window may set it
+};
+
 // Owned by the main window (or the headless front end) for the whole run: the three stores, each with the
 // lock that guards it, and what the whole run shares. A function is handed the store it works on (or the
 // settings it reads) rather than all of this, where that is all it needs. When more than one lock is held,
@@ -200,11 +216,9 @@ class TAppState {
   std::atomic<bool> firstRunAdviceLogged{false};
   std::atomic<TMsTime> startTime{0};
 
-  // Writes a log line (date and time, ": ", text); verbose-only lines only when verboseOutput is on. A text
-  // longer than kMaxLogTextLength is cut there and kLogCutMarker appended.
-  void Log(const std::string& text, bool verboseOnly = false);
-  static constexpr size_t kMaxLogTextLength = 4096;
-  static constexpr const char* kLogCutMarker = " [...]";
+  // Where this run's log lines go, and a line written there.
+  TLog Logger() { return TLog(*frontend, config.settings.verboseOutput); }
+  void Log(const std::string& text, bool verboseOnly = false) { Logger()(text, verboseOnly); }
 };
 
 }  // namespace fw

@@ -10,25 +10,25 @@
 namespace fw {
 namespace {
 
-bool StillAWord(const std::string& word, const TAppState& state) {
-  const std::vector<std::string> produced = ExtractWords(word, state);
+bool StillAWord(const std::string& word, const TDataStore& data, const TSettings& settings) {
+  const std::vector<std::string> produced = ExtractWords(word, data.commonWords, settings);
   return std::any_of(produced.begin(), produced.end(),
                      [&](const std::string& w) { return SameText(w, word); });
 }
 
 }  // namespace
 
-void CheckData(TAppState& state) {
-  TLock lock(state.data.lock);
-  TShortIntMap& weights = state.data.wordWeights;
+void CheckData(TDataStore& data, const TSettings& settings, TFrontend& frontend) {
+  TLock lock(data.lock);
+  TShortIntMap& weights = data.wordWeights;
   const int32_t count = weights.Count();
   // newPosition[p]: where the word at p ends up, or -1 when it goes. Judged from the last word to the first,
   // as removing them one by one would, but the lists are rebuilt once instead of shifted per word.
   std::vector<int32_t> newPosition(static_cast<size_t>(count), -1);
   std::vector<bool> keep(static_cast<size_t>(count));
   for (int32_t p = count - 1; p >= 0; --p) {
-    SteppedProgress(*state.frontend, "Checking data...", count - 1 - p, 10, count);
-    keep[static_cast<size_t>(p)] = StillAWord(weights.KeyAt(p), state);
+    SteppedProgress(frontend, "Checking data...", count - 1 - p, 10, count);
+    keep[static_cast<size_t>(p)] = StillAWord(weights.KeyAt(p), data, settings);
   }
   int32_t kept = 0;
   for (int32_t p = 0; p < count; ++p) {
@@ -44,17 +44,17 @@ void CheckData(TAppState& state) {
       return position >= 0 && position < count ? newPosition[static_cast<size_t>(position)] : -1;
     };
     TWordLinks remainingLinks;
-    remainingLinks.reserve(state.data.wordLinks.size());
-    for (const TWordLink& link : state.data.wordLinks) {
+    remainingLinks.reserve(data.wordLinks.size());
+    for (const TWordLink& link : data.wordLinks) {
       const int32_t a = moved(link.wordA);
       const int32_t b = moved(link.wordB);
       if (a >= 0 && b >= 0) remainingLinks.push_back(TWordLink{a, b, link.strength});
     }
-    state.data.wordLinks = std::move(remainingLinks);
-    state.data.wordWeightsChanged = true;
+    data.wordLinks = std::move(remainingLinks);
+    data.wordWeightsChanged = true;
   }
-  state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
-  state.frontend->HideProgress();
+  data.wordLinkIndex.Rebuild(data.wordLinks);
+  frontend.HideProgress();
 }
 
 }  // namespace fw

@@ -3,7 +3,9 @@
 
 namespace fw {
 
-class TAppState;
+class TFrontend;
+struct TDataStore;
+struct TSettings;
 
 // A word of wordWeights stays when word extraction (with the current minWordLength, maxWordLength and
 // commonWords) yields that very word (without regard to case) from it; otherwise it is removed, with every
@@ -11,6 +13,6 @@ class TAppState;
 // the same two words. Each word is judged on its own text, so a stored word holding markup such as "<" can
 // never hide the words stored after it. Shows stepped progress "Checking data..." and hides it at the end.
 // Keeps wordLinkIndex true and marks wordWeightsChanged when anything was removed. Holds data.lock.
-void CheckData(TAppState& state);
+void CheckData(TDataStore& data, const TSettings& settings, TFrontend& frontend);
 
 }  // namespace fw

@@ -10,24 +10,25 @@
 
 namespace fw {
 
-TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text) {
-  TLock lock(state.data.lock);
-  std::vector<std::string> words = ExtractWords(text, state);
+TRelevanceFigures RelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
+                                   std::string_view text) {
+  TLock lock(data.lock);
+  std::vector<std::string> words = ExtractWords(text, data.commonWords, settings);
   TRelevanceFigures figures;
-  figures.simple = SimpleRelevance(state, words);
-  figures.relationship = RelationshipRelevance(state, words);
-  figures.overall = OverallRelevance(state, text);
-  figures.calibratedLearning = state.data.calibratedModel.Cold();
-  figures.calibrated = state.data.calibratedModel.Figure(words);
+  figures.simple = SimpleRelevance(data, settings, log, words);
+  figures.relationship = RelationshipRelevance(data, settings, log, words);
+  figures.overall = OverallRelevance(data, settings, log, text);
+  figures.calibratedLearning = data.calibratedModel.Cold();
+  figures.calibrated = data.calibratedModel.Figure(words);
   return figures;
 }
 
-TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title,
-                                          std::string_view contents) {
+TRelevanceFigures ArticleRelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
+                                          std::string_view title, std::string_view contents) {
   std::string text(title);
   text += ' ';
   text += contents;
-  return RelevanceFigures(state, HtmlToText(text, false));
+  return RelevanceFigures(data, settings, log, HtmlToText(text, false));
 }
 
 std::string RelevanceFiguresMessage(const TRelevanceFigures& figures) {

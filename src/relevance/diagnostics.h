@@ -7,7 +7,9 @@
 
 namespace fw {
 
-class TAppState;
+class TLog;
+struct TDataStore;
+struct TSettings;
 
 struct TRelevanceFigures {
   int32_t simple = 0;
@@ -18,11 +20,12 @@ struct TRelevanceFigures {
 };
 
 // "Check Rel": the figures of the words the user typed, taken as they are. Holds data.lock.
-TRelevanceFigures RelevanceFigures(TAppState& state, std::string_view text);
+TRelevanceFigures RelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
+                                   std::string_view text);
 // "Show relevance": the figures of the current article, its title + " " + the contents shown, converted
 // by HtmlToText (line breaks off) first. Holds data.lock.
-TRelevanceFigures ArticleRelevanceFigures(TAppState& state, std::string_view title,
-                                          std::string_view contents);
+TRelevanceFigures ArticleRelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
+                                          std::string_view title, std::string_view contents);
 
 // "Simple relevance=<S>%, Relationship relevance=<R>%, Overall relevance=<O>%, Calibrated relevance=<C>%"
 // (or "..., Calibrated relevance=still learning"), the message both buttons show.

@@ -37,7 +37,7 @@ const TKeywordSet* FindKeywordSet(const std::vector<TKeywordSet>& keywordSets, s
   return nullptr;
 }
 
-void ScanKeywordSets(TAppState& state, const TFeed& feed, const std::vector<TKeywordSet>& keywordSets,
+void ScanKeywordSets(const TLog& log, const TFeed& feed, const std::vector<TKeywordSet>& keywordSets,
                      std::string_view text, TKeywordScanResult& result) {
   result = TKeywordScanResult{};
   std::string upperText;  // upper-cased on the first line that needs it
@@ -45,20 +45,20 @@ void ScanKeywordSets(TAppState& state, const TFeed& feed, const std::vector<TKey
   for (const std::string& name : feed.keywordSets) {
     const TKeywordSet* set = FindKeywordSet(keywordSets, name);
     if (!set) continue;
-    state.Log("Scanning keyword set " + set->name, true);
+    log("Scanning keyword set " + set->name, true);
     for (const std::string& keyword : set->keywords) {
       const std::string line = AsciiUpperCase(keyword);
       if (line.empty()) {
-        state.Log("No keywords", true);
+        log("No keywords", true);
         continue;
       }
-      state.Log("Searching for " + line, true);
+      log("Searching for " + line, true);
       if (!textReady) {
         upperText = AsciiUpperCase(text);
         textReady = true;
       }
       if (!LineMatches(upperText, line)) {
-        state.Log("No match found for " + line, true);
+        log("No match found for " + line, true);
         continue;
       }
       if (result.matchedKeywords.find(line) != std::string::npos) continue;

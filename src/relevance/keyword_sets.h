@@ -10,7 +10,7 @@
 
 namespace fw {
 
-class TAppState;
+class TLog;
 
 struct TKeywordScanResult {
   std::string matchedKeywords;  // the matching lines, upper-cased, joined by " & " in the order they matched
@@ -29,8 +29,8 @@ const TKeywordSet* FindKeywordSet(const std::vector<TKeywordSet>& keywordSets, s
 // line, counts once). Logs (verbose only) "Scanning keyword set <name>", "No keywords" for an empty line,
 // "Searching for <line>" and "No match found for <line>".
 // The caller passes its own consistent copy of the sets; nothing else shared is read except the settings
-// that Log consults.
-void ScanKeywordSets(TAppState& state, const TFeed& feed, const std::vector<TKeywordSet>& keywordSets,
+// that log consults.
+void ScanKeywordSets(const TLog& log, const TFeed& feed, const std::vector<TKeywordSet>& keywordSets,
                      std::string_view text, TKeywordScanResult& result);
 
 }  // namespace fw

@@ -28,8 +28,8 @@ struct TPendingRating {
   uint64_t key = 0;  // the article to the calibrated model
 };
 
-bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending) {
-  TLock lock(state.articleList.lock);
+bool TakePendingRating(TArticleStore& articleList, TItem& article, TPendingRating& pending) {
+  TLock lock(articleList.lock);
   if (!article.ratingChanged) return false;
   pending.rating = article.rating;
   pending.previousRating = article.previousRating;
@@ -43,9 +43,9 @@ bool TakePendingRating(TAppState& state, TItem& article, TPendingRating& pending
 // An article with nothing pending that the calibrated model has not learned: one rated before the model
 // existed (a kept article), or one the reader opened and left unrated, which counts as neutral, weak
 // evidence of "not liked". Fills pending with its rating, key and text.
-bool TakeUnlearned(TAppState& state, const TItem& article, const TCalibratedModel& model,
+bool TakeUnlearned(TArticleStore& articleList, const TItem& article, const TCalibratedModel& model,
                    TPendingRating& pending) {
-  TLock lock(state.articleList.lock);
+  TLock lock(articleList.lock);
   if (article.ratingChanged || (article.rating == 0 && !article.opened)) return false;
   pending.key = ArticleKey(article);
   if (model.LabelOf(pending.key)) return false;
@@ -60,8 +60,8 @@ TTasteLabel TasteOf(int32_t rating) {
 
 }  // namespace
 
-void RecordRating(TAppState& state, TItem& article, int32_t rating) {
-  TLock lock(state.articleList.lock);
+void RecordRating(TArticleStore& articleList, TItem& article, int32_t rating) {
+  TLock lock(articleList.lock);
   if (!article.ratingChanged) article.previousRating = article.rating;
   article.rating = std::clamp(rating, kLowestRating, kHighestRating);
   article.ratingChanged = true;
@@ -76,29 +76,31 @@ bool ApplyPendingRatings(TAppState& state) {
     TLock lock(state.config.lock);
     settings = state.config.settings;
   }
+  const TLog log = state.Logger();
   const bool calibrated = settings.relevanceModel == TRelevanceModel::Calibrated;
   TCalibratedModel& model = state.data.calibratedModel;
   bool modelChanged = false;
   std::vector<TItem*> rerated;  // under the calibrated model, scored once it is refitted
   TPendingRating pending;
   for (TItem& article : state.articleList.articles) {
-    if (!TakePendingRating(state, article, pending)) {
-      if (TakeUnlearned(state, article, model, pending)) {
-        model.Learn(pending.key, TasteOf(pending.rating), ExtractWords(pending.text, state));
+    if (!TakePendingRating(state.articleList, article, pending)) {
+      if (TakeUnlearned(state.articleList, article, model, pending)) {
+        model.Learn(pending.key, TasteOf(pending.rating),
+                    ExtractWords(pending.text, state.data.commonWords, settings));
         modelChanged = true;
       }
       continue;
     }
     // The words are extracted once for the un-learning, the learning and the calibrated model.
-    const std::vector<std::string> words = ExtractWords(pending.text, state);
+    const std::vector<std::string> words = ExtractWords(pending.text, state.data.commonWords, settings);
     if (pending.previousRating != 0) {
       state.Log("Updating relevance for article: " + pending.title + " from " +
                 std::to_string(pending.previousRating) + " to " + std::to_string(pending.rating));
-      LearnWords(state, -pending.previousRating, words);
+      LearnWords(state.data, settings, log, -pending.previousRating, words);
     } else {
       state.Log("Setting relevance for article: " + pending.title + " to " + std::to_string(pending.rating));
     }
-    LearnWords(state, pending.rating, words);
+    LearnWords(state.data, settings, log, pending.rating, words);
     model.Learn(pending.key, TasteOf(pending.rating), words);
     modelChanged = true;
     // Scored from the text that was learned, so every learned word counts. The calibrated figures are
@@ -107,7 +109,7 @@ bool ApplyPendingRatings(TAppState& state) {
       rerated.push_back(&article);
       continue;
     }
-    const int32_t relevance = OverallRelevance(state, pending.text);
+    const int32_t relevance = OverallRelevance(state.data, settings, log, pending.text);
     TLock listLock(state.articleList.lock);
     if (relevance != article.relevance) state.articleList.outOfOrder = true;
     article.relevance = relevance;
@@ -120,7 +122,7 @@ bool ApplyPendingRatings(TAppState& state) {
   // A re-rated article takes the model's figure and reason, whatever admitted it (as with the classic
   // model); then the refit moves every figure of the calibrated model, so the whole list follows it.
   for (TItem* article : rerated) {
-    TModelScore score = ScoreText(state, settings, LearningText(*article));
+    TModelScore score = ScoreText(state.data, settings, log, LearningText(*article));
     TLock listLock(state.articleList.lock);
     article->relevance = score.relevance;
     article->reason = std::move(score.reason);
@@ -132,18 +134,20 @@ bool ApplyPendingRatings(TAppState& state) {
   return resorted;
 }
 
-void LearnFromText(TAppState& state, int32_t rating, std::string_view text) {
+void LearnFromText(TDataStore& data, const TSettings& settings, const TLog& log, int32_t rating,
+                   std::string_view text) {
   if (rating == 0) return;
-  TLock lock(state.data.lock);
-  LearnWords(state, rating, ExtractWords(text, state));
+  TLock lock(data.lock);
+  LearnWords(data, settings, log, rating, ExtractWords(text, data.commonWords, settings));
 }
 
-void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words) {
+void LearnWords(TDataStore& data, const TSettings& settings, const TLog& log, int32_t rating,
+                std::vector<std::string> words) {
   if (rating == 0) return;
-  TLock lock(state.data.lock);
-  state.Log("Updating relevance", true);
-  const int32_t bound = WeightBound(state);
-  TShortIntMap& weights = state.data.wordWeights;
+  TLock lock(data.lock);
+  log("Updating relevance", true);
+  const int32_t bound = WeightBound(settings);
+  TShortIntMap& weights = data.wordWeights;
   for (const std::string& word : words) {
     const int32_t pos = weights.IndexOf(word);
     if (pos < 0) {
@@ -152,22 +156,23 @@ void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words
       weights.SetValueAt(pos, ClampToBound(int64_t{weights.ValueAt(pos)} + rating, bound));
     }
   }
-  ReinforceWordLinks(state, words, rating);
-  state.data.wordWeightsChanged = true;
+  ReinforceWordLinks(data, settings, log, words, rating);
+  data.wordWeightsChanged = true;
 }
 
-void ReinforceWordLinks(TAppState& state, std::vector<std::string>& words, int32_t rating) {
-  TLock lock(state.data.lock);
-  state.Log("Updating rel table", true);
+void ReinforceWordLinks(TDataStore& data, const TSettings& settings, const TLog& log,
+                        std::vector<std::string>& words, int32_t rating) {
+  TLock lock(data.lock);
+  log("Updating rel table", true);
   SortUnique(words);
   const size_t n = words.size();
   std::vector<int32_t> positions(n);
-  for (size_t i = 0; i < n; ++i) positions[i] = state.data.wordWeights.IndexOf(words[i]);
+  for (size_t i = 0; i < n; ++i) positions[i] = data.wordWeights.IndexOf(words[i]);
 
-  TWordLinks& links = state.data.wordLinks;
-  TWordLinkIndex& index = state.data.wordLinkIndex;
+  TWordLinks& links = data.wordLinks;
+  TWordLinkIndex& index = data.wordLinkIndex;
   index.Sync(links);
-  const int32_t bound = WeightBound(state);
+  const int32_t bound = WeightBound(settings);
   const TWordRanks ranks(positions);
   std::vector<int32_t> row(n);  // the first link from word i to word j, or -1
   for (size_t i = 0; i < n; ++i) {
@@ -187,7 +192,7 @@ void ReinforceWordLinks(TAppState& state, std::vector<std::string>& words, int32
       }
     }
   }
-  state.data.wordWeightsChanged = true;
+  data.wordWeightsChanged = true;
 }
 
 }  // namespace fw

@@ -12,6 +12,10 @@
 namespace fw {
 
 class TAppState;
+class TLog;
+struct TArticleStore;
+struct TDataStore;
+struct TSettings;
 
 // Which lock guards what here. A rating click (interface thread) and the learning pass (scan thread, or the
 // interface thread at close) both touch an article's rating, previousRating, ratingChanged and saved; the
@@ -26,7 +30,7 @@ class TAppState;
 // pending, the rating last learned (rating) becomes previousRating; then rating is set (held to -10..+10)
 // and marked pending, and a kept article is marked not saved so that its file is written again.
 // The caller holds articleList.lock (the article must not move); taking it again is allowed.
-void RecordRating(TAppState& state, TItem& article, int32_t rating);
+void RecordRating(TArticleStore& articleList, TItem& article, int32_t rating);
 
 // The learning pass, under data.lock: for every article of articles with a pending rating, in order,
 // un-learns the rating it was last learned with (when not 0; logs "Updating relevance for article: <title>
@@ -44,15 +48,18 @@ bool ApplyPendingRatings(TAppState& state);
 // ExtractWords gives it, so a repeated word k times) moves by the rating, clamped to -maxWordWeight..
 // +maxWordWeight; a new word starts at the rating, clamped the same way. Then ReinforceWordLinks with the
 // text's words. Marks wordWeightsChanged. Holds data.lock.
-void LearnFromText(TAppState& state, int32_t rating, std::string_view text);
+void LearnFromText(TDataStore& data, const TSettings& settings, const TLog& log, int32_t rating,
+                   std::string_view text);
 // The same for words already extracted from a text (ExtractWords, repeats kept).
-void LearnWords(TAppState& state, int32_t rating, std::vector<std::string> words);
+void LearnWords(TDataStore& data, const TSettings& settings, const TLog& log, int32_t rating,
+                std::vector<std::string> words);
 
 // Logs "Updating rel table" (verbose only), sorts words and drops repeats (SortUnique; the caller sees it).
 // For every ordered pair of distinct known words (both directions), the first link of the pair moves by the
 // rating, clamped to -maxWordWeight..+maxWordWeight; a missing link is appended with the rating, clamped the
 // same way. Words that wordWeights does not hold are skipped (LearnFromText has added every word first).
 // Marks wordWeightsChanged and keeps wordLinkIndex true. Holds data.lock.
-void ReinforceWordLinks(TAppState& state, std::vector<std::string>& words, int32_t rating);
+void ReinforceWordLinks(TDataStore& data, const TSettings& settings, const TLog& log,
+                        std::vector<std::string>& words, int32_t rating);
 
 }  // namespace fw

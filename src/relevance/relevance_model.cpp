@@ -23,9 +23,9 @@ bool ScoredByModel(const std::string& reason) {
   return reason.rfind(kFoundReason, 0) == 0 || reason == kLearningReason;
 }
 
-TSettings SettingsCopy(TAppState& state) {
-  TLock lock(state.config.lock);
-  return state.config.settings;
+TSettings SettingsCopy(TConfigStore& config) {
+  TLock lock(config.lock);
+  return config.settings;
 }
 
 // Splits signed contributions into the raised and lowered lists, as shares of their summed size.
@@ -45,9 +45,9 @@ void FillEntries(std::vector<TExplanationEntry> entries, size_t limit, TExplanat
   }
 }
 
-void ExplainClassic(TAppState& state, const std::vector<std::string>& words, size_t limit,
-                    TExplanation& out) {
-  const int32_t bound = WeightBound(state);
+void ExplainClassic(const TDataStore& data, const TSettings& settings, const std::vector<std::string>& words,
+                    size_t limit, TExplanation& out) {
+  const int32_t bound = WeightBound(settings);
   std::vector<TExplanationEntry> entries;
   // Simple relevance: each occurrence of a known word adds its weight in percent, and the sum is divided by
   // the number of words.
@@ -58,11 +58,11 @@ void ExplainClassic(TAppState& state, const std::vector<std::string>& words, siz
   std::vector<std::string> known;
   std::vector<int32_t> positions;
   for (const auto& [word, times] : occurrences) {
-    const int32_t pos = state.data.wordWeights.IndexOf(word);
+    const int32_t pos = data.wordWeights.IndexOf(word);
     if (pos < 0) continue;
     known.push_back(word);
     positions.push_back(pos);
-    const double part = WeightPercent(state.data.wordWeights.ValueAt(pos), bound) * times / wordCount;
+    const double part = WeightPercent(data.wordWeights.ValueAt(pos), bound) * times / wordCount;
     simple += part;
     if (part != 0) entries.push_back(TExplanationEntry{word, {word}, part});
   }
@@ -76,9 +76,9 @@ void ExplainClassic(TAppState& state, const std::vector<std::string>& words, siz
   if (known.size() >= 2) {
     for (size_t i = 0; i < known.size(); ++i) {
       for (size_t j = i + 1; j < known.size(); ++j) {
-        const int32_t link = FindWordLink(state, positions[i], positions[j]);
+        const int32_t link = FindWordLink(data, positions[i], positions[j]);
         if (link < 0) continue;
-        const int32_t h = WeightPercent(state.data.wordLinks[static_cast<size_t>(link)].strength, bound);
+        const int32_t h = WeightPercent(data.wordLinks[static_cast<size_t>(link)].strength, bound);
         if (h == 0) continue;
         entries.push_back(TExplanationEntry{
             known[i] + " + " + known[j], {known[i], known[j]}, 2.0 * h / ((k - 1) * k) / 2});
@@ -99,32 +99,34 @@ uint64_t ArticleKey(const TItem& article) {
   return HashBytes(article.link + "\n" + article.title);
 }
 
-TModelScore ScoreText(TAppState& state, const TSettings& settings, std::string_view text) {
+TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const TLog& log,
+                      std::string_view text) {
   TModelScore score;
   if (settings.relevanceModel == TRelevanceModel::Calibrated) {
-    const TCalibratedModel& model = state.data.calibratedModel;
+    const TCalibratedModel& model = data.calibratedModel;
     if (model.Cold()) {
       score.relevance = TCalibratedModel::kNeutralFigure;
       score.reason = kLearningReason;
       score.learning = true;
       return score;
     }
-    score.relevance = model.Figure(ExtractWords(text, state));
+    score.relevance = model.Figure(ExtractWords(text, data.commonWords, settings));
   } else {
-    score.relevance = OverallRelevance(state, text);
+    score.relevance = OverallRelevance(data, settings, log, text);
   }
   score.reason = kFoundReason + std::to_string(score.relevance) + "%";
   return score;
 }
 
 int32_t RescoreArticles(TAppState& state) {
-  const TSettings settings = SettingsCopy(state);
+  const TSettings settings = SettingsCopy(state.config);
+  const TLog log = state.Logger();
   int32_t changed = 0;
   for (TItem& article : state.articleList.articles) {
     // Only this thread adds articles or changes their text, so reading them needs no lock; the grid reads
     // relevance and reason, so those are written under the list lock.
     if (!ScoredByModel(article.reason)) continue;
-    TModelScore score = ScoreText(state, settings, LearningText(article));
+    TModelScore score = ScoreText(state.data, settings, log, LearningText(article));
     if (score.relevance == article.relevance && score.reason == article.reason) continue;
     TLock lock(state.articleList.lock);
     article.relevance = score.relevance;
@@ -136,12 +138,12 @@ int32_t RescoreArticles(TAppState& state) {
 }
 
 TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit) {
-  const TSettings settings = SettingsCopy(state);
+  const TSettings settings = SettingsCopy(state.config);
   TLock lock(state.data.lock);
   TExplanation out;
   out.model = settings.relevanceModel;
   const std::string text = LearningText(article);
-  const std::vector<std::string> words = ExtractWords(text, state);
+  const std::vector<std::string> words = ExtractWords(text, state.data.commonWords, settings);
   const std::string threshold = " (threshold " + std::to_string(settings.ActiveThreshold()) + ")";
   if (out.model == TRelevanceModel::Calibrated) {
     const TCalibratedModel& model = state.data.calibratedModel;
@@ -161,60 +163,60 @@ TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit
     }
     FillEntries(std::move(entries), limit, out);
   } else {
-    out.figure = OverallRelevance(state, text);
+    out.figure = OverallRelevance(state.data, settings, state.Logger(), text);
     out.summary = "Classic: " + std::to_string(out.figure) + "%" + threshold;
-    ExplainClassic(state, words, limit, out);
+    ExplainClassic(state.data, settings, words, limit, out);
   }
   return out;
 }
 
-bool ForgetWord(TAppState& state, std::string_view word) {
-  TLock lock(state.data.lock);
+bool ForgetWord(TDataStore& data, std::string_view word) {
+  TLock lock(data.lock);
   const std::string upper = UpperCase(word);
   bool known = false;
-  const int32_t pos = state.data.wordWeights.IndexOf(upper);
+  const int32_t pos = data.wordWeights.IndexOf(upper);
   if (pos >= 0) {
     known = true;
-    state.data.wordWeights.SetValueAt(pos, 0);
-    for (TWordLink& link : state.data.wordLinks) {
+    data.wordWeights.SetValueAt(pos, 0);
+    for (TWordLink& link : data.wordLinks) {
       if (link.wordA == pos || link.wordB == pos) link.strength = 0;
     }
-    state.data.wordWeightsChanged = true;
+    data.wordWeightsChanged = true;
   }
-  if (state.data.calibratedModel.ForgetWord(upper)) {
+  if (data.calibratedModel.ForgetWord(upper)) {
     known = true;
-    state.data.calibratedModel.Recalibrate();
-    state.data.calibratedChanged = true;
+    data.calibratedModel.Recalibrate();
+    data.calibratedChanged = true;
   }
   return known;
 }
 
-void RequestForgetWord(TAppState& state, std::string word) {
-  TLearnedDataRequests& requests = state.data.requests;
+void RequestForgetWord(TDataStore& data, std::string word) {
+  TLearnedDataRequests& requests = data.requests;
   {
     TLock lock(requests.lock);
     requests.forgetWords.push_back(UpperCase(word));
   }
-  state.data.learnRequested = true;
+  data.learnRequested = true;
 }
 
-void RequestReplaceLearnedData(TAppState& state, TLearnedData data, std::string source) {
-  TLearnedDataRequests& requests = state.data.requests;
+void RequestReplaceLearnedData(TDataStore& data, TLearnedData learned, std::string source) {
+  TLearnedDataRequests& requests = data.requests;
   {
     TLock lock(requests.lock);
-    requests.replacement = std::make_shared<TLearnedData>(std::move(data));
+    requests.replacement = std::make_shared<TLearnedData>(std::move(learned));
     requests.replacementSource = std::move(source);
   }
-  state.data.learnRequested = true;
+  data.learnRequested = true;
 }
 
-void RequestRescore(TAppState& state) {
-  TLearnedDataRequests& requests = state.data.requests;
+void RequestRescore(TDataStore& data) {
+  TLearnedDataRequests& requests = data.requests;
   {
     TLock lock(requests.lock);
     requests.rescore = true;
   }
-  state.data.learnRequested = true;
+  data.learnRequested = true;
 }
 
 bool ApplyLearnedDataRequests(TAppState& state) {
@@ -243,7 +245,7 @@ bool ApplyLearnedDataRequests(TAppState& state) {
     }
   }
   for (const std::string& word : forget) {
-    if (ForgetWord(state, word)) {
+    if (ForgetWord(state.data, word)) {
       state.Log("The word " + word + " is now neutral");
       rescore = true;
     } else {

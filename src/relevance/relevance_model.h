@@ -13,6 +13,8 @@
 namespace fw {
 
 class TAppState;
+class TLog;
+struct TDataStore;
 struct TSettings;
 
 // The reason of an article the calibrated model cannot judge yet.
@@ -32,7 +34,8 @@ struct TModelScore {
 };
 // Scores a learning text (LearningText) with the model the settings select. Reads the learned data: the
 // caller is the thread that learns, or holds data.lock.
-TModelScore ScoreText(TAppState& state, const TSettings& settings, std::string_view text);
+TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const TLog& log,
+                      std::string_view text);
 
 // Re-scores every article of the list whose figure came from a model (not a show-all or keyword reason)
 // with the active model, then sorts the list. Runs on the thread that learns. Returns how many changed.
@@ -60,16 +63,16 @@ TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit
 // calibrated model forgets it. Marks the learned data changed so the next save writes it. The caller is the
 // thread that learns (the scan thread, or the main thread when no scan thread runs). False when no model
 // knew the word.
-bool ForgetWord(TAppState& state, std::string_view word);
+bool ForgetWord(TDataStore& data, std::string_view word);
 
 // From another thread (the windows): queues a word to forget; the thread that learns applies the queue in
 // its next learning pass, or at once through ApplyLearnedDataRequests. Wakes the scan thread.
-void RequestForgetWord(TAppState& state, std::string word);
+void RequestForgetWord(TDataStore& data, std::string word);
 // From another thread: queues an import that replaces what is learned (ReplaceLearnedData), applied the
 // same way; the log says where the previous data was kept.
-void RequestReplaceLearnedData(TAppState& state, TLearnedData data, std::string source);
+void RequestReplaceLearnedData(TDataStore& data, TLearnedData learned, std::string source);
 // From another thread: asks for the list to be re-scored (the model or its threshold changed).
-void RequestRescore(TAppState& state);
+void RequestRescore(TDataStore& data);
 // Applies the queued requests (forgotten words, a replacement of the learned data, a re-score) on the
 // thread that learns; true when anything was applied (the caller then rebuilds the grid).
 bool ApplyLearnedDataRequests(TAppState& state);

@@ -118,7 +118,8 @@ class TScratch {
     state.config.settings.maxWordLength = 12;
   }
   void Train(int32_t rating, const char* text, int times = 1) {
-    for (int i = 0; i < times; ++i) LearnFromText(state, rating, text);
+    for (int i = 0; i < times; ++i)
+      LearnFromText(state.data, state.config.settings, state.Logger(), rating, text);
   }
   int32_t Weight(const char* word) {
     const int32_t pos = state.data.wordWeights.IndexOf(word);
@@ -128,21 +129,28 @@ class TScratch {
   // The strength of the link a -> b, and checks that b -> a carries the same.
   int32_t Link(const char* a, const char* b) {
     const int32_t ab =
-        FindWordLink(state, state.data.wordWeights.IndexOf(a), state.data.wordWeights.IndexOf(b));
+        FindWordLink(state.data, state.data.wordWeights.IndexOf(a), state.data.wordWeights.IndexOf(b));
     const int32_t ba =
-        FindWordLink(state, state.data.wordWeights.IndexOf(b), state.data.wordWeights.IndexOf(a));
+        FindWordLink(state.data, state.data.wordWeights.IndexOf(b), state.data.wordWeights.IndexOf(a));
     Check(ab >= 0 && ba >= 0, std::string("links are learned between ") + a + " and " + b);
     const int32_t s = state.data.wordLinks[static_cast<size_t>(ab)].strength;
     CheckEqual<int32_t>(state.data.wordLinks[static_cast<size_t>(ba)].strength, s,
                         std::string("both links between ") + a + " and " + b + " agree");
     return s;
   }
-  int32_t Simple(const char* text) { return SimpleRelevance(state, ExtractWords(text, state)); }
-  int32_t Relationship(const char* text) {
-    TWords words = ExtractWords(text, state);
-    return RelationshipRelevance(state, words);
+  TWords Words(const char* text) const {
+    return ExtractWords(text, state.data.commonWords, state.config.settings);
   }
-  int32_t Overall(const char* text) { return OverallRelevance(state, text); }
+  int32_t Simple(const char* text) {
+    return SimpleRelevance(state.data, state.config.settings, state.Logger(), Words(text));
+  }
+  int32_t Relationship(const char* text) {
+    TWords words = Words(text);
+    return RelationshipRelevance(state.data, state.config.settings, state.Logger(), words);
+  }
+  int32_t Overall(const char* text) {
+    return OverallRelevance(state.data, state.config.settings, state.Logger(), text);
+  }
 
   TAppState state;
 };
@@ -221,7 +229,7 @@ void CheckTrainingSequence(TAppState& user) {
   }
   CheckEqual(s.state.data.wordLinks.size(), size_t{12}, "training links each pair once in each direction");
   CheckTrainingScores(s, "");
-  CheckData(s.state);
+  CheckData(s.state.data, s.state.config.settings, *s.state.frontend);
   CheckEqual(s.state.data.wordWeights.Count(), 4, "the data check keeps trained words");
   CheckTrainingScores(s, " after the data check");
 }
@@ -233,11 +241,12 @@ void CheckDataCheckRemovesWords(TAppState& user) {
   s.state.data.wordWeights.Add("PEAR", 5);
   s.state.data.wordLinks = {{0, 1, 5}, {1, 0, 5}, {0, 2, 7}, {2, 1, 5}};
   s.state.data.wordLinkIndex.Rebuild(s.state.data.wordLinks);
-  CheckData(s.state);
+  CheckData(s.state.data, s.state.config.settings, *s.state.frontend);
   CheckEqual(s.state.data.wordWeights.Count(), 2, "the data check removes a short word");
   CheckEqual(s.state.data.wordWeights.KeyAt(1), std::string("PEAR"), "the words after it move down");
   CheckEqual(s.state.data.wordLinks.size(), size_t{1}, "the data check removes the links of a removed word");
-  CheckEqual(FindWordLink(s.state, 0, 1), 0, "a remaining link names the same words by their new positions");
+  CheckEqual(FindWordLink(s.state.data, 0, 1), 0,
+             "a remaining link names the same words by their new positions");
   CheckEqual<int32_t>(s.state.data.wordLinks[0].strength, 7, "a remaining link keeps its strength");
 }
 
@@ -254,7 +263,7 @@ void CheckUniformSentence(TAppState& user) {
 void CheckCalibratedModel(TAppState& user) {
   TScratch s(user);
   TCalibratedModel model;
-  const auto words = [&s](const char* text) { return ExtractWords(text, s.state); };
+  const auto words = [&s](const char* text) { return s.Words(text); };
   const char* liked[] = {"rover lands near crater on mars", "mars rover drills into crater rock",
                          "orbiter maps mars crater ice",    "rover climbs mars mountain slope",
                          "mars lander hears crater quakes", "rover photographs mars dust storm"};

@@ -5,16 +5,17 @@
 
 namespace fw {
 
-int32_t SimpleRelevance(TAppState& state, const std::vector<std::string>& words) {
+int32_t SimpleRelevance(const TDataStore& data, const TSettings& settings, const TLog& log,
+                        const std::vector<std::string>& words) {
   if (words.empty()) return 0;
-  const int32_t bound = WeightBound(state);
+  const int32_t bound = WeightBound(settings);
   int64_t sum = 0;
   for (const std::string& word : words) {
-    const int32_t pos = state.data.wordWeights.IndexOf(word);
-    if (pos >= 0) sum += WeightPercent(state.data.wordWeights.ValueAt(pos), bound);
+    const int32_t pos = data.wordWeights.IndexOf(word);
+    if (pos >= 0) sum += WeightPercent(data.wordWeights.ValueAt(pos), bound);
   }
   const auto result = static_cast<int32_t>(sum / static_cast<int64_t>(words.size()));
-  state.Log("Relevance=" + std::to_string(result) + "%", true);
+  log("Relevance=" + std::to_string(result) + "%", true);
   return result;
 }
 

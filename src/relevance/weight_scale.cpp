@@ -4,8 +4,8 @@
 
 namespace fw {
 
-int32_t WeightBound(const TAppState& state) {
-  return std::clamp(state.config.settings.maxWordWeight, 1, 127);
+int32_t WeightBound(const TSettings& settings) {
+  return std::clamp(settings.maxWordWeight, 1, 127);
 }
 
 }  // namespace fw

@@ -6,11 +6,11 @@
 
 namespace fw {
 
-class TAppState;
+struct TSettings;
 
 // The largest weight or strength allowed, maxWordWeight, held to 1..127 because weights are 8-bit values
 // and scores divide by it (the configuration load already keeps it there; this guards direct settings).
-int32_t WeightBound(const TAppState& state);
+int32_t WeightBound(const TSettings& settings);
 
 // A weight or strength clamped into -bound..+bound.
 inline int8_t ClampToBound(int64_t value, int32_t bound) {

@@ -80,9 +80,9 @@ std::vector<std::string> ExtractWords(std::string_view text, const TCommonWords&
   return words;
 }
 
-std::vector<std::string> ExtractWords(std::string_view text, const TAppState& state) {
-  return ExtractWords(text, state.data.commonWords, state.config.settings.minWordLength,
-                      state.config.settings.maxWordLength);
+std::vector<std::string> ExtractWords(std::string_view text, const TCommonWords& commonWords,
+                                      const TSettings& settings) {
+  return ExtractWords(text, commonWords, settings.minWordLength, settings.maxWordLength);
 }
 
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {

@@ -8,8 +8,8 @@
 
 namespace fw {
 
-class TAppState;
 class TCommonWords;
+struct TSettings;
 
 // The words of a text, in the order they occur, duplicates included: the text goes through HtmlToText
 // (line breaks off) and is upper-cased (a to z only); every "'S" and then every other "'" is removed
@@ -20,8 +20,9 @@ class TCommonWords;
 // Reads only its arguments, so it may run on any thread while they stay unchanged.
 std::vector<std::string> ExtractWords(std::string_view text, const TCommonWords& commonWords,
                                       int32_t minWordLength, int32_t maxWordLength);
-// The same with the word lengths of the settings and the program's common words.
-std::vector<std::string> ExtractWords(std::string_view text, const TAppState& state);
+// The same with the word lengths of the settings.
+std::vector<std::string> ExtractWords(std::string_view text, const TCommonWords& commonWords,
+                                      const TSettings& settings);
 
 // The pieces between the occurrences of separator (matched exactly, with case): "A,,B" gives A, "" and
 // B; a piece after the last separator is added only when it is not empty, so "A,B," gives A and B and

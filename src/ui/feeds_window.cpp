@@ -534,7 +534,7 @@ void TfrmFeeds::ConnectSignals() {
     }
     MarkConfigChanged();
     // Articles already listed are judged again against the new threshold.
-    RequestRescore(state_);
+    RequestRescore(state_.data);
   });
   connect(cbRelevanceModel_, &QComboBox::currentIndexChanged, this, &TfrmFeeds::cbRelevanceModelChange);
 }
@@ -616,7 +616,7 @@ void TfrmFeeds::cbRelevanceModelChange(int index) {
   }
   ShowModelHint(model);
   MarkConfigChanged();
-  RequestRescore(state_);
+  RequestRescore(state_.data);
 }
 
 void TfrmFeeds::ShowModelHint(TRelevanceModel model) {
@@ -1092,8 +1092,8 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
 void TfrmFeeds::btnCheckRelClick() {
   const QString words =
       dialogs_.AskText(this, windowTitle(), tr("Enter word(s) to check separated by spaces"));
-  dialogs_.ShowMessage(this,
-                       ToQString(RelevanceFiguresMessage(RelevanceFigures(state_, FromQString(words)))));
+  dialogs_.ShowMessage(this, ToQString(RelevanceFiguresMessage(RelevanceFigures(
+                                 state_.data, state_.config.settings, state_.Logger(), FromQString(words)))));
 }
 
 void TfrmFeeds::btnUnitTestsClick() {

@@ -37,8 +37,8 @@ struct TFeedsWindowLinks {
   std::function<bool()> notificationsAvailable;  // whether "Desktop notification" can be offered
 };
 
-// Every change of feeds and keywordSets is made under config.lock, the lock the scan thread copies them under;
-// the list lbFeeds holds the feeds' addresses in the order of feeds. Closing the window only hides it.
+// Every change of feeds and keywordSets is made under config.lock, the lock the scan thread copies them
+// under; the list lbFeeds holds the feeds' addresses in the order of feeds. Closing the window only hides it.
 class TfrmFeeds : public QWidget {
   Q_OBJECT
  public:

@@ -26,7 +26,8 @@ void TScanThreadHandle::Join() {
 }
 
 std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents) {
-  return RelevanceFiguresMessage(ArticleRelevanceFigures(state, title, contents));
+  return RelevanceFiguresMessage(
+      ArticleRelevanceFigures(state.data, state.config.settings, state.Logger(), title, contents));
 }
 
 }  // namespace fw

@@ -677,7 +677,7 @@ void TfrmMain::ForgetWordClick(const QString& word) {
   if (!dialogs_.AskYesNo(this, question)) return;
   // The scan thread owns the learned data while it runs; it applies the request in its next pass and then
   // rebuilds the list, which shows the explanation afresh.
-  RequestForgetWord(state_, FromQString(word));
+  RequestForgetWord(state_.data, FromQString(word));
   state_.Log("The word " + FromQString(word) + " will be forgotten in a few seconds");
 }
 
@@ -708,7 +708,7 @@ void TfrmMain::ImportLearnedData1Click() {
                               "current learned data is kept as a backup first.")
                                .arg(path);
   if (!dialogs_.AskYesNo(this, question)) return;
-  RequestReplaceLearnedData(state_, std::move(data), FromQString(path));
+  RequestReplaceLearnedData(state_.data, std::move(data), FromQString(path));
   dialogs_.ShowMessage(this, tr("Feedwarden will use the imported learned data within a few seconds."));
 }
 
@@ -766,7 +766,7 @@ void TfrmMain::RatingButtonClick(int rating) {
   TLock lock(state_.articleList.lock);
   TItem* a = ArticleOfRow(row);
   if (a == nullptr) return;
-  RecordRating(state_, *a, rating);
+  RecordRating(state_.articleList, *a, rating);
   model_->SetRating(row, a->rating);
 }
 

@@ -47,7 +47,8 @@ class Admission : public testing::Test {
     fw::TCalibratedModel& model = state.data.calibratedModel;
     for (uint64_t i = 0; i < 6; ++i) {
       const auto words = [&](const std::vector<std::string>& pool) {
-        return fw::ExtractWords(pool[i] + " " + pool[(i + 1) % 6] + " " + pool[(i + 2) % 6], state);
+        return fw::ExtractWords(pool[i] + " " + pool[(i + 1) % 6] + " " + pool[(i + 2) % 6],
+                                state.data.commonWords, state.config.settings);
       };
       model.Learn(2 * i, fw::TTasteLabel::Liked, words(liked));
       model.Learn(2 * i + 1, fw::TTasteLabel::Disliked, words(disliked));
@@ -56,7 +57,8 @@ class Admission : public testing::Test {
     ASSERT_FALSE(model.Cold());
   }
   int32_t Figure(const fw::TItem& a) const {
-    return state.data.calibratedModel.Figure(fw::ExtractWords(fw::LearningText(a), state));
+    return state.data.calibratedModel.Figure(
+        fw::ExtractWords(fw::LearningText(a), state.data.commonWords, state.config.settings));
   }
 
   fwtest::TTempDir dir;
@@ -303,7 +305,7 @@ TEST_F(Admission, AHandOverSortsAListTheLearningPassLeftOutOfOrder) {
   context.feed.showAllArticles = true;
   for (const std::string n : {"1", "2", "3"}) ASSERT_TRUE(Admit(Article("Story " + n, "http://a/" + n)));
   fw::HandOverArticles(state, context, newArticles, nullptr);
-  fw::RecordRating(state, state.articleList.articles[0], -10);
+  fw::RecordRating(state.articleList, state.articleList.articles[0], -10);
   fw::ApplyPendingRatings(state);
   ASSERT_LT(state.articleList.articles[0].relevance, 100);
   newArticles = {Article("Four", "http://a/4")};
@@ -333,9 +335,9 @@ TEST_F(Admission, AHugeLinkIsKeptAsShownInABoundedFormThatStillTellsLinksApart) 
   EXPECT_EQ(fw::ShownLinkKey(atTheBound), atTheBound);
   // The log line of a huge link is cut too.
   for (const std::string& line : frontend.LogTexts()) {
-    EXPECT_LE(line.size(), fw::TAppState::kMaxLogTextLength + 6);
+    EXPECT_LE(line.size(), fw::TLog::kMaxTextLength + 6);
   }
-  EXPECT_TRUE(Logged("URL " + (base + "1").substr(0, fw::TAppState::kMaxLogTextLength - 4) + " [...]"));
+  EXPECT_TRUE(Logged("URL " + (base + "1").substr(0, fw::TLog::kMaxTextLength - 4) + " [...]"));
 }
 
 TEST_F(Admission, WhileTheCalibratedModelLearnsEveryScoredArticleIsAdmittedAsNeutral) {
@@ -384,7 +386,8 @@ TEST_F(Admission, EachModelIsHeldToItsOwnThreshold) {
   WarmTheCalibratedModel();
   state.data.wordWeights.Add("VOLCANO", 60);
   const fw::TItem article = Article("Volcano garden tour", "http://a/1");
-  const int32_t classic = fw::OverallRelevance(state, fw::LearningText(article));
+  const int32_t classic =
+      fw::OverallRelevance(state.data, state.config.settings, state.Logger(), fw::LearningText(article));
   const int32_t calibrated = Figure(article);
   ASSERT_TRUE(classic > 0 && classic < 100) << classic;
   ASSERT_TRUE(calibrated > 0 && calibrated < 100) << calibrated;

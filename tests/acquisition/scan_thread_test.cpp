@@ -368,7 +368,7 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
   // request out.
   ASSERT_TRUE(waitFor([&] { return logged("Finished saving data..."); }));
   const size_t before = frontend.Events().size();
-  fw::RequestForgetWord(state, "river");
+  fw::RequestForgetWord(state.data, "river");
   const bool forgotten = waitFor([&] {
     const auto events = frontend.Events();
     return logged("The word RIVER is now neutral") &&

@@ -44,7 +44,7 @@ class WindowActionDuringScanWork : public testing::TestWithParam<std::tuple<TWor
       state.articleList.articles.push_back(a);
     }
     for (int i = 0; i < 60; ++i)
-      fw::RecordRating(state, state.articleList.articles[static_cast<size_t>(i)], i % 2 ? 6 : -4);
+      fw::RecordRating(state.articleList, state.articleList.articles[static_cast<size_t>(i)], i % 2 ? 6 : -4);
   }
 
   // What the click does, on the main thread.
@@ -56,10 +56,11 @@ class WindowActionDuringScanWork : public testing::TestWithParam<std::tuple<TWor
         break;
       }
       case TAction::ShowRelevance:
-        figures = fw::ArticleRelevanceFigures(state, "River mountain", "<p>Forest lake</p>");
+        figures = fw::ArticleRelevanceFigures(state.data, state.config.settings, state.Logger(),
+                                              "River mountain", "<p>Forest lake</p>");
         break;
       case TAction::CheckRel:
-        figures = fw::RelevanceFigures(state, "river forest");
+        figures = fw::RelevanceFigures(state.data, state.config.settings, state.Logger(), "river forest");
         break;
       case TAction::ResetShownList:
         fw::ClearShownArticles(state);

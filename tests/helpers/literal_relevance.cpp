@@ -57,7 +57,7 @@ int32_t LiteralRelationshipRelevance(fw::TAppState& state, std::vector<std::stri
 }
 
 int32_t LiteralOverallRelevance(fw::TAppState& state, std::string_view text) {
-  std::vector<std::string> words = fw::ExtractWords(text, state);
+  std::vector<std::string> words = fw::ExtractWords(text, state.data.commonWords, state.config.settings);
   if (words.empty()) return 0;
   const int32_t simple = LiteralSimpleRelevance(state, words);
   if (simple <= 0) return simple;
@@ -67,7 +67,7 @@ int32_t LiteralOverallRelevance(fw::TAppState& state, std::string_view text) {
 void LiteralLearnFromText(fw::TAppState& state, int32_t rating, std::string_view text) {
   if (rating == 0) return;
   const int32_t bound = Bound(state);
-  std::vector<std::string> words = fw::ExtractWords(text, state);
+  std::vector<std::string> words = fw::ExtractWords(text, state.data.commonWords, state.config.settings);
   for (const std::string& w : words) {
     const int32_t pos = state.data.wordWeights.IndexOf(w);
     if (pos < 0) {

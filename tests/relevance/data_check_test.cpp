@@ -41,7 +41,7 @@ TEST_P(DataCheck, RemovesWordsTheRulesNoLongerProduceWithTheirLinks) {
     }
   }
   s.state.data.wordLinkIndex.Rebuild(s.state.data.wordLinks);
-  fw::CheckData(s.state);
+  fw::CheckData(s.state.data, s.state.config.settings, *s.state.frontend);
 
   EXPECT_EQ(Keys(s.state.data.wordWeights), c.kept);
   fw::TWordLinks expected;
@@ -55,7 +55,7 @@ TEST_P(DataCheck, RemovesWordsTheRulesNoLongerProduceWithTheirLinks) {
     EXPECT_EQ(s.state.data.wordLinks[i].wordA, expected[i].wordA);
     EXPECT_EQ(s.state.data.wordLinks[i].wordB, expected[i].wordB);
     EXPECT_EQ(s.state.data.wordLinks[i].strength, expected[i].strength);
-    EXPECT_EQ(fw::FindWordLink(s.state, expected[i].wordA, expected[i].wordB), static_cast<int32_t>(i));
+    EXPECT_EQ(fw::FindWordLink(s.state.data, expected[i].wordA, expected[i].wordB), static_cast<int32_t>(i));
   }
   for (const std::string& word : c.kept) {
     EXPECT_EQ(s.Weight(word), std::find(c.stored.begin(), c.stored.end(), word) - c.stored.begin() + 1);
@@ -83,7 +83,7 @@ TEST(DataCheckProgress, StepsThroughTheWordsAndHidesTheSplash) {
   fwtest::TLearnedState s;
   for (int i = 0; i < 20; ++i)
     s.state.data.wordWeights.Add("WORD" + std::string(1, static_cast<char>('A' + i)), 1);
-  fw::CheckData(s.state);
+  fw::CheckData(s.state.data, s.state.config.settings, *s.state.frontend);
   const auto events = s.frontend.Events();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front().rfind("progress: Checking data...", 0), 0u);

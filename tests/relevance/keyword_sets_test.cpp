@@ -27,7 +27,7 @@ TEST_P(KeywordSets, MatchLinesAgainstTheText) {
   fw::TFeed feed;
   feed.keywordSets = c.feedSets;
   fw::TKeywordScanResult result{"left over", 9};
-  fw::ScanKeywordSets(state, feed, c.sets, c.text, result);
+  fw::ScanKeywordSets(state.Logger(), feed, c.sets, c.text, result);
   EXPECT_EQ(result.matchedKeywords, c.matched);
   EXPECT_EQ(result.matchCount, c.count);
 }
@@ -94,12 +94,12 @@ TEST(ScanKeywordSets, LogsEachSetAndLineWhenVerbose) {
   fw::TFeed feed;
   feed.keywordSets = {"fruit", "missing"};
   fw::TKeywordScanResult result;
-  fw::ScanKeywordSets(state, feed, {{"fruit", {"apple", "", "pear"}}}, kFruit, result);
+  fw::ScanKeywordSets(state.Logger(), feed, {{"fruit", {"apple", "", "pear"}}}, kFruit, result);
   EXPECT_EQ(frontend.LogTexts(), (TLines{"Scanning keyword set fruit", "Searching for APPLE", "No keywords",
                                          "Searching for PEAR", "No match found for PEAR"}));
   frontend.ClearEvents();
   state.config.settings.verboseOutput = false;
-  fw::ScanKeywordSets(state, feed, {{"fruit", {"apple", "", "pear"}}}, kFruit, result);
+  fw::ScanKeywordSets(state.Logger(), feed, {{"fruit", {"apple", "", "pear"}}}, kFruit, result);
   EXPECT_TRUE(frontend.LogTexts().empty());
 }
 

@@ -19,7 +19,8 @@ class TLearnedState {
   }
 
   void Train(int32_t rating, const char* text, int times = 1) {
-    for (int i = 0; i < times; ++i) fw::LearnFromText(state, rating, text);
+    for (int i = 0; i < times; ++i)
+      fw::LearnFromText(state.data, state.config.settings, state.Logger(), rating, text);
   }
 
   // The training sequence, applied twice: RIVER 18, MOUNTAIN 26, FOREST 20, DESERT -32, and links in both
@@ -44,7 +45,7 @@ class TLearnedState {
   }
   // The strength of the first link a -> b; -1000 when there is none.
   int32_t Strength(const std::string& a, const std::string& b) const {
-    const int32_t link = fw::FindWordLink(state, Position(a), Position(b));
+    const int32_t link = fw::FindWordLink(state.data, Position(a), Position(b));
     return link < 0 ? -1000 : state.data.wordLinks[static_cast<size_t>(link)].strength;
   }
 

@@ -52,16 +52,17 @@ TEST(Learning, SaturatesAtTheBoundAndScoresTheExtremes) {
       }
     }
   }
-  TWords words = fw::ExtractWords("river desert river mountain desert forest", s.state);
-  EXPECT_EQ(fw::RelationshipRelevance(s.state, words), 100);
+  TWords words = fw::ExtractWords("river desert river mountain desert forest", s.state.data.commonWords,
+                                  s.state.config.settings);
+  EXPECT_EQ(fw::RelationshipRelevance(s.state.data, s.state.config.settings, s.state.Logger(), words), 100);
   s.Train(-10, "river desert", 100);
   EXPECT_EQ(s.Weight("RIVER"), -50);
   EXPECT_EQ(s.Weight("DESERT"), -50);
   EXPECT_EQ(s.Strength("RIVER", "DESERT"), -50);
   EXPECT_EQ(s.Strength("DESERT", "RIVER"), -50);
   EXPECT_EQ(s.Strength("RIVER", "MOUNTAIN"), 50);
-  words = fw::ExtractWords("river desert desert", s.state);
-  EXPECT_EQ(fw::RelationshipRelevance(s.state, words), -100);
+  words = fw::ExtractWords("river desert desert", s.state.data.commonWords, s.state.config.settings);
+  EXPECT_EQ(fw::RelationshipRelevance(s.state.data, s.state.config.settings, s.state.Logger(), words), -100);
 }
 
 struct TClampCase {
@@ -130,7 +131,7 @@ TEST(ReinforceWordLinks, MovesTheFirstOfDuplicateLinksAndSkipsUnknownWords) {
   s.state.data.wordLinks = {{0, 1, 4}, {0, 1, 9}};
   s.state.data.wordLinkIndex.Rebuild(s.state.data.wordLinks);
   TWords words = {"pear", "ghost", "apple", "PEAR"};
-  fw::ReinforceWordLinks(s.state, words, 2);
+  fw::ReinforceWordLinks(s.state.data, s.state.config.settings, s.state.Logger(), words, 2);
   EXPECT_EQ(words, (TWords{"apple", "ghost", "pear"}));
   ASSERT_EQ(s.state.data.wordLinks.size(), 3u);
   EXPECT_EQ(s.state.data.wordLinks[0].strength, 6);
@@ -156,8 +157,8 @@ TEST(ApplyPendingRatings, LearnsRatingsUnlearnsTheLastOneAndRescores) {
                                   Article("Unrated", "river")};
   s.state.articleList.articles[0].kept = true;
   s.state.articleList.articles[0].saved = true;
-  fw::RecordRating(s.state, s.state.articleList.articles[0], 5);
-  fw::RecordRating(s.state, s.state.articleList.articles[1], -4);
+  fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], 5);
+  fw::RecordRating(s.state.articleList, s.state.articleList.articles[1], -4);
   fw::ApplyPendingRatings(s.state);
   EXPECT_EQ(s.frontend.LogTexts(), (TWords{"Setting relevance for article: Rivers to 5",
                                            "Setting relevance for article: Deserts to -4"}));
@@ -171,8 +172,8 @@ TEST(ApplyPendingRatings, LearnsRatingsUnlearnsTheLastOneAndRescores) {
   // Clicked to -3 and then to -2 before the next pass: from 5 to -2.
   s.frontend.ClearEvents();
   s.state.articleList.articles[0].saved = true;
-  fw::RecordRating(s.state, s.state.articleList.articles[0], -3);
-  fw::RecordRating(s.state, s.state.articleList.articles[0], -2);
+  fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], -3);
+  fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], -2);
   EXPECT_EQ(s.state.articleList.articles[0].previousRating, 5);
   fw::ApplyPendingRatings(s.state);
   EXPECT_EQ(s.frontend.LogTexts(), (TWords{"Updating relevance for article: Rivers from 5 to -2"}));
@@ -210,8 +211,8 @@ TEST(ApplyPendingRatings, MatchesThePlainSearchOverManyRatings) {
     for (int click = 0; click < 6; ++click) {
       const size_t a = random() % engine.state.articleList.articles.size();
       const int32_t rating = static_cast<int32_t>(random() % 21) - 10;
-      fw::RecordRating(engine.state, engine.state.articleList.articles[a], rating);
-      fw::RecordRating(plain.state, plain.state.articleList.articles[a], rating);
+      fw::RecordRating(engine.state.articleList, engine.state.articleList.articles[a], rating);
+      fw::RecordRating(plain.state.articleList, plain.state.articleList.articles[a], rating);
     }
     fw::ApplyPendingRatings(engine.state);
     fwtest::LiteralApplyPendingRatings(plain.state);
@@ -250,7 +251,7 @@ TEST(ApplyPendingRatings, AClickDuringAPassIsNeverLost) {
   for (int click = 0; click < 3000; ++click) {
     const size_t a = random() % 2;
     last[a] = static_cast<int32_t>(random() % 21) - 10;
-    fw::RecordRating(s.state, s.state.articleList.articles[a], last[a]);
+    fw::RecordRating(s.state.articleList, s.state.articleList.articles[a], last[a]);
     if (click % 64 == 0) std::this_thread::yield();
   }
   clicking = false;
@@ -287,7 +288,8 @@ fw::TCalibratedModel LearnedFromScratch(fw::TAppState& state, const std::map<siz
   fw::TCalibratedModel model;
   for (const auto& [index, rating] : finalRatings) {
     const fw::TItem& a = state.articleList.articles[index];
-    model.Learn(fw::ArticleKey(a), TasteOf(rating), fw::ExtractWords(fw::LearningText(a), state));
+    model.Learn(fw::ArticleKey(a), TasteOf(rating),
+                fw::ExtractWords(fw::LearningText(a), state.data.commonWords, state.config.settings));
   }
   return model;
 }
@@ -323,7 +325,7 @@ TEST(ApplyPendingRatings, TheCalibratedModelEqualsOneLearnedFromScratchWithTheFi
   std::map<size_t, int32_t> finalRatings;
   for (size_t pass = 0; pass < passes.size(); ++pass) {
     for (const TClick& click : passes[pass]) {
-      fw::RecordRating(s.state, s.state.articleList.articles[click.article], click.rating);
+      fw::RecordRating(s.state.articleList, s.state.articleList.articles[click.article], click.rating);
       finalRatings[click.article] = click.rating;
     }
     fw::ApplyPendingRatings(s.state);
@@ -371,7 +373,7 @@ TEST(ApplyPendingRatings, AnOpenedArticleCountsAsNeutralUntilItIsRatedAndAReadOn
   EXPECT_EQ(model.NeutralCount(), 1);
 
   // Rated now: the rating takes the neutral's place.
-  fw::RecordRating(s.state, s.state.articleList.articles[0], 6);
+  fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], 6);
   fw::ApplyPendingRatings(s.state);
   EXPECT_EQ(model.LabelOf(opened), TTasteLabel::Liked);
   EXPECT_EQ(model.NeutralCount(), 0);
@@ -410,7 +412,7 @@ void RateVolcanoesAndGardens(fwtest::TLearnedState& s, const std::string& reason
   }
   for (size_t i = 4; i < s.state.articleList.articles.size(); ++i) {
     fw::TItem& a = s.state.articleList.articles[i];
-    fw::RecordRating(s.state, a, a.title.rfind("Volcano", 0) == 0 ? 8 : -6);
+    fw::RecordRating(s.state.articleList, a, a.title.rfind("Volcano", 0) == 0 ? 8 : -6);
   }
 }
 
@@ -441,7 +443,8 @@ TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWhole
       EXPECT_EQ(a.reason, "New article");
       EXPECT_EQ(a.relevance, 100);
     } else {
-      EXPECT_EQ(a.relevance, model.Figure(fw::ExtractWords(fw::LearningText(a), s.state)));
+      EXPECT_EQ(a.relevance, model.Figure(fw::ExtractWords(fw::LearningText(a), s.state.data.commonWords,
+                                                           s.state.config.settings)));
       EXPECT_EQ(a.reason, "Article found, relevance=" + std::to_string(a.relevance) + "%");
     }
   }
@@ -455,11 +458,12 @@ TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWhole
 
   // A re-rated keyword article takes the model's figure, as it does under the classic model.
   for (fw::TItem& a : s.state.articleList.articles) {
-    if (a.title == "Lava keyword") fw::RecordRating(s.state, a, 7);
+    if (a.title == "Lava keyword") fw::RecordRating(s.state.articleList, a, 7);
   }
   EXPECT_TRUE(fw::ApplyPendingRatings(s.state));
   const fw::TItem& rated = Titled(s, "Lava keyword");
-  EXPECT_EQ(rated.relevance, model.Figure(fw::ExtractWords(fw::LearningText(rated), s.state)));
+  EXPECT_EQ(rated.relevance, model.Figure(fw::ExtractWords(fw::LearningText(rated), s.state.data.commonWords,
+                                                           s.state.config.settings)));
   EXPECT_EQ(rated.reason, "Article found, relevance=" + std::to_string(rated.relevance) + "%");
 }
 
@@ -508,16 +512,20 @@ TEST(ApplyPendingRatings, ARatedArticleScoresWithTheWordsOfItsMarkupConvertedOnc
     s.state.config.settings.verboseOutput = false;
     s.state.articleList.articles = {Article(c.title, c.description)};
     const std::string text = fw::LearningText(s.state.articleList.articles[0]);
-    ASSERT_FALSE(fw::ExtractWords(text, s.state).empty());
-    ASSERT_TRUE(fw::ExtractWords(fw::HtmlToText(text, false), s.state).empty());
+    ASSERT_FALSE(fw::ExtractWords(text, s.state.data.commonWords, s.state.config.settings).empty());
+    ASSERT_TRUE(
+        fw::ExtractWords(fw::HtmlToText(text, false), s.state.data.commonWords, s.state.config.settings)
+            .empty());
 
-    fw::RecordRating(s.state, s.state.articleList.articles[0], 6);
+    fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], 6);
     fw::ApplyPendingRatings(s.state);
     const fw::TItem& a = s.state.articleList.articles[0];
     EXPECT_GT(a.relevance, 0);
     EXPECT_EQ(a.reason, "Article found, relevance=" + std::to_string(a.relevance) + "%");
     // What converting the learned text twice would have given.
-    EXPECT_EQ(fw::OverallRelevance(s.state, fw::HtmlToText(text, false)), 0);
+    EXPECT_EQ(fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(),
+                                   fw::HtmlToText(text, false)),
+              0);
   }
 }
 

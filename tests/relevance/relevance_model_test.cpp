@@ -41,7 +41,7 @@ TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplie
   const fw::TWordLinks linksBefore = s.state.data.wordLinks;
   const int32_t river = s.Position("RIVER");
 
-  fw::RequestForgetWord(s.state, "River");
+  fw::RequestForgetWord(s.state.data, "River");
   EXPECT_EQ(s.Weight("RIVER"), 18);  // only queued so far: the thread that learns carries it out
   EXPECT_TRUE(fw::ApplyLearnedDataRequests(s.state));
 
@@ -55,7 +55,7 @@ TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplie
     const bool namesRiver = link.wordA == river || link.wordB == river;
     EXPECT_EQ(link.strength, namesRiver ? 0 : linksBefore[i].strength) << "link " << i;
   }
-  EXPECT_EQ(fw::OverallRelevance(s.state, "river river"), 0);
+  EXPECT_EQ(fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(), "river river"), 0);
   EXPECT_EQ(Explained(text), (TWords{"DESERT", "MOUNTAIN"}));
   EXPECT_EQ(model.LabelOf(2), TTasteLabel::Disliked);  // the articles stay learned, without the word
   EXPECT_TRUE(s.state.data.wordWeightsChanged);
@@ -69,7 +69,7 @@ TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplie
 TEST_F(ForgetWord, AWordNeitherModelKnowsIsLoggedAndChangesNothing) {
   const std::string weights = s.state.data.wordWeights.ToText();
   const std::string calibrated = model.ToText();
-  fw::RequestForgetWord(s.state, "zeppelin");
+  fw::RequestForgetWord(s.state.data, "zeppelin");
   fw::ApplyLearnedDataRequests(s.state);
   EXPECT_EQ(s.frontend.LogTexts(),
             TWords{"The word ZEPPELIN was not learned, so there is nothing to forget"});

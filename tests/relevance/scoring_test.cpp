@@ -49,7 +49,11 @@ TEST(SimpleRelevance, AveragesWordPercentagesTruncatingTowardZero) {
   };
   for (const TSimpleCase& c : cases) {
     s.state.config.settings.maxWordWeight = c.maxWordWeight;
-    EXPECT_EQ(fw::SimpleRelevance(s.state, fw::ExtractWords(c.text, s.state)), c.expected) << c.text;
+    EXPECT_EQ(
+        fw::SimpleRelevance(s.state.data, s.state.config.settings, s.state.Logger(),
+                            fw::ExtractWords(c.text, s.state.data.commonWords, s.state.config.settings)),
+        c.expected)
+        << c.text;
   }
 }
 
@@ -77,17 +81,22 @@ TEST(OverallRelevance, OfTheTrainedState) {
       {"12 <b>!!</b>", 0, 0, 0},
   };
   for (const TScoreCase& c : cases) {
-    TWords words = fw::ExtractWords(c.text, s.state);
-    EXPECT_EQ(fw::SimpleRelevance(s.state, words), c.simple) << c.text;
-    EXPECT_EQ(fw::RelationshipRelevance(s.state, words), c.relationship) << c.text;
-    EXPECT_EQ(fw::OverallRelevance(s.state, c.text), c.overall) << c.text;
+    TWords words = fw::ExtractWords(c.text, s.state.data.commonWords, s.state.config.settings);
+    EXPECT_EQ(fw::SimpleRelevance(s.state.data, s.state.config.settings, s.state.Logger(), words), c.simple)
+        << c.text;
+    EXPECT_EQ(fw::RelationshipRelevance(s.state.data, s.state.config.settings, s.state.Logger(), words),
+              c.relationship)
+        << c.text;
+    EXPECT_EQ(fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(), c.text),
+              c.overall)
+        << c.text;
   }
 }
 
 TEST(RelationshipRelevance, HandsTheWordsBackSortedWithoutRepeats) {
   fwtest::TLearnedState s;
   TWords words = {"river", "DESERT", "River", "apple"};
-  fw::RelationshipRelevance(s.state, words);
+  fw::RelationshipRelevance(s.state.data, s.state.config.settings, s.state.Logger(), words);
   EXPECT_EQ(words, (TWords{"apple", "DESERT", "river"}));
 }
 
@@ -107,12 +116,12 @@ TEST(OverallRelevance, LogsItsStepsOnlyWhenVerbose) {
   };
   for (const TCase& c : cases) {
     s.frontend.ClearEvents();
-    fw::OverallRelevance(s.state, c.text);
+    fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(), c.text);
     EXPECT_EQ(s.frontend.LogTexts(), c.lines) << c.text;
   }
   s.state.config.settings.verboseOutput = false;
   s.frontend.ClearEvents();
-  fw::OverallRelevance(s.state, "river mountain");
+  fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(), "river mountain");
   EXPECT_TRUE(s.frontend.LogTexts().empty());
   fw::SetClockForTesting(nullptr);
 }
@@ -147,9 +156,11 @@ TEST(Scoring, AgreesWithThePlainSearchAndStaysWithinBounds) {
     s.state.config.settings.maxWordWeight = 1 + static_cast<int32_t>(random() % 127);
     for (int k = 0; k < 30; ++k) {
       const std::string t = text(1 + random() % 30);
-      TWords words = fw::ExtractWords(t, s.state);
-      const int32_t relationship = fw::RelationshipRelevance(s.state, words);
-      const int32_t overall = fw::OverallRelevance(s.state, t);
+      TWords words = fw::ExtractWords(t, s.state.data.commonWords, s.state.config.settings);
+      const int32_t relationship =
+          fw::RelationshipRelevance(s.state.data, s.state.config.settings, s.state.Logger(), words);
+      const int32_t overall =
+          fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(), t);
       ASSERT_EQ(relationship, fwtest::LiteralRelationshipRelevance(s.state, words)) << t;
       ASSERT_EQ(overall, fwtest::LiteralOverallRelevance(s.state, t)) << t;
       ASSERT_LE(std::abs(relationship), 100);

@@ -54,7 +54,8 @@ TEST(Diagnostics, ShowTheThreeFiguresWhateverTheSignOfSimple) {
       {"", {0, 0, 0}},                    // a cancelled input box
   };
   for (const TFiguresCase& c : cases) {
-    const fw::TRelevanceFigures f = fw::RelevanceFigures(s.state, c.text);
+    const fw::TRelevanceFigures f =
+        fw::RelevanceFigures(s.state.data, s.state.config.settings, s.state.Logger(), c.text);
     EXPECT_EQ(f.simple, c.figures.simple) << c.text;
     EXPECT_EQ(f.relationship, c.figures.relationship) << c.text;
     EXPECT_EQ(f.overall, c.figures.overall) << c.text;
@@ -67,7 +68,8 @@ TEST(Diagnostics, ShowTheThreeFiguresWhateverTheSignOfSimple) {
       fw::RelevanceFiguresMessage({40, 36, 40, 83, false}),
       "Simple relevance=40%, Relationship relevance=36%, Overall relevance=40%, Calibrated relevance=83%");
   // The article's title and contents, markup converted.
-  const fw::TRelevanceFigures f = fw::ArticleRelevanceFigures(s.state, "River", "<p>forest</p>");
+  const fw::TRelevanceFigures f = fw::ArticleRelevanceFigures(s.state.data, s.state.config.settings,
+                                                              s.state.Logger(), "River", "<p>forest</p>");
   EXPECT_EQ(f.overall, 35);
 }
 

@@ -53,9 +53,14 @@ TEST(TextEncoding, LearningScoringAndKeywordsDoNotMoveWithTheEncoding) {
   for (const char* article : kArticles) {
     const std::string utf8 = fw::Cp1252ToUtf8(article);
     SCOPED_TRACE(utf8);
-    EXPECT_EQ(fw::ExtractWords(article, before.state), fw::ExtractWords(utf8, after.state));
-    EXPECT_EQ(fw::ExtractWords(fw::HtmlToText(article, false), before.state),
-              fw::ExtractWords(fw::HtmlToText(utf8, false), after.state));
-    EXPECT_EQ(fw::OverallRelevance(before.state, article), fw::OverallRelevance(after.state, utf8));
+    EXPECT_EQ(fw::ExtractWords(article, before.state.data.commonWords, before.state.config.settings),
+              fw::ExtractWords(utf8, after.state.data.commonWords, after.state.config.settings));
+    EXPECT_EQ(fw::ExtractWords(fw::HtmlToText(article, false), before.state.data.commonWords,
+                               before.state.config.settings),
+              fw::ExtractWords(fw::HtmlToText(utf8, false), after.state.data.commonWords,
+                               after.state.config.settings));
+    EXPECT_EQ(
+        fw::OverallRelevance(before.state.data, before.state.config.settings, before.state.Logger(), article),
+        fw::OverallRelevance(after.state.data, after.state.config.settings, after.state.Logger(), utf8));
   }
 }

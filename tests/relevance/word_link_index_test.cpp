@@ -90,8 +90,8 @@ TEST(FindWordLink, AnswersRightlyEvenWhenTheLinksWereReplacedWithoutARebuild) {
   state.data.wordLinks = {{0, 1, 5}};
   state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
   state.data.wordLinks = {{2, 3, 5}, {0, 1, 4}};
-  EXPECT_EQ(fw::FindWordLink(state, 0, 1), 1);
-  EXPECT_EQ(fw::FindWordLink(state, 2, 3), 0);
+  EXPECT_EQ(fw::FindWordLink(state.data, 0, 1), 1);
+  EXPECT_EQ(fw::FindWordLink(state.data, 2, 3), 0);
 }
 
 TEST(FindWordLink, WorksOnLinksLoadedAtStartUp) {
@@ -104,9 +104,9 @@ TEST(FindWordLink, WorksOnLinksLoadedAtStartUp) {
   fw::LoadWordWeights(state);
   fw::LoadWordLinks(state);
   EXPECT_TRUE(state.data.wordLinkIndex.Covers(state.data.wordLinks));
-  EXPECT_EQ(fw::FindWordLink(state, 0, 2), 0);
-  EXPECT_EQ(fw::FindWordLink(state, 1, 2), 3);
-  EXPECT_EQ(fw::FindWordLink(state, 2, 1), -1);
+  EXPECT_EQ(fw::FindWordLink(state.data, 0, 2), 0);
+  EXPECT_EQ(fw::FindWordLink(state.data, 1, 2), 3);
+  EXPECT_EQ(fw::FindWordLink(state.data, 2, 1), -1);
 }
 
 }  // namespace

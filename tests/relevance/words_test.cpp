@@ -93,7 +93,8 @@ TEST(ExtractWords, TakesLengthsAndCommonWordsFromTheProgramState) {
   fw::TAppState state(frontend);
   state.config.settings.minWordLength = 5;
   state.data.commonWords.Add("BANANA");
-  EXPECT_EQ(fw::ExtractWords("four fives banana bananas", state), (TWords{"FIVES"}));
+  EXPECT_EQ(fw::ExtractWords("four fives banana bananas", state.data.commonWords, state.config.settings),
+            (TWords{"FIVES"}));
 }
 
 // The one-sweep form against the step-by-step one, over bounds at and beyond the edges.

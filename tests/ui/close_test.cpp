@@ -210,7 +210,7 @@ class CloseTest : public QObject {
       rig.state.data.wordWeights.Add("ZANZIBAR", 40);
     }
     rig.state.data.wordWeightsChanged = true;
-    fw::RequestForgetWord(rig.state, "ZANZIBAR");  // the scan thread ended before it got to it
+    fw::RequestForgetWord(rig.state.data, "ZANZIBAR");  // the scan thread ended before it got to it
     QVERIFY(rig.window->close());
     fw::TShortIntMap saved;
     saved.LoadFromFile(rig.state.folders.dataDir + "/wordweightings.dat");
