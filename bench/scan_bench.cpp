@@ -221,8 +221,8 @@ void BM_ShownRecentlyLookUp(benchmark::State& st) {
       fw::TLock lock(state.data.lock);
       state.data.shownUrls.Add("http://news.test/story/" + std::to_string(added++), now);
     }
-    shown |= fw::ShownRecently(state, settings, fresh);
-    shown |= fw::ShownRecently(state, settings, otherCase);
+    shown |= fw::ShownRecently(state.data, settings, fresh);
+    shown |= fw::ShownRecently(state.data, settings, otherCase);
   }
   fw::SetClockForTesting(nullptr);
   if (shown) st.SkipWithError("a link never shown counted as shown");

@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.data.wordLinks = learned.wordLinks;
   state.data.calibratedModel = learned.calibrated;
   state.data.commonWords.Assign(learned.commonWords);
-  const std::string written = fw::LearnedDataToText(state);
+  const std::string written = fw::LearnedDataToText(state.data);
   const fw::TLearnedData again = fw::ParseLearnedData(written);
   if (!again.calibrated.SameLearning(learned.calibrated)) __builtin_trap();
   state.data.calibratedModel = again.calibrated;
   state.data.wordWeights = again.wordWeights;
   state.data.wordLinks = again.wordLinks;
   state.data.commonWords.Assign(again.commonWords);
-  if (fw::LearnedDataToText(state) != written) __builtin_trap();
+  if (fw::LearnedDataToText(state.data) != written) __builtin_trap();
   return 0;
 }

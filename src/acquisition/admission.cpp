@@ -15,16 +15,16 @@ void CutDescription(std::string& description) {
   description += kDescriptionCutMarker;
 }
 
-bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& article) {
+bool ShownRecently(TDataStore& data, const TSettings& settings, const TItem& article) {
   const std::string key = ShownArticleKey(article);
   if (key.empty()) return false;
   // An article with a guid also matches its link alone: the key of an article of that link without a guid.
   const std::string linkKey =
       article.guid.empty() || article.link.empty() ? std::string() : ShownLinkKey(article.link);
-  TLock lock(state.data.lock);
+  TLock lock(data.lock);
   const TMsTime now = MsTimeNow();
   const auto live = [&](TMsTime shownAt) { return now - shownAt <= settings.repeatInterval; };
-  TCompMap& shown = state.data.shownUrls;
+  TCompMap& shown = data.shownUrls;
   // Links are added as they are admitted (and the file keeps their order), so the oldest come first and the
   // expired ones are dropped from that end. A clock set back can leave an expired entry behind a live one:
   // it goes once those before it have expired, and meanwhile its own time keeps it from counting.
@@ -32,14 +32,14 @@ bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& art
   while (expired < shown.Count() && !live(shown.ValueAt(expired))) ++expired;
   if (expired > 0) {
     shown.DeleteFirst(expired);
-    state.data.shownUrlsChanged = true;
+    data.shownUrlsChanged = true;
   }
   // Keys are compared exactly: the index also holds keys in other letter case and older copies of a key.
   return shown.AnyExact(key, live) || (!linkKey.empty() && shown.AnyExact(linkKey, live));
 }
 
 void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles) {
-  if (ShownRecently(state, context.settings, item)) {
+  if (ShownRecently(state.data, context.settings, item)) {
     state.Log("URL " + item.link + " has been shown recently, ignoring it", true);
     return;
   }

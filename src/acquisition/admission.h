@@ -38,7 +38,7 @@ struct TScanContext {
 // guid, or before guids were kept). An article with neither link nor guid never counts as shown. First drops
 // the expired entries at the list's oldest end, under data.lock so that a reset of the list cannot
 // interleave.
-bool ShownRecently(TAppState& state, const TSettings& settings, const TItem& article);
+bool ShownRecently(TDataStore& data, const TSettings& settings, const TItem& article);
 
 // Drops an article shown recently or duplicating one already known (IsDuplicate); otherwise admits it for a
 // show-all feed, on a keyword match, or when its learned relevance reaches the threshold, appending it to

@@ -80,10 +80,10 @@ class TTempPictures {
 };
 
 // The picture numbers the listed articles use.
-std::set<int32_t> ListedPictures(TAppState& state) {
+std::set<int32_t> ListedPictures(TArticleStore& articleList) {
   std::set<int32_t> numbers;
-  TLock lock(state.articleList.lock);
-  for (const TItem& a : state.articleList.articles) {
+  TLock lock(articleList.lock);
+  for (const TItem& a : articleList.articles) {
     if (a.imageNumber > 0) numbers.insert(a.imageNumber);
   }
   return numbers;
@@ -228,7 +228,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
       // Room for this download and the others of the round.
       const int64_t need = pass.maxPictureBytes * static_cast<int64_t>(round.size() + 1);
       if (!temp->MakeRoom(
-              need, pass.maxTempBytes, [&state] { return ListedPictures(state); }, state)) {
+              need, pass.maxTempBytes, [&state] { return ListedPictures(state.articleList); }, state)) {
         stop = "The pictures in " + state.folders.tempDir + " take " + std::to_string(temp->Bytes() >> 20) +
                " MiB, all of listed articles; no more pictures are fetched until there is room";
         break;

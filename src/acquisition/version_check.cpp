@@ -21,10 +21,8 @@ bool NewerVersionAvailable(const std::string& url, const TProxyInfo& proxy, doub
   return version > currentVersion;
 }
 
-void RunVersionCheck(TAppState& state) {
-  const TSettings& s = state.config.settings;
+void RunVersionCheck(const TSettings& s, TFrontend& ui) {
   if (!s.checkForNewVersion) return;
-  TFrontend& ui = *state.frontend;
   ui.ShowProgress("Checking for new version", 0);
   try {
     if (NewerVersionAvailable(s.versionCheckUrl, s.proxyInfo, kAppVersion) &&

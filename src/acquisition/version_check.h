@@ -14,6 +14,6 @@ bool NewerVersionAvailable(const std::string& url, const TProxyInfo& proxy, doub
 
 // The start-up step: when checkForNewVersion is on, ask whether to open the download page if a newer version
 // exists; any failure is reported in one message and start-up goes on.
-void RunVersionCheck(TAppState& state);
+void RunVersionCheck(const TSettings& settings, TFrontend& ui);
 
 }  // namespace fw

@@ -97,7 +97,7 @@ int TransferLearned(const std::string& option, const std::string& path) {
       std::cerr << "feedwarden-scan: imported the learned data of " << path
                 << "; what was learned before is kept in " << backup << "\n";
     } else {
-      fw::ExportLearnedData(state, path);
+      fw::ExportLearnedData(state.data, path);
       frontend.FlushLog();
       std::cerr << "feedwarden-scan: exported the learned data to " << path << "\n";
     }

@@ -50,21 +50,21 @@ std::string BackupName() {
 
 }  // namespace
 
-std::string LearnedDataToText(const TAppState& state) {
+std::string LearnedDataToText(const TDataStore& data) {
   std::string text = kLearnedDataHeader;
   text += "\r\n";
   text += kWeightsSection;
   text += "\r\n";
-  text += state.data.wordWeights.ToText();
+  text += data.wordWeights.ToText();
   text += kLinksSection;
   text += "\r\n";
-  text += WordLinksToText(state.data.wordLinks);
+  text += WordLinksToText(data.wordLinks);
   text += kCalibratedSection;
   text += "\r\n";
-  text += state.data.calibratedModel.ToText();
+  text += data.calibratedModel.ToText();
   text += kCommonWordsSection;
   text += "\r\n";
-  text += CommonWordLines(state.data.commonWords.Words());
+  text += CommonWordLines(data.commonWords.Words());
   text += kLearnedDataEnd;
   text += "\r\n";
   return text;
@@ -149,11 +149,11 @@ TLearnedData ParseLearnedData(std::string_view text) {
   return data;
 }
 
-void ExportLearnedData(TAppState& state, const std::string& path) {
+void ExportLearnedData(TDataStore& data, const std::string& path) {
   std::string text;
   {
-    TLock lock(state.data.lock);
-    text = LearnedDataToText(state);
+    TLock lock(data.lock);
+    text = LearnedDataToText(data);
   }
   WriteFileAtomically(path, text, 0600);
 }
@@ -174,7 +174,7 @@ std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
     backup = JoinPath(state.folders.backupDir,
                       name.substr(0, name.size() - 8) + "-" + std::to_string(n) + ".fwlearn");
   }
-  WriteFileAtomically(backup, LearnedDataToText(state), 0600);
+  WriteFileAtomically(backup, LearnedDataToText(state.data), 0600);
 
   state.data.wordWeights = std::move(data.wordWeights);
   state.data.wordLinks = std::move(data.wordLinks);

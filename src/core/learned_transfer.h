@@ -13,6 +13,7 @@
 namespace fw {
 
 class TAppState;
+struct TDataStore;
 
 // The first line of every learned-data file; the last line is kLearnedDataEnd, so a cut file is told apart.
 inline constexpr const char* kLearnedDataHeader = "Feedwarden learned data 1";
@@ -26,13 +27,13 @@ struct TLearnedData {
 };
 
 // The learned data of the state as one text. The caller holds data.lock or is the thread that learns.
-std::string LearnedDataToText(const TAppState& state);
+std::string LearnedDataToText(const TDataStore& data);
 // Reads a learned-data text whole; EConvertError with a message a reader understands when it is damaged,
 // cut short or not a learned-data file. Links that name no word are refused too.
 TLearnedData ParseLearnedData(std::string_view text);
 
 // Writes the state's learned data to path (crash-safe). Holds data.lock. EError on failure.
-void ExportLearnedData(TAppState& state, const std::string& path);
+void ExportLearnedData(TDataStore& data, const std::string& path);
 // Reads and checks a file without touching the state. EError on failure.
 TLearnedData ReadLearnedDataFile(const std::string& path);
 // Replaces what is learned: the current data is first exported into the backup folder (its path is

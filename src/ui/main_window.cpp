@@ -686,7 +686,7 @@ void TfrmMain::ExportLearnedData1Click() {
   const QString path = dialogs_.AskSaveFileName(this, suggested, tr(kLearnedDataFilter));
   if (path.isEmpty()) return;
   try {
-    ExportLearnedData(state_, PathOf(path));
+    ExportLearnedData(state_.data, PathOf(path));
   } catch (const EError& e) {
     dialogs_.ShowMessage(this, tr("Cannot export the learned data to %1: %2").arg(path, ToQString(e.what())));
     return;

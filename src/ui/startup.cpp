@@ -47,7 +47,7 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
     ui.ShowMessage(ErrorKindName(e) + ": " + e.what());
     return false;
   }
-  RunVersionCheck(state);
+  RunVersionCheck(state.config.settings, *state.frontend);
   LoadKeptArticles(state);
   LoadReadingList(state);
 

@@ -167,10 +167,10 @@ TEST_F(Admission, EpisodesSharingALinkAreToldApartByTheirGuids) {
   // An article without a guid keeps the bare link as its key, which an article with a guid also respects.
   state.data.shownUrls.Add("http://old.test/1", fw::MsTimeNow());
   fw::TItem old = Article("Old", "http://old.test/1");
-  EXPECT_TRUE(fw::ShownRecently(state, context.settings, old));
+  EXPECT_TRUE(fw::ShownRecently(state.data, context.settings, old));
   old.guid = "g";
-  EXPECT_TRUE(fw::ShownRecently(state, context.settings, old));
-  EXPECT_FALSE(fw::ShownRecently(state, context.settings, Article("New", "http://old.test/2")));
+  EXPECT_TRUE(fw::ShownRecently(state.data, context.settings, old));
+  EXPECT_FALSE(fw::ShownRecently(state.data, context.settings, Article("New", "http://old.test/2")));
 }
 
 TEST_F(Admission, OverlongDescriptionsAreCut) {
@@ -292,7 +292,7 @@ TEST_F(Admission, ShownLinksCountWhileYoungAndExactAndExpiredOnesGoFromTheOldest
     SCOPED_TRACE(std::string(l.link) + " " + l.guid);
     fw::TItem a = Article("", l.link);
     a.guid = l.guid;
-    EXPECT_EQ(fw::ShownRecently(state, context.settings, a), l.shown);
+    EXPECT_EQ(fw::ShownRecently(state.data, context.settings, a), l.shown);
   }
   ASSERT_EQ(state.data.shownUrls.Count(), 6);
   EXPECT_EQ(state.data.shownUrls.KeyAt(0), "HTTP://A/3");

@@ -40,7 +40,7 @@ TEST(VersionCheck, ComparesDecimalNumbersAndAsksBeforeOpeningThePage) {
     state.config.settings.versionCheckUrl = server.Url("/version.xml");
     state.config.settings.downloadPageUrl = "http://download.invalid/";
     document = c.document;
-    fw::RunVersionCheck(state);
+    fw::RunVersionCheck(state.config.settings, *state.frontend);
     auto events = frontend.Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "progress: Checking for new version 0");
@@ -53,10 +53,10 @@ TEST(VersionCheck, OffMeansNoRequestAndAnUnreachableSiteIsOneMessage) {
   fwtest::TRecordingFrontend frontend;
   fw::TAppState state(frontend);
   state.config.settings.checkForNewVersion = false;
-  fw::RunVersionCheck(state);
+  fw::RunVersionCheck(state.config.settings, *state.frontend);
   EXPECT_TRUE(frontend.Events().empty());
   state.config.settings.checkForNewVersion = true;
   state.config.settings.versionCheckUrl = "http://127.0.0.1:1/version.xml";
-  fw::RunVersionCheck(state);
+  fw::RunVersionCheck(state.config.settings, *state.frontend);
   EXPECT_EQ(frontend.Events().back(), kFailure);
 }

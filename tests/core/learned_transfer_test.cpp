@@ -50,7 +50,7 @@ class LearnedTransfer : public testing::Test {
 
 TEST_F(LearnedTransfer, AnExportReadsBackToTheSameLearning) {
   const std::string path = dir.File("export.fwlearn");
-  fw::ExportLearnedData(state, path);
+  fw::ExportLearnedData(state.data, path);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "what a reader taught the program is theirs alone";
@@ -60,12 +60,12 @@ TEST_F(LearnedTransfer, AnExportReadsBackToTheSameLearning) {
   // taken for a section of the file either.
   state.data.commonWords.Add("[end]");
   state.data.commonWords.Add("don't");
-  fw::ExportLearnedData(state, path);
+  fw::ExportLearnedData(state.data, path);
   EXPECT_EQ(fw::ReadLearnedDataFile(path).commonWords, (std::vector<std::string>{"AND", "THE"}));
 }
 
 TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy) {
-  const std::string good = fw::LearnedDataToText(state);
+  const std::string good = fw::LearnedDataToText(state.data);
   const auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
@@ -104,15 +104,15 @@ TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnc
   fwtest::TRecordingFrontend otherFrontend;
   fw::TAppState other(otherFrontend);
   Teach(other, {"COMET", "ORBIT", "TAXES", "VOTE"}, "THE\r\nAND\r\nOF\r\n");
-  fw::TLearnedData incoming = fw::ParseLearnedData(fw::LearnedDataToText(other));
-  const std::string before = fw::LearnedDataToText(state);
+  fw::TLearnedData incoming = fw::ParseLearnedData(fw::LearnedDataToText(other.data));
+  const std::string before = fw::LearnedDataToText(state.data);
   state.data.wordWeightsChanged = state.data.calibratedChanged = false;
 
   const std::string backup = fw::ReplaceLearnedData(state, std::move(incoming));
 
   EXPECT_EQ(std::filesystem::path(backup).parent_path(), std::filesystem::path(state.folders.backupDir));
   EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(backup).filename().string()), before);
-  ExpectSameLearning(fw::ParseLearnedData(fw::LearnedDataToText(other)), state);
+  ExpectSameLearning(fw::ParseLearnedData(fw::LearnedDataToText(other.data)), state);
   EXPECT_EQ(state.data.wordLinkIndex.Find(state.data.wordLinks, 0, 1), 0)
       << "the link index follows the new links";
   // Saved at once, so a crash right after the import loses nothing.
@@ -124,7 +124,7 @@ TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnc
   EXPECT_FALSE(state.data.wordWeightsChanged || state.data.calibratedChanged);
 
   // Importing again at once keeps both earlier states.
-  const std::string imported = fw::LearnedDataToText(state);
+  const std::string imported = fw::LearnedDataToText(state.data);
   const std::string second = fw::ReplaceLearnedData(state, fw::ParseLearnedData(before));
   EXPECT_NE(second, backup);
   EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(backup).filename().string()), before);
