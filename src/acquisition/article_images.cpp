@@ -190,8 +190,9 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     std::vector<TLogLine> log;
     size_t job = 0;
   };
-  std::optional<TTempPictures> temp;  // read when the first download is due
-  std::optional<TFetchPool> pool;     // started with the first round
+  std::optional<TTempPictures> temp;               // read when the first download is due
+  const TDownloadSite site = DownloadSite(state);  // outlives the pool's jobs
+  std::optional<TFetchPool> pool;                  // started with the first round
   int started = 0;
   size_t i = 0;
   const size_t roundSize = static_cast<size_t>(std::max(settings.maxParallelDownloads, 1));
@@ -249,7 +250,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     if (!round.empty()) {
       if (!pool) pool.emplace(roundSize);
       for (TPicture& p : round) {
-        p.job = pool->Submit(p.url, [&state, &settings, &pass, &p] {
+        p.job = pool->Submit(p.url, [&site, &settings, &pass, &p] {
           TDownloadOptions options;
           options.maxBytes = pass.maxPictureBytes;
           options.decompress = false;
@@ -258,7 +259,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
           options.contentType = &p.contentType;
           options.log = &p.log;
           // Not checked for modification, so the outcome is Done (no error) or Failed.
-          p.result = DownloadFile(state, settings, p.url, p.part, 0, false, options).error;
+          p.result = DownloadFile(site, settings, p.url, p.part, 0, false, options).error;
         });
       }
       for (const TPicture& p : round) pool->Wait(p.job);

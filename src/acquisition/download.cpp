@@ -428,22 +428,26 @@ std::string PictureTypeExtension(std::string_view contentType) {
   return "";
 }
 
-TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
+TDownloadSite DownloadSite(TAppState& state) {
+  return TDownloadSite{state.folders.tempDir, &state.terminating, state.Logger()};
+}
+
+TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settings, std::string_view url,
                               const std::string& fileName, TMsTime lastRefresh, bool checkModified,
                               int64_t maxBytes) {
   TDownloadOptions options;
   options.maxBytes = maxBytes;
-  return DownloadFile(state, settings, url, fileName, lastRefresh, checkModified, options);
+  return DownloadFile(site, settings, url, fileName, lastRefresh, checkModified, options);
 }
 
-TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::string_view rawUrl,
+TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settings, std::string_view rawUrl,
                               const std::string& fileName, TMsTime lastRefresh, bool checkModified,
                               const TDownloadOptions& options) {
   const auto say = [&](const std::string& text, bool verboseOnly) {
     if (options.log != nullptr) {
       options.log->push_back({text, verboseOnly});
     } else {
-      state.Log(text, verboseOnly);
+      site.log(text, verboseOnly);
     }
   };
   if (options.retryAfterMs != nullptr) *options.retryAfterMs = -1;
@@ -453,9 +457,9 @@ TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::
   std::optional<TClient> client;
   try {
     url = EncodeUrl(rawUrl);
-    const std::string path = JoinPath(state.folders.tempDir, fileName);
+    const std::string path = JoinPath(site.tempDir, fileName);
     DeleteFile(path);
-    client.emplace(settings.proxyInfo, options.maxBytes, settings.downloadTimeoutSeconds, &state.terminating,
+    client.emplace(settings.proxyInfo, options.maxBytes, settings.downloadTimeoutSeconds, site.terminating,
                    options.decompress);
     const int64_t totalMs = options.totalTimeoutMs > 0 ? options.totalTimeoutMs
                                                        : kFeedDownloadTimeFactor * client->ReadTimeoutMs();
@@ -487,12 +491,12 @@ TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::
     if (options.finalUrl != nullptr) *options.finalUrl = response.finalUrl.empty() ? url : response.finalUrl;
     say("Downloaded " + url + " ok", true);
     if (settings.saveXml && (fileName == "temp.xml" || options.keepCopy)) {
-      KeepCopy(path, JoinPath(state.folders.tempDir, std::to_string(MsTimeNow()) + ".xml"));
+      KeepCopy(path, JoinPath(site.tempDir, std::to_string(MsTimeNow()) + ".xml"));
     }
   } catch (const std::exception& e) {
     outcome.kind = TDownloadOutcome::TKind::Failed;
     outcome.error = *e.what() != '\0' ? e.what() : ErrorKindName(e);
-    DeleteFile(JoinPath(state.folders.tempDir, fileName));
+    DeleteFile(JoinPath(site.tempDir, fileName));
     if (client && options.retryAfterMs != nullptr) *options.retryAfterMs = RetryAfterMs(client->Response());
     say("Error downloading " + url + ": " + outcome.error, false);
   }

@@ -1,6 +1,7 @@
 // Fetching feeds, pictures and small texts over HTTP and HTTPS (libcurl).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,18 +91,29 @@ struct TDownloadOutcome {
   bool Ok() const { return kind == TKind::Done; }
 };
 
+// What a download reads of the run besides the copy of the settings it is handed: the folder it writes
+// into, whether the program is closing, and where its lines go. None of it needs a lock, so downloads run on
+// any thread.
+struct TDownloadSite {
+  std::string tempDir;
+  const std::atomic<bool>* terminating;
+  TLog log;
+};
+// The run's: its temp folder, its terminating flag and its log.
+TDownloadSite DownloadSite(TAppState& state);
+
 // Fetches url into tempDir/fileName with one GET. With checkModified the request is conditional (the
 // validators of options), and the document is not fetched when the server answers 304 Not Modified or its
 // Last-Modified is strictly before lastRefresh (the body is then not read): the outcome is NotDownloading.
 // Otherwise it is Done, or Failed with the error message; every failure is logged as
 // "Error downloading <url>: <message>" and leaves no file. No byte arriving for the download time-out fails
 // the request, and the whole call ends after options.totalTimeoutMs. Safe to call on several threads at once.
-// settings is the caller's copy (proxy, tempDir is taken from state.folders, saveXml).
-TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
+// settings is the caller's copy (proxy, saveXml).
+TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settings, std::string_view url,
                               const std::string& fileName, TMsTime lastRefresh, bool checkModified,
                               const TDownloadOptions& options);
 // The same for a feed, accepting at most maxBytes.
-TDownloadOutcome DownloadFile(TAppState& state, const TSettings& settings, std::string_view url,
+TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settings, std::string_view url,
                               const std::string& fileName, TMsTime lastRefresh, bool checkModified,
                               int64_t maxBytes = kMaxFeedBytes);
 

@@ -204,12 +204,12 @@ std::vector<TFeedCandidate> AnnouncedFeeds(std::string_view html, const std::str
   return candidates;
 }
 
-TFeedCheck CheckFeedAddress(TAppState& state, const TSettings& settings, const std::string& url) {
+TFeedCheck CheckFeedAddress(const TDownloadSite& site, const TSettings& settings, const std::string& url) {
   // A file name of its own: checks may run side by side with each other and with the scan.
   static std::atomic<uint32_t> checks{0};
   const std::string address = Trim(url);
   const std::string fileName = "check-" + std::to_string(++checks) + ".download";
-  const std::string path = JoinPath(state.folders.tempDir, fileName);
+  const std::string path = JoinPath(site.tempDir, fileName);
   struct TRemove {
     const std::string& path;
     ~TRemove() { DeleteFile(path); }
@@ -219,10 +219,10 @@ TFeedCheck CheckFeedAddress(TAppState& state, const TSettings& settings, const s
   options.contentType = &contentType;
   options.charset = &charset;
   options.finalUrl = &finalUrl;
-  const TDownloadOutcome download = DownloadFile(state, settings, address, fileName, 0, false, options);
+  const TDownloadOutcome download = DownloadFile(site, settings, address, fileName, 0, false, options);
   if (!download.Ok()) return Failure(download.error);
   TXmlParser parser;
-  parser.SetStopFlag(&state.terminating);
+  parser.SetStopFlag(site.terminating);
   if (!parser.OpenFile(path, charset)) return Failure("Cannot read the document downloaded from " + address);
   const TReading reading = Read(parser, address);
   if (reading.IsFeed()) {

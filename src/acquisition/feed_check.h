@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "acquisition/download.h"
 #include "acquisition/feed_extraction.h"
 #include "core/app_state.h"
 
@@ -49,7 +50,7 @@ struct TFeedCheck {
 // - a failed download: Error, with DownloadFile's message;
 // - anything else: Error "Not a feed: " and why ("it is a picture (image/png)", "it holds no markup").
 // Safe to call on any thread, also while the scan runs. The download is logged as the scan's are.
-TFeedCheck CheckFeedAddress(TAppState& state, const TSettings& settings, const std::string& url);
+TFeedCheck CheckFeedAddress(const TDownloadSite& site, const TSettings& settings, const std::string& url);
 
 // Reads a feed document from a file (at most kMaxFeedBytes) and tells the address it names as its own: its
 // self link (JSON Feed: feed_url) gives Feed with that url; without one, its site link (JSON Feed:

@@ -25,7 +25,7 @@ TMsTime CopyTime(const TFeed& feed) {
 
 }  // namespace
 
-TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& feed,
+TFeedFetch FetchFeed(const TDownloadSite& site, const TSettings& settings, const TFeed& feed,
                      const std::string& fileName) {
   TFeedFetch fetch;
   fetch.url = feed.url;
@@ -40,7 +40,7 @@ TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& f
   options.log = &fetch.log;
   options.keepCopy = true;
   fetch.started = MsTimeNow();
-  fetch.outcome = DownloadFile(state, settings, feed.url, fileName, since, true, options);
+  fetch.outcome = DownloadFile(site, settings, feed.url, fileName, since, true, options);
   return fetch;
 }
 
@@ -63,7 +63,7 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
     } mark{feed};
     TFeedFetch own;
     if (fetched == nullptr) {
-      own = FetchFeed(state, context.settings, feed, "temp.xml");
+      own = FetchFeed(DownloadSite(state), context.settings, feed, "temp.xml");
       fetched = &own;
     }
     for (const TLogLine& line : fetched->log) state.Log(line.text, line.verboseOnly);

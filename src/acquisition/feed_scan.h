@@ -23,7 +23,7 @@ struct TFeedFetch {
 
 // Downloads the feed into tempDir/fileName: one conditional GET with the feed's validators, unless its scan
 // time was reset to 0 (a fresh copy) or it never had a successful download. Logs nothing itself.
-TFeedFetch FetchFeed(TAppState& state, const TSettings& settings, const TFeed& feed,
+TFeedFetch FetchFeed(const TDownloadSite& site, const TSettings& settings, const TFeed& feed,
                      const std::string& fileName);
 
 // When the feed may be downloaded again: its server's Retry-After, or after failed downloads in a row a wait

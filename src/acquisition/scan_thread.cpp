@@ -90,11 +90,11 @@ class TFeedsAhead {
       fetch->index = index;
       fetch->fileName = "feed-" + std::to_string(++numbered_) + ".xml";
       TAhead* f = fetch.get();
-      TAppState& state = state_;
       const std::string url = feed.url;
-      fetch->job = pool_->Submit(url, [&state, f, feed = std::move(feed), settings = std::move(settings)] {
-        f->fetch = FetchFeed(state, settings, feed, f->fileName);
-      });
+      fetch->job = pool_->Submit(
+          url, [site = DownloadSite(state_), f, feed = std::move(feed), settings = std::move(settings)] {
+            f->fetch = FetchFeed(site, settings, feed, f->fileName);
+          });
       fetches_.push_back(std::move(fetch));
     }
   }

@@ -147,7 +147,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
       TLock lock(state_.config.lock);
       settings = state_.config.settings;
     }
-    return CheckFeedAddress(state_, settings, url);
+    return CheckFeedAddress(DownloadSite(state_), settings, url);
   };
   resize(868, 649);
 

@@ -36,7 +36,8 @@ class Download : public testing::Test {
   fw::TDownloadOutcome Get(const std::string& url, const std::string& file = "temp.xml",
                            fw::TMsTime lastRefresh = 0, bool checkModified = false,
                            int64_t maxBytes = fw::kMaxFeedBytes) {
-    return fw::DownloadFile(state, state.config.settings, url, file, lastRefresh, checkModified, maxBytes);
+    return fw::DownloadFile(fw::DownloadSite(state), state.config.settings, url, file, lastRefresh,
+                            checkModified, maxBytes);
   }
   std::string TempFile(const std::string& name) const { return dir.File("temp/" + name); }
   bool LogHas(const std::string& prefix) const {
@@ -171,7 +172,8 @@ TEST_F(Download, ValidatorsAskWhetherTheFeedChanged) {
     fw::TDownloadOptions options;
     options.validators = &have;
     options.received = &got;
-    return fw::DownloadFile(state, state.config.settings, server.Url(path), "temp.xml", 1, true, options);
+    return fw::DownloadFile(fw::DownloadSite(state), state.config.settings, server.Url(path), "temp.xml", 1,
+                            true, options);
   };
 
   fw::THttpValidators none, first, second;
@@ -221,8 +223,9 @@ TEST_F(Download, TooManyRequestsTellsHowLongToWait) {
     fw::TDownloadOptions options;
     int64_t retryAfterMs = 0;
     options.retryAfterMs = &retryAfterMs;
-    EXPECT_FALSE(
-        fw::DownloadFile(state, state.config.settings, server.Url(path), "temp.xml", 0, true, options).Ok())
+    EXPECT_FALSE(fw::DownloadFile(fw::DownloadSite(state), state.config.settings, server.Url(path),
+                                  "temp.xml", 0, true, options)
+                     .Ok())
         << path;
     EXPECT_EQ(retryAfterMs, wait) << path;
   }

@@ -79,7 +79,8 @@ TEST_F(FeedCheck, AnAddressIsAFeedAPageAnnouncingFeedsOrWhyNeither) {
   std::vector<std::future<fw::TFeedCheck>> running;
   for (const std::string& path : paths) {
     running.push_back(std::async(std::launch::async, [&, path] {
-      return fw::CheckFeedAddress(state, state.config.settings, " " + server.Url(path) + " ");
+      return fw::CheckFeedAddress(fw::DownloadSite(state), state.config.settings,
+                                  " " + server.Url(path) + " ");
     }));
   }
   std::map<std::string, fw::TFeedCheck> checks;

@@ -97,7 +97,7 @@ struct TUiRig {
         fw::TLock lock(state.config.lock);
         settings = state.config.settings;
       }
-      return fw::CheckFeedAddress(state, settings, url);
+      return fw::CheckFeedAddress(fw::DownloadSite(state), settings, url);
     });
   }
   ~TUiRig() { frontend.SetMainWindow(nullptr); }
