@@ -190,11 +190,7 @@ void TMainThread::RunCycle() {
   TPictureCycle pictures;
   ScanAllFeeds(pictures);
   if (terminated()) return;
-  TSettings settings;
-  {
-    TLock lock(state_.config.lock);
-    settings = state_.config.settings;
-  }
+  const TSettings settings = state_.config.SettingsCopy();
   FetchArticleImages(state_, settings, pictures, CyclePicturePass(settings), terminated);
   if (terminated()) return;
   if (ApplyPendingRatings(state_)) state_.frontend->RebuildArticleGrid();
@@ -215,11 +211,7 @@ void TMainThread::RunFollowUp(bool saveDataNow) {
 
 void TMainThread::RunFollowUp(bool saveDataNow, TPictureCycle& pictures) {
   const auto terminated = [this] { return terminate_.load(); };
-  TSettings settings;
-  {
-    TLock lock(state_.config.lock);
-    settings = state_.config.settings;
-  }
+  const TSettings settings = state_.config.SettingsCopy();
   FetchArticleImages(state_, settings, pictures, CyclePicturePass(settings), terminated);
   if (ApplyPendingRatings(state_)) state_.frontend->RebuildArticleGrid();
   SaveArticles(state_);

@@ -127,6 +127,12 @@ struct TConfigStore {
   std::vector<TFeed> feeds;
   std::vector<TKeywordSet> keywordSets;
   std::atomic<TMsTime> lastEdit{0};
+
+  // A copy of the settings taken under the lock, for a thread other than the one that edits them.
+  TSettings SettingsCopy() {
+    TLock hold(lock);
+    return settings;
+  }
 };
 
 // The articles of this run and the lock taken to append to them, sort them, rebuild the window's list from

@@ -71,11 +71,7 @@ void RecordRating(TArticleStore& articleList, TItem& article, int32_t rating) {
 bool ApplyPendingRatings(TAppState& state) {
   TLock dataLock(state.data.lock);
   bool resorted = ApplyLearnedDataRequests(state);
-  TSettings settings;
-  {
-    TLock lock(state.config.lock);
-    settings = state.config.settings;
-  }
+  const TSettings settings = state.config.SettingsCopy();
   const TLog log = state.Logger();
   const bool calibrated = settings.relevanceModel == TRelevanceModel::Calibrated;
   TCalibratedModel& model = state.data.calibratedModel;

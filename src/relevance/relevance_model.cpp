@@ -23,11 +23,6 @@ bool ScoredByModel(const std::string& reason) {
   return reason.rfind(kFoundReason, 0) == 0 || reason == kLearningReason;
 }
 
-TSettings SettingsCopy(TConfigStore& config) {
-  TLock lock(config.lock);
-  return config.settings;
-}
-
 // Splits signed contributions into the raised and lowered lists, as shares of their summed size.
 void FillEntries(std::vector<TExplanationEntry> entries, size_t limit, TExplanation& out) {
   double total = 0;
@@ -119,7 +114,7 @@ TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const T
 }
 
 int32_t RescoreArticles(TAppState& state) {
-  const TSettings settings = SettingsCopy(state.config);
+  const TSettings settings = state.config.SettingsCopy();
   const TLog log = state.Logger();
   int32_t changed = 0;
   for (TItem& article : state.articleList.articles) {
@@ -138,7 +133,7 @@ int32_t RescoreArticles(TAppState& state) {
 }
 
 TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit) {
-  const TSettings settings = SettingsCopy(state.config);
+  const TSettings settings = state.config.SettingsCopy();
   TLock lock(state.data.lock);
   TExplanation out;
   out.model = settings.relevanceModel;

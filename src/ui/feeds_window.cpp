@@ -142,12 +142,7 @@ TfrmFeeds::TfrmFeeds(TAppState& state, TDialogs& dialogs, TFeedsWindowLinks link
   setObjectName("frmFeeds");
   setWindowTitle(tr("Feedwarden Config"));
   checkFeed_ = [this](const std::string& url) {
-    TSettings settings;
-    {
-      TLock lock(state_.config.lock);
-      settings = state_.config.settings;
-    }
-    return CheckFeedAddress(DownloadSite(state_), settings, url);
+    return CheckFeedAddress(DownloadSite(state_), state_.config.SettingsCopy(), url);
   };
   resize(868, 649);
 
