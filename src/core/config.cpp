@@ -135,13 +135,13 @@ std::vector<std::string> DecodeConfigList(const std::string& value) {
 
 // A feed or keyword-set count. Each entry a saved file describes has at least one line of its own, so a
 // count beyond the file's lines comes from damage and would only make millions of empty entries.
-static int32_t BoundedCount(TAppState& state, const TIniProfile& profile, const char* section,
+static int32_t BoundedCount(const TLog& log, const TIniProfile& profile, const char* section,
                             const char* key) {
   const int32_t count = std::max(0, TReader(profile).Integer(section, key, 0));
   const auto lines = static_cast<int32_t>(std::min<size_t>(profile.LineCount(), INT32_MAX));
   if (count <= lines) return count;
-  state.Log(std::string(key) + " " + std::to_string(count) + " is more than the file describes; using " +
-            std::to_string(lines));
+  log(std::string(key) + " " + std::to_string(count) + " is more than the file describes; using " +
+      std::to_string(lines));
   return lines;
 }
 
@@ -168,8 +168,8 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.speakTitles = r.FlagText(kMain, "speakTitles", false);
   s.speakArticles = r.FlagText(kMain, "speakArticles", false);
 
-  const int32_t feedCount = BoundedCount(state, profile, kRss, "feedCount");
-  const int32_t setCount = BoundedCount(state, profile, kMain, "keywordSetCount");
+  const int32_t feedCount = BoundedCount(state.Logger(), profile, kRss, "feedCount");
+  const int32_t setCount = BoundedCount(state.Logger(), profile, kMain, "keywordSetCount");
 
   {
     TLock lock(state.config.lock);

@@ -13,11 +13,11 @@
 namespace fw {
 namespace {
 
-std::string DataPath(const TAppState& state, const char* name) {
-  return JoinPath(state.folders.dataDir, name);
+std::string DataPath(const TFolders& folders, const char* name) {
+  return JoinPath(folders.dataDir, name);
 }
-std::string BackupPath(const TAppState& state, const char* name) {
-  return JoinPath(state.folders.backupDir, name);
+std::string BackupPath(const TFolders& folders, const char* name) {
+  return JoinPath(folders.backupDir, name);
 }
 
 // Replaces to with a copy of from (crash-safe).
@@ -41,7 +41,7 @@ enum class TLoaded {
 TLoaded LoadWithRecovery(TAppState& state, const char* name,
                          const std::function<void(const std::string&)>& load,
                          const std::function<void()>& clear) {
-  const std::string path = DataPath(state, name);
+  const std::string path = DataPath(state.folders, name);
   try {
     load(path);
     return TLoaded::FromFile;
@@ -51,7 +51,7 @@ TLoaded LoadWithRecovery(TAppState& state, const char* name,
     state.Log("Could not load " + path + " (" + e.what() + "); the file was set aside as " +
               (aside.empty() ? std::string("(could not be moved)") : aside));
   }
-  const std::string backup = BackupPath(state, name);
+  const std::string backup = BackupPath(state.folders, name);
   if (!FileExists(backup)) {
     state.Log("No backup of " + std::string(name) + " exists; starting with that data empty");
     return TLoaded::Empty;
@@ -79,13 +79,13 @@ TLoaded LoadWithRecovery(TAppState& state, const char* name,
 // Moves the current version of a data file into the backup folder before it is rewritten. The current file
 // stays in place (a hard link takes its place in the backup folder), so a crash between the two steps
 // never leaves the data folder without it.
-void BackUp(const TAppState& state, const char* name) {
-  if (!state.config.settings.backupDataFiles) return;
-  const std::string from = DataPath(state, name);
-  const std::string to = BackupPath(state, name);
+void BackUp(const TSettings& settings, const TFolders& folders, const char* name) {
+  if (!settings.backupDataFiles) return;
+  const std::string from = DataPath(folders, name);
+  const std::string to = BackupPath(folders, name);
   // No current version: the backup, if any, is the last good copy and stays as it is.
   if (!FileExists(from)) return;
-  CreateDirectories(state.folders.backupDir);
+  CreateDirectories(folders.backupDir);
   const std::string tmp = to + ".new";
   DeleteFile(tmp);
   if (::link(from.c_str(), tmp.c_str()) == 0) {
@@ -107,22 +107,21 @@ void SaveWordLinks(TAppState& state, bool quiet) {
     for (int64_t i = 0; i < count; ++i)
       SteppedProgress(*state.frontend, "Saving wordlinks.dat", i, 10, count);
   }
-  WriteFileAtomically(DataPath(state, kWordLinksFile), WordLinksToText(state.data.wordLinks));
+  WriteFileAtomically(DataPath(state.folders, kWordLinksFile), WordLinksToText(state.data.wordLinks));
   if (!quiet) state.frontend->HideProgress();
 }
 
 // Drops links that name no stored word (a link file from another generation, or edited by hand), which
 // would otherwise make scoring read past the word list.
-void DropDanglingLinks(TAppState& state) {
-  const int32_t words = state.data.wordWeights.Count();
-  const size_t before = state.data.wordLinks.size();
-  std::erase_if(state.data.wordLinks, [words](const TWordLink& l) {
+void DropDanglingLinks(TDataStore& data, const TLog& log) {
+  const int32_t words = data.wordWeights.Count();
+  const size_t before = data.wordLinks.size();
+  std::erase_if(data.wordLinks, [words](const TWordLink& l) {
     return l.wordA < 0 || l.wordB < 0 || l.wordA >= words || l.wordB >= words || l.wordA == l.wordB ||
            l.strength == 0;
   });
-  if (state.data.wordLinks.size() != before) {
-    state.Log(std::to_string(before - state.data.wordLinks.size()) +
-              " word links named no stored word and were dropped");
+  if (data.wordLinks.size() != before) {
+    log(std::to_string(before - data.wordLinks.size()) + " word links named no stored word and were dropped");
   }
 }
 
@@ -130,17 +129,17 @@ void SaveLearned(TAppState& state, bool quiet) {
   if (state.data.wordWeightsChanged) {
     // The weights and the links are backed up as a pair, and only when the pair is there: after a restore
     // that could not be written back, the backups are the last good pair.
-    if (FileExists(DataPath(state, kWordWeightsFile))) {
-      BackUp(state, kWordWeightsFile);
-      BackUp(state, kWordLinksFile);
+    if (FileExists(DataPath(state.folders, kWordWeightsFile))) {
+      BackUp(state.config.settings, state.folders, kWordWeightsFile);
+      BackUp(state.config.settings, state.folders, kWordLinksFile);
     }
-    state.data.wordWeights.SaveToFile(DataPath(state, kWordWeightsFile));
+    state.data.wordWeights.SaveToFile(DataPath(state.folders, kWordWeightsFile));
     SaveWordLinks(state, quiet);
     state.data.wordWeightsChanged = false;
   }
   if (state.data.calibratedChanged) {
-    BackUp(state, kCalibratedFile);
-    WriteFileAtomically(DataPath(state, kCalibratedFile), state.data.calibratedModel.ToText());
+    BackUp(state.config.settings, state.folders, kCalibratedFile);
+    WriteFileAtomically(DataPath(state.folders, kCalibratedFile), state.data.calibratedModel.ToText());
     state.data.calibratedChanged = false;
   }
 }
@@ -148,7 +147,7 @@ void SaveLearned(TAppState& state, bool quiet) {
 // The word weights came from their backup: the links of the same generation are the backup's. They are
 // written back in place of the current links; when that fails they are saved with the next data save.
 void LoadLinksOfRestoredWeights(TAppState& state, const std::function<void(const std::string&)>& load) {
-  const std::string backup = BackupPath(state, kWordLinksFile);
+  const std::string backup = BackupPath(state.folders, kWordLinksFile);
   try {
     load(backup);
   } catch (const EError& e) {
@@ -160,7 +159,7 @@ void LoadLinksOfRestoredWeights(TAppState& state, const std::function<void(const
   }
   try {
     if (FileExists(backup)) {
-      CopyFileAtomically(backup, DataPath(state, kWordLinksFile));
+      CopyFileAtomically(backup, DataPath(state.folders, kWordLinksFile));
       return;
     }
   } catch (const EError& e) {
@@ -199,7 +198,7 @@ void LoadShownUrls(TAppState& state) {
 }
 
 void LoadCommonWords(TAppState& state) {
-  const std::string path = DataPath(state, kCommonWordsFile);
+  const std::string path = DataPath(state.folders, kCommonWordsFile);
   std::string content;
   bool found = ReadFileToString(path, content);
   if (!found && !state.folders.installedDataDir.empty()) {
@@ -248,7 +247,7 @@ void LoadWordLinks(TAppState& state) {
   TLock lock(state.data.lock);
   state.data.wordLinks.clear();
   if (state.data.wordWeights.Count() == 0) return;
-  const std::string legacy = DataPath(state, kLegacyMatrixFile);
+  const std::string legacy = DataPath(state.folders, kLegacyMatrixFile);
   std::string content;
   if (ReadFileToString(legacy, content)) {
     T2DRelTypeArray matrix;
@@ -280,7 +279,7 @@ void LoadWordLinks(TAppState& state) {
       state.data.wordWeightsChanged = true;
     }
   }
-  DropDanglingLinks(state);
+  DropDanglingLinks(state.data, state.Logger());
   state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
 }
 
@@ -410,12 +409,12 @@ void SaveData(TAppState& state) {
   TLock lock(state.data.lock);
   state.Log("Saving data...");
   if (state.data.shownUrlsChanged) {
-    BackUp(state, kShownUrlsFile);
-    state.data.shownUrls.SaveToFile(DataPath(state, kShownUrlsFile));
+    BackUp(state.config.settings, state.folders, kShownUrlsFile);
+    state.data.shownUrls.SaveToFile(DataPath(state.folders, kShownUrlsFile));
     state.data.shownUrlsChanged = false;
   }
   SaveLearned(state, quiet);
-  const std::string legacy = DataPath(state, kLegacyMatrixFile);
+  const std::string legacy = DataPath(state.folders, kLegacyMatrixFile);
   if (FileExists(legacy)) DeleteFile(legacy);
   state.Log("Finished saving data...");
 }

@@ -44,9 +44,9 @@ std::string_view NextField(std::string_view& line) {
   return field;
 }
 
-int32_t KeepUnreadDays(TAppState& state) {
-  TLock lock(state.config.lock);  // the configuration window may be editing the settings beside it
-  return state.config.settings.keepUnreadDays;
+int32_t KeepUnreadDays(TConfigStore& config) {
+  TLock lock(config.lock);  // the configuration window may be editing the settings beside it
+  return config.settings.keepUnreadDays;
 }
 
 bool IsListed(const TItem& a, TDateTime oldest, TUnreadArticles unread) {
@@ -158,7 +158,7 @@ std::string ReadingListPath(const TFolders& folders) {
 
 void SaveReadingList(TAppState& state, TUnreadArticles unread) {
   const std::string path = ReadingListPath(state.folders);
-  const int32_t days = KeepUnreadDays(state);
+  const int32_t days = KeepUnreadDays(state.config);
   if (days <= 0) {
     // Nothing is to survive a restart; a list left from before must not come back when the setting does.
     if (FileExists(path) && !DeleteFile(path)) throw EInOutError("Cannot delete file \"" + path + "\"");
@@ -186,7 +186,7 @@ void SaveReadingList(TAppState& state, TUnreadArticles unread) {
 
 std::set<int32_t> ReadingListPictures(TAppState& state, TUnreadArticles unread) {
   std::set<int32_t> numbers;
-  const int32_t days = KeepUnreadDays(state);
+  const int32_t days = KeepUnreadDays(state.config);
   if (days <= 0) return numbers;
   const TDateTime oldest = DateTimeNow() - days;
   TLock lock(state.articleList.lock);

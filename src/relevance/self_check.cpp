@@ -111,7 +111,7 @@ void CheckHtmlToText() {
 // A learned state of its own: maxWordWeight 50, no common words, words of 4 to 12 letters, verbose log.
 class TScratch {
  public:
-  explicit TScratch(TAppState& user) : state(*user.frontend) {
+  explicit TScratch(TFrontend& frontend) : state(frontend) {
     state.config.settings.verboseOutput = true;
     state.config.settings.maxWordWeight = 50;
     state.config.settings.minWordLength = 4;
@@ -155,8 +155,8 @@ class TScratch {
   TAppState state;
 };
 
-void CheckSaturation(TAppState& user) {
-  TScratch s(user);
+void CheckSaturation(TFrontend& frontend) {
+  TScratch s(frontend);
   s.Train(10, "river mountain desert forest", 100);
   const char* words[] = {"RIVER", "MOUNTAIN", "DESERT", "FOREST"};
   for (const char* a : words) {
@@ -200,8 +200,8 @@ void CheckTrainingScores(TScratch& s, const std::string& when) {
              "relationship relevance of four words" + when);
 }
 
-void CheckTrainingSequence(TAppState& user) {
-  TScratch s(user);
+void CheckTrainingSequence(TFrontend& frontend) {
+  TScratch s(frontend);
   for (int round = 0; round < 2; ++round) {
     s.Train(9, "river mountain");
     s.Train(8, "river forest");
@@ -234,8 +234,8 @@ void CheckTrainingSequence(TAppState& user) {
   CheckTrainingScores(s, " after the data check");
 }
 
-void CheckDataCheckRemovesWords(TAppState& user) {
-  TScratch s(user);
+void CheckDataCheckRemovesWords(TFrontend& frontend) {
+  TScratch s(frontend);
   s.state.data.wordWeights.Add("APPLE", 5);
   s.state.data.wordWeights.Add("IT", 5);
   s.state.data.wordWeights.Add("PEAR", 5);
@@ -250,8 +250,8 @@ void CheckDataCheckRemovesWords(TAppState& user) {
   CheckEqual<int32_t>(s.state.data.wordLinks[0].strength, 7, "a remaining link keeps its strength");
 }
 
-void CheckUniformSentence(TAppState& user) {
-  TScratch s(user);
+void CheckUniformSentence(TFrontend& frontend) {
+  TScratch s(frontend);
   const char* sentence = "Seven quick brown foxes jumped over three lazy sleeping dogs";
   s.Train(10, sentence, 5);
   CheckEqual(s.Relationship(sentence), 100, "a uniformly trained sentence has relationship relevance 100");
@@ -260,8 +260,8 @@ void CheckUniformSentence(TAppState& user) {
 // The calibrated model on a scratch model of its own: cold until it has seen enough of both kinds, then
 // liked words raise a figure and disliked ones lower it; a re-rating replaces the earlier one exactly, and
 // the file form reads back to the same learning.
-void CheckCalibratedModel(TAppState& user) {
-  TScratch s(user);
+void CheckCalibratedModel(TFrontend& frontend) {
+  TScratch s(frontend);
   TCalibratedModel model;
   const auto words = [&s](const char* text) { return s.Words(text); };
   const char* liked[] = {"rover lands near crater on mars", "mars rover drills into crater rock",
@@ -306,11 +306,11 @@ void RunSelfCheck(TAppState& state) {
   CheckWordWeightMap();
   CheckWordOperations();
   CheckHtmlToText();
-  CheckSaturation(state);
-  CheckTrainingSequence(state);
-  CheckDataCheckRemovesWords(state);
-  CheckUniformSentence(state);
-  CheckCalibratedModel(state);
+  CheckSaturation(*state.frontend);
+  CheckTrainingSequence(*state.frontend);
+  CheckDataCheckRemovesWords(*state.frontend);
+  CheckUniformSentence(*state.frontend);
+  CheckCalibratedModel(*state.frontend);
 }
 
 }  // namespace fw
