@@ -118,7 +118,9 @@ TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settin
                               int64_t maxBytes = kMaxFeedBytes);
 
 // Fetches url into memory and returns the body unchanged; raises EError with a readable message on failure.
-std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes = kMaxFeedBytes);
+// A cancel flag that becomes true ends the request within a moment (with EError).
+std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes = kMaxFeedBytes,
+                      const std::atomic<bool>* cancel = nullptr);
 
 // Whether a page can be fetched through the proxy (the start-up proxy test).
 bool ProxyWorks(const TProxyInfo& proxy, const std::string& testUrl);

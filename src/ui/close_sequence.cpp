@@ -98,9 +98,9 @@ void RunCloseSequence(TAppState& state, TConfigView& view, const TConfigChanges&
     ui.ShowProgress(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Saving articles, please wait...")), 100);
   });
   Step(state, [&] {
-    if (config.pending && config.pending() &&
-        ui.AskYesNoDefaultYes(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Save config changes?"))) &&
-        config.save)
+    if (!config.pending || !config.pending() || !config.save) return;
+    if (!config.ask ||
+        ui.AskYesNoDefaultYes(Shown(QT_TRANSLATE_NOOP("fw::CloseSequence", "Save config changes?"))))
       config.save();
   });
   if (state.config.settings.resetUnreadArticlesOnExit) Step(state, [&] { ForgetUnreadLinks(state); });

@@ -24,6 +24,8 @@ class TScanThreadHandle {
   // Asks the thread to end after its current step; it also leaves its pause at once.
   void RequestTerminate();
   bool Running() const;
+  // Whether Start was called in this run (the thread may have ended since).
+  bool Started() const { return thread_ != nullptr; }
   // Waits for the ended thread (call once Running() is false, so the main thread never blocks on it).
   void Join();
 

@@ -3,9 +3,11 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ int main(int argc, char** argv) {
     case fw::TCommandLineAction::Run:
       break;
   }
+  // From here on a signal that ends the session is remembered and ends the program cleanly at the next
+  // step (before the start-up has changed anything, or through the close once it runs).
+  const bool catchingSignals = fw::CatchTerminationSignals();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("Feedwarden");
@@ -75,12 +80,15 @@ int main(int argc, char** argv) {
   // The command line's parameters joined by single blanks form one text: a feed address.
   const QString commandLineText = QApplication::arguments().mid(1).join(' ');
   const QString socketPath = QString::fromStdString(fw::SingleInstanceSocketPath());
-  fw::TMessageBoxDialogs dialogs;
+  fw::TMessageBoxDialogs boxes;
+  fw::TEndOfSessionDialogs dialogs(boxes);
 
   fw::TSingleInstanceServer server;
   if (!server.Listen(socketPath)) {
     if (fw::FirstCopyListening(socketPath)) {
       splash.hide();
+      fw::ReleaseTerminationSignals();  // a second copy has nothing to save
+      if (fw::TerminationRequested()) return 0;
       return fw::RunSecondCopy(socketPath, commandLineText, kHandOverTimeoutMs, std::cerr);
     }
     // No other copy, but no socket either: run alone, without taking hand-overs.
@@ -108,11 +116,35 @@ int main(int argc, char** argv) {
     dialogs.ShowMessage(nullptr, QString::fromStdString(busy));
     return 2;
   }
-  if (!fw::CloseOnTerminationSignals([&window] { window.close(); })) {
+  // A signal cancels any open question at once. The close itself waits for the main thread to be back in
+  // its own event loop, so that it never runs inside a question, a load or a save; until the start-up is
+  // done it is not started at all (the start-up sees the signal and stops, see below).
+  bool running = false;
+  std::function<void()> closeWhenAtRest = [&] {
+    if (window.IsClosing()) return;
+    if (!fw::MainThreadAtRest()) {
+      QTimer::singleShot(20, &window, closeWhenAtRest);
+      return;
+    }
+    window.CloseForSessionEnd();
+  };
+  fw::OnTerminationSignal(&state.terminating, [&] {
+    fw::CancelModalWindows();
+    if (running) closeWhenAtRest();
+  });
+  if (!catchingSignals) {
     std::cerr << "feedwarden: cannot watch for the end of the session; a logout may lose the last changes\n";
   }
+  if (fw::TerminationRequested()) return 0;
   if (!fw::RunStartupSequence(window, state, options, commandLineText)) return 1;
+  if (fw::TerminationRequested()) {
+    // Stopped before the scan began: nothing was changed, so nothing is saved or cleaned up. Later, the
+    // scan may have changed the list, and the close saves it.
+    if (window.ScanThread().Started()) window.CloseForSessionEnd();
+    return 0;
+  }
 
   window.show();
+  running = true;
   return QApplication::exec();
 }

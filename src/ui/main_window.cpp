@@ -989,6 +989,12 @@ void TfrmMain::Newsticker1Click() {
   newsTicker_->show();
 }
 
+void TfrmMain::CloseForSessionEnd() {
+  if (closing_ || closed_) return;
+  sessionEnding_ = true;
+  close();
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (closed_) {
     event->accept();
@@ -1032,6 +1038,7 @@ void TfrmMain::FormClose() {
   TConfigChanges config;
   config.pending = [this] { return feeds_->ConfigChanged(); };
   config.save = [this] { feeds_->btnSaveClick(); };
+  config.ask = !sessionEnding_;
   RunCloseSequence(state_, configView_, config);
 }
 

@@ -80,6 +80,11 @@ class TfrmMain : public QMainWindow {
   void StartupFinished();
   // The configuration window holds changes not saved yet; the close offers to save them.
   bool ConfigChanged() const;
+  // The end of the session: the close runs as the window's own, but asks nothing (unsaved configuration
+  // changes are saved, the answer that loses nothing). Ignored once a close has begun.
+  void CloseForSessionEnd();
+  // A close has begun (it may still be saving) or is done.
+  bool IsClosing() const { return closing_ || closed_; }
   // The layout of the last run, once the home folder is known; saved by the close.
   void RestoreLayout();
   void SaveLayout();
@@ -186,6 +191,7 @@ class TfrmMain : public QMainWindow {
   bool firstTimeMessageShown_ = false;
   bool closing_ = false;
   bool closed_ = false;
+  bool sessionEnding_ = false;
   QStringList pendingHandOvers_;
   // Admission time of the newest article the last alert announced; later ones are new to the next alert.
   TDateTime lastAnnounced_ = 0;

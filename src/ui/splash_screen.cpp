@@ -1,5 +1,7 @@
 #include "ui/splash_screen.h"
 
+#include "ui/termination_signals.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -43,7 +45,8 @@ void TfrmSplashScreen::ShowProgress(const QString& message, int percent) {
   lblMessage_->setText(message);
   progressBar_->setValue(std::clamp(percent, 0, 100));
   // Repaint now: the caller keeps the main thread busy until its step ends. User input waits, so nothing
-  // the user clicks runs in the middle of a load or save.
+  // the user clicks runs in the middle of a load or save, and neither does a close at the end of the session.
+  const TStepLettingEventsThrough step;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

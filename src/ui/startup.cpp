@@ -35,7 +35,7 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
     // A configured proxy is tried on a known page (proxyTestUrl) before any feed goes through it.
     LoadConfiguration(state, profile, window.ConfigView(), [&state](const TProxyInfo& proxy) {
       try {
-        FetchText(state.config.settings.proxyTestUrl, proxy, 1 << 20);
+        FetchText(state.config.settings.proxyTestUrl, proxy, 1 << 20, &state.terminating);
         return true;
       } catch (const EError&) {
         return false;
@@ -47,9 +47,15 @@ bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOption
     ui.ShowMessage(ErrorKindName(e) + ": " + e.what());
     return false;
   }
-  RunVersionCheck(state.config.settings, *state.frontend);
+  // Told to end while starting (state.terminating, set by the signal itself): whatever was loaded stays as
+  // it is on disk, and the start-up stops before anything could change it. The caller ends the program
+  // without the close, which would save and clean up after a list that was never loaded.
+  if (state.terminating) return true;
+  RunVersionCheck(state.config.settings, *state.frontend, &state.terminating);
+  if (state.terminating) return true;
   LoadKeptArticles(state);
   LoadReadingList(state);
+  if (state.terminating) return true;
 
   if (options.startScanThread) window.ScanThread().Start(state);
 

@@ -18,7 +18,9 @@ struct TStartupOptions {
 };
 
 // Runs the start-up in its fixed order, showing progress on the splash. Returns false when the program
-// cannot run (the configuration could not be loaded); the user has been told why.
+// cannot run (the configuration could not be loaded); the user has been told why. When state.terminating
+// becomes true before the scan thread starts, the start-up stops early, having changed nothing, and returns
+// true with the scan thread not running: the program then ends without the close.
 bool RunStartupSequence(TfrmMain& window, TAppState& state, const TStartupOptions& options,
                         const QString& commandLineText);
 

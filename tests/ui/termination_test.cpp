@@ -33,7 +33,8 @@ class TerminationTest : public QObject {
       qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
       const QString socket = QString::fromStdString(fw::SingleInstanceSocketPath());
       QTRY_VERIFY_WITH_TIMEOUT(fw::FirstCopyListening(socket), 30000);
-      QTest::qWait(1000);  // the start-up goes on after the socket listens
+      QTest::qWait(
+          3000);  // the start-up goes on after the socket listens; a signal before its end saves nothing
       ::kill(static_cast<pid_t>(program.processId()), signal);
       QVERIFY(program.waitForFinished(30000));
       QCOMPARE(program.exitStatus(), QProcess::NormalExit);
