@@ -4,14 +4,16 @@
 #include "core/article_list.h"
 #include "core/errors.h"
 #include "core/html_to_text.h"
+#include "core/text.h"
 #include "relevance/keyword_sets.h"
 #include "relevance/relevance_model.h"
 
 namespace fw {
 
 void CutDescription(std::string& description) {
-  if (description.size() <= kMaxDescriptionLength) return;
-  description.resize(kMaxDescriptionLength);
+  const size_t kept = FirstCharacters(description, kMaxDescriptionLength).size();
+  if (kept == description.size()) return;
+  description.resize(kept);
   description += kDescriptionCutMarker;
 }
 

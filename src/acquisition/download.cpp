@@ -108,8 +108,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<TResponse*>(user);
   const size_t n = size * count;
-  std::string_view line(data, n);
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  // The status line and every header come from the server: whatever bytes it sends, the program keeps
+  // UTF-8 text without control characters (a reason phrase ends up in the log and in feedwarden.conf).
+  const std::string clean = TextFromOutside(std::string_view(data, n));
+  std::string_view line(clean);
   if (line.rfind("HTTP/", 0) == 0) {
     // A new response (the first, or one after a redirect) starts over.
     r->statusLine = std::string(line);
@@ -239,7 +241,7 @@ class TClient {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response_.status);
     char* effective = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
-      response_.finalUrl = effective;
+      response_.finalUrl = TextFromOutside(effective);  // a redirect's Location, as the server wrote it
     }
     if (response_.unchanged) return response_;
     if (response_.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
@@ -253,9 +255,8 @@ class TClient {
     };
     if (response_.notPicture) throw notPicture();
     if (rc != CURLE_OK) {
-      std::string message = error_[0] != '\0' ? error_ : curl_easy_strerror(rc);
-      while (!message.empty() && message.back() == '\n') message.pop_back();
-      throw EError(message);
+      // curl's own message may quote what the server sent (a host name from a redirect, a header).
+      throw EError(TextFromOutside(error_[0] != '\0' ? error_ : curl_easy_strerror(rc)));
     }
     const long status = response_.status;
     if (status == 304 && acceptNotModified) {
@@ -503,8 +504,9 @@ TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settin
   return outcome;
 }
 
-std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes) {
-  TClient client(proxy, maxBytes);
+std::string FetchText(std::string_view url, const TProxyInfo& proxy, int64_t maxBytes,
+                      const std::atomic<bool>* cancel) {
+  TClient client(proxy, maxBytes, 60, cancel);
   return client.Perform(EncodeUrl(url)).body;
 }
 

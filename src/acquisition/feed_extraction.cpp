@@ -700,12 +700,7 @@ TDocumentKind ClassifyDocument(TXmlParser& parser, std::string& why) {
     // The name comes from the document: it reaches the log without a control character, and short.
     constexpr size_t kMaxNameShown = 64;
     std::string name = WithoutControlCharacters(parser.PartName(), false);
-    if (name.size() > kMaxNameShown) {
-      size_t cut = kMaxNameShown;
-      // Not inside a character.
-      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-      name = name.substr(0, cut) + "...";
-    }
+    if (name.size() > kMaxNameShown) name = std::string(CutAtCharacter(name, kMaxNameShown)) + "...";
     why = "it is some other XML document (its first element is <" + name + ">)";
     return TDocumentKind::Other;
   }

@@ -32,9 +32,8 @@ void TLog::operator()(const std::string& text, bool verboseOnly) const {
   }
   // A feed can hand over a title or link of megabytes; the log shows its beginning, cut before a
   // character, never inside one.
-  size_t cut = kMaxTextLength;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  frontend_->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text.substr(0, cut) + kCutMarker);
+  frontend_->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " +
+                       std::string(CutAtCharacter(text, kMaxTextLength)) + kCutMarker);
 }
 
 }  // namespace fw

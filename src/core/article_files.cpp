@@ -171,7 +171,7 @@ void LoadKeptArticles(TAppState& state) {
     try {
       std::string text;
       if (!ReadFileToString(JoinPath(state.folders.articlesDir, name), text)) {
-        throw EInOutError("Cannot open file \"" + name + "\"");
+        throw EInOutError("Cannot open file \"" + TextFromOutside(name) + "\"");
       }
       a.id = name;
       ArticleFromText(TextFromFile(std::move(text)), a);
@@ -179,8 +179,8 @@ void LoadKeptArticles(TAppState& state) {
       loaded.push_back(std::move(a));
     } catch (const EError& e) {
       state.articleList.unreadableArticleFiles.push_back(name);
-      state.frontend->ShowMessage("Error loading kept article " + name + " - " + ErrorKindName(e) + ": " +
-                                  e.what());
+      state.frontend->ShowMessage("Error loading kept article " + TextFromOutside(name) + " - " +
+                                  ErrorKindName(e) + ": " + e.what());
     }
   }
   AppendArticles(state.articleList.articles, loaded, state.articleList.lock);

@@ -49,7 +49,7 @@ std::string ShownLinkKey(std::string_view link) {
   // The hash of the whole link: links that share a long beginning still differ in their keys.
   char tail[20];
   std::snprintf(tail, sizeof tail, "#%016llx", static_cast<unsigned long long>(HashBytes(link)));
-  return std::string(link.substr(0, kMaxShownLinkLength - 17)) + tail;
+  return std::string(CutAtCharacter(link, kMaxShownLinkLength - 17)) + tail;
 }
 
 std::string ShownArticleKey(const TItem& article) {

@@ -165,7 +165,22 @@ std::string RepairUtf8(std::string_view text) {
 
 std::string TextFromFile(std::string content) {
   if (IsValidUtf8(content)) return content;
-  return Cp1252ToUtf8(content);
+  // Line by line: one stray line (a value written by a faulty version, a line pasted in by hand) must not
+  // turn the rest of the file, which is UTF-8, into Windows-1252 text.
+  std::string out;
+  out.reserve(content.size() + content.size() / 8);
+  std::string_view rest = content;
+  while (!rest.empty()) {
+    const size_t eol = rest.find('\n');
+    const std::string_view line = rest.substr(0, eol == std::string_view::npos ? rest.size() : eol + 1);
+    rest.remove_prefix(line.size());
+    if (IsValidUtf8(line)) {
+      out.append(line);
+    } else {
+      out.append(Cp1252ToUtf8(line));
+    }
+  }
+  return out;
 }
 
 }  // namespace fw

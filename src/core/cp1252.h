@@ -32,8 +32,8 @@ std::string Cp1252ToUtf8(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // Text as UTF-8: well-formed sequences stay, and every byte that begins none is read as Windows-1252.
 std::string RepairUtf8(std::string_view text);
-// The text of one of the program's own files: UTF-8 as it is written now, or, when it is not valid UTF-8,
-// Windows-1252 written by an earlier version, converted.
+// The text of one of the program's own files: UTF-8 as it is written now, or Windows-1252 written by an
+// earlier version, converted. Decided line by line, so that one line in the older form converts alone.
 std::string TextFromFile(std::string content);
 
 // Decodes one UTF-8 sequence at text[pos]; advances pos. Returns U+FFFD for a malformed sequence

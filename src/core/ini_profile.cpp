@@ -105,16 +105,16 @@ TIniProfile::TSection* TIniProfile::FindSection(std::string_view name) {
 std::string TIniProfile::ReadString(std::string_view section, std::string_view key, std::string_view fallback,
                                     size_t maxLength) const {
   const TSection* s = FindSection(section);
-  if (s == nullptr) return std::string(fallback.substr(0, maxLength));
+  if (s == nullptr) return std::string(CutAtCharacter(fallback, maxLength));
   const auto it = s->keys.find(UpperCase(TrimView(key)));
-  if (it == s->keys.end()) return std::string(fallback.substr(0, maxLength));
+  if (it == s->keys.end()) return std::string(CutAtCharacter(fallback, maxLength));
   std::string_view k;
   std::string_view value;
   ParseKeyLine(s->lines[it->second], k, value);
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  return std::string(value.substr(0, maxLength));
+  return std::string(CutAtCharacter(value, maxLength));
 }
 
 bool TIniProfile::HasKey(std::string_view section, std::string_view key) const {
@@ -131,7 +131,10 @@ size_t TIniProfile::LineCount() const {
 void TIniProfile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string line(TrimView(key));
   line += '=';
-  for (char c : value) line += (c == '\r' || c == '\n') ? ' ' : c;
+  // The file is UTF-8 throughout: a value that is not (which no caller should hand over) is mended here
+  // rather than let one line make the file read as Windows-1252.
+  const std::string mended = IsValidUtf8(value) ? std::string() : RepairUtf8(value);
+  for (char c : mended.empty() ? value : std::string_view(mended)) line += (c == '\r' || c == '\n') ? ' ' : c;
 
   TSection* s = FindSection(section);
   if (s == nullptr) {

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include "core/cp1252.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -205,6 +207,29 @@ std::string WithoutControlCharacters(std::string_view text, bool keepLineBreaks)
     out += c;
   }
   return out;
+}
+
+std::string TextFromOutside(std::string_view raw, bool keepLineBreaks) {
+  return WithoutControlCharacters(IsValidUtf8(raw) ? std::string(raw) : RepairUtf8(raw), keepLineBreaks);
+}
+
+std::string_view CutAtCharacter(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t cut = maxBytes;
+  // Back to the first byte of the character the cut would split: continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+std::string_view FirstCharacters(std::string_view text, size_t maxCharacters) {
+  if (text.size() <= maxCharacters) return text;  // fewer bytes than the limit: fewer characters too
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters == maxCharacters) return text.substr(0, i);
+    ++characters;
+  }
+  return text;
 }
 
 std::vector<std::string> SplitString(std::string_view text, std::string_view separator) {

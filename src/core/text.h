@@ -39,6 +39,17 @@ std::string ReplaceText(std::string_view text, std::string_view from, std::strin
 // means the link without it).
 std::string WithoutControlCharacters(std::string_view text, bool keepLineBreaks);
 
+// Text that comes in from outside the program (a server's status line and headers, a library's message, a
+// file name, a document's text) as the program holds all its text: valid UTF-8, where a byte that begins no
+// UTF-8 sequence is taken as Windows-1252 (old servers send Latin-1), and without control characters (see
+// WithoutControlCharacters). Every such text passes through here once, where it enters.
+std::string TextFromOutside(std::string_view raw, bool keepLineBreaks = false);
+
+// Cuts that never split a character: the longest beginning of a UTF-8 text that holds at most maxBytes
+// bytes, or at most maxCharacters characters (code points). The whole text when it fits.
+std::string_view CutAtCharacter(std::string_view text, size_t maxBytes);
+std::string_view FirstCharacters(std::string_view text, size_t maxCharacters);
+
 // Splits at every occurrence of the separator; n separators give n + 1 pieces, empty ones included.
 std::vector<std::string> SplitString(std::string_view text, std::string_view separator);
 

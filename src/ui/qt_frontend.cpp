@@ -1,5 +1,7 @@
 #include "ui/qt_frontend.h"
 
+#include "core/text.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QThread>
@@ -10,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/text.h"
 #include "ui/dialogs.h"
 #include "ui/idle_time.h"
 #include "ui/main_window.h"
@@ -78,7 +81,7 @@ void TQtFrontend::AlertNewArticles() {
 
 void TQtFrontend::SetTrayTip(const std::string& text) {
   RunOnMainThread([&] {
-    trayTip_ = ToQString(text.substr(0, 127));
+    trayTip_ = ToQString(std::string(FirstCharacters(text, 127)));
     if (window_ != nullptr) window_->Alerts().SetTip(trayTip_);
   });
 }

@@ -179,6 +179,12 @@ TEST_F(Admission, OverlongDescriptionsAreCut) {
   ASSERT_TRUE(Admit(Article("b", "http://a/2", std::string(100001, 'x'))));
   EXPECT_EQ(newArticles[0].description.size(), 100000u);
   EXPECT_EQ(newArticles[1].description, std::string(100000, 'x') + "...[rest of article too big to display]");
+  // The bound counts characters, and a cut never splits one (the kept-article file must stay UTF-8).
+  std::string umlauts;
+  for (int i = 0; i < 100001; ++i) umlauts += "\xC3\xA4";
+  ASSERT_TRUE(Admit(Article("c", "http://a/3", umlauts)));
+  EXPECT_EQ(newArticles[2].description,
+            umlauts.substr(0, 200000) + "...[rest of article too big to display]");
 }
 
 TEST_F(Admission, ShowAllKeywordsAndLearnedRelevanceDecideInThatOrder) {

@@ -33,6 +33,11 @@ TEST(Utf8, ValidityAndRepair) {
   // A file the program wrote before it wrote UTF-8 is read as Windows-1252 as a whole.
   EXPECT_EQ(fw::TextFromFile("Caf\xE9 \xC3\xA9"), "Caf\xC3\xA9 \xC3\x83\xC2\xA9");
   EXPECT_EQ(fw::TextFromFile("Caf\xC3\xA9"), "Caf\xC3\xA9");
+  // Decided line by line: a stray Latin-1 line (a server's reason phrase stored by a faulty version) turns
+  // no other line, whatever its line ends.
+  EXPECT_EQ(fw::TextFromFile("name=Caf\xC3\xA9\r\nlastError=404 Nicht gef\xFCnden\r\nlast=\xC3\xA4"),
+            "name=Caf\xC3\xA9\r\nlastError=404 Nicht gef\xC3\xBCnden\r\nlast=\xC3\xA4");
+  EXPECT_EQ(fw::TextFromFile("\xE9\n\xC3\xA9\n"), "\xC3\xA9\n\xC3\xA9\n");
 }
 
 TEST(Utf8, ReferencedCharactersAsHtmlReadsThem) {

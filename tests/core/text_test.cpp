@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include "core/cp1252.h"
 #include "core/text.h"
 
 TEST(Text, CaseFoldingIsForAsciiLettersOnly) {
@@ -80,6 +83,46 @@ TEST(Text, GeneralFloatTextIsPlainForWholeNumbersAndReadsBack) {
   double v = 0;
   ASSERT_TRUE(fw::TryStrToFloat(fw::FormatGeneralFloat(1234567890123456789.0), v));
   EXPECT_DOUBLE_EQ(v, 1.23456789012346E18);
+}
+
+TEST(Text, TextFromOutsideIsUtf8WithoutControls) {
+  struct TCase {
+    const char* in;
+    const char* out;
+  };
+  for (const TCase c : {
+           TCase{"HTTP/1.1 404 Nicht gef\xFCnden", "HTTP/1.1 404 Nicht gef\xC3\xBCnden"},
+           TCase{"Caf\xC3\xA9 \x1b]0;x\x07 \x85", "Caf\xC3\xA9 ]0;x \xE2\x80\xA6"},
+           // A byte the code page leaves undefined is a C1 control once read, and goes too.
+           TCase{"a\x81\x8D\x9D"
+                 "b\xC2\x9B",
+                 "ab"},
+           TCase{"cut \xE2\x82", "cut \xC3\xA2\xE2\x80\x9A"},
+           TCase{"line\r\nbreak", "linebreak"},
+       }) {
+    const std::string out = fw::TextFromOutside(c.in);
+    EXPECT_EQ(out, c.out) << c.in;
+    EXPECT_TRUE(fw::IsValidUtf8(out)) << c.in;
+  }
+  EXPECT_EQ(fw::TextFromOutside("a\r\nb\tc\x1b", true), "a\r\nb\tc");
+}
+
+TEST(Text, CutsNeverSplitACharacter) {
+  // "aé€😀": 1, 2, 3 and 4 bytes.
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  const size_t boundaries[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
+  for (size_t max = 0; max < std::size(boundaries); ++max) {
+    EXPECT_EQ(fw::CutAtCharacter(text, max).size(), boundaries[max]) << max;
+    EXPECT_TRUE(fw::IsValidUtf8(fw::CutAtCharacter(text, max))) << max;
+  }
+  const size_t characters[] = {0, 1, 3, 6, 10, 10};
+  for (size_t max = 0; max < std::size(characters); ++max) {
+    EXPECT_EQ(fw::FirstCharacters(text, max).size(), characters[max]) << max;
+  }
+  // A limit in characters keeps that many characters, however many bytes they take.
+  std::string many;
+  for (int i = 0; i < 150000; ++i) many += "\xC3\xA4";
+  EXPECT_EQ(fw::FirstCharacters(many, 100000).size(), 200000u);
 }
 
 TEST(Text, ControlCharactersAreRemovedAndLineBreaksKeptOnlyWhereAsked) {

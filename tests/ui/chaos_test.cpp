@@ -1,12 +1,12 @@
 // The end of a session at any moment of the program's life: the real program is sent SIGTERM, SIGINT or
 // SIGHUP at a random time (during the start-up's steps, a question, the scan, the learning pass, a save or
 // the close) and must end, having lost no kept article, rating, listed article or setting.
-#include <QProcess>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
-#include <csignal>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -28,9 +28,9 @@ constexpr int kListed = 4;
 std::string FeedDocument(const std::string& tag, int items) {
   std::string rss = "<rss><channel><title>Chaos</title>";
   for (int i = 0; i < items; ++i) {
-    rss += "<item><title>" + tag + " story " + std::to_string(i) + " about volcanoes</title><link>http://chaos.test/" +
-           tag + "/" + std::to_string(i) + "</link><description>Lava and ash " + std::to_string(i) +
-           "</description></item>";
+    rss += "<item><title>" + tag + " story " + std::to_string(i) +
+           " about volcanoes</title><link>http://chaos.test/" + tag + "/" + std::to_string(i) +
+           "</link><description>Lava and ash " + std::to_string(i) + "</description></item>";
   }
   return rss + "</channel></rss>";
 }
@@ -126,8 +126,9 @@ class ChaosTest : public QObject {
       const bool newer = std::string(path) == "/version-newer";
       server_.Routes().Get(path, [newer](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        res.set_content(newer ? "<Program_Version>99.0</Program_Version>" : "<Program_Version>1.0</Program_Version>",
-                        "text/xml");
+        res.set_content(
+            newer ? "<Program_Version>99.0</Program_Version>" : "<Program_Version>1.0</Program_Version>",
+            "text/xml");
       });
     }
     server_.Start();
@@ -160,8 +161,9 @@ class ChaosTest : public QObject {
       QProcess program;
       program.setProcessEnvironment(Environment(home));
       program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      program.start(FEEDWARDEN_PROGRAM,
-                    notAFeed ? QStringList{QString::fromStdString(server_.Url("/missing.xml"))} : QStringList{});
+      program.start(FEEDWARDEN_PROGRAM, notAFeed
+                                            ? QStringList{QString::fromStdString(server_.Url("/missing.xml"))}
+                                            : QStringList{});
       QVERIFY2(program.waitForStarted(), qPrintable(what));
       QTest::qWait(delayMs);
       if (program.state() == QProcess::NotRunning) QFAIL(qPrintable(what + ": ended by itself"));
@@ -172,11 +174,13 @@ class ChaosTest : public QObject {
       QVERIFY2(program.waitForFinished(60000), qPrintable(what + ": still running"));
       longestEnd = std::max(longestEnd, ending.elapsed());
       QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(what + ": crashed"));
-      QVERIFY2(program.exitCode() == 0, qPrintable(what + ": exit code " + QString::number(program.exitCode())));
+      QVERIFY2(program.exitCode() == 0,
+               qPrintable(what + ": exit code " + QString::number(program.exitCode())));
       const QString lost = Lost(home);
       QVERIFY2(lost.isEmpty(), qPrintable(what + ": lost " + lost));
     }
-    qInfo("%d runs; the longest from the signal to the end: %lld ms", runs, static_cast<long long>(longestEnd));
+    qInfo("%d runs; the longest from the signal to the end: %lld ms", runs,
+          static_cast<long long>(longestEnd));
   }
 
   void theEndOfTheSessionSavesAFeedHandedOverWithoutAsking() {

@@ -78,7 +78,8 @@ std::string DeclaredEncoding(std::string_view bytes) {
   const char quote = declaration[i];
   const size_t end = declaration.find(quote, i + 1);
   if (end == std::string_view::npos) return {};
-  return std::string(declaration.substr(i + 1, end - i - 1));
+  // The name comes from the document: it may reach the log in a message.
+  return TextFromOutside(declaration.substr(i + 1, end - i - 1));
 }
 
 // Converts with iconv; false when iconv does not know the encoding. A byte iconv cannot read becomes U+FFFD.
@@ -152,7 +153,7 @@ std::string CharsetOfContentType(std::string_view contentType) {
       charset.back() == charset.front()) {
     charset = charset.substr(1, charset.size() - 2);
   }
-  return charset;
+  return TextFromOutside(charset);
 }
 
 namespace {
