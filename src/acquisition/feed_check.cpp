@@ -8,10 +8,9 @@
 
 #include "acquisition/download.h"
 #include "acquisition/xml/xml_parser.h"
-#include "acquisition/xml/xml_text.h"
-#include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/html_entities.h"
 #include "core/text.h"
 
 namespace fw {
@@ -53,40 +52,6 @@ bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// An attribute value with its character references decoded: numeric ones, and named ones HTML defines,
-// written with their ';'. Anything else stays as written.
-std::string DecodeReferences(std::string_view value) {
-  constexpr size_t kLongestName = 32;
-  std::string out;
-  size_t i = 0;
-  while (i < value.size()) {
-    const size_t amp = value.find('&', i);
-    if (amp == std::string_view::npos) {
-      out.append(value.substr(i));
-      break;
-    }
-    out.append(value.substr(i, amp - i));
-    i = amp + 1;
-    const size_t semicolon = value.find(';', i);
-    if (semicolon == std::string_view::npos || semicolon == i || semicolon - i > kLongestName) {
-      out += '&';
-      continue;
-    }
-    const std::string_view name = value.substr(i, semicolon - i);
-    if (name[0] == '#' && CharReferenceCodePoint(name.substr(1)) >= 0) {
-      AppendCharReference(out, name.substr(1));
-    } else if (const std::string_view text = name[0] == '#' ? std::string_view() : HtmlEntityText(name);
-               !text.empty()) {
-      out.append(text);
-    } else {
-      out += '&';
-      continue;
-    }
-    i = semicolon + 1;
-  }
-  return out;
-}
-
 // The attributes of a <link> or <base> that matter here.
 struct TLinkTag {
   std::string rel, type, href, title;
@@ -124,7 +89,7 @@ size_t ReadAttributes(std::string_view html, size_t pos, TLinkTag* tag) {
     }
     if (tag == nullptr) continue;
     const auto take = [&](bool& seen, std::string& into) {
-      if (!seen) into = DecodeReferences(value);
+      if (!seen) into = DecodeCharacterReferences(value);
       seen = true;
     };
     if (SameText(name, "rel")) {

@@ -1,8 +1,9 @@
 #include "core/html_to_text.h"
 
-#include <iterator>
+#include <algorithm>
 
 #include "core/cp1252.h"
+#include "core/html_entities.h"
 #include "core/text.h"
 
 // Each pass is one sweep from the input buffer into the output buffer. The passes keep the results of
@@ -56,34 +57,6 @@ void BalanceBrackets(std::string_view in, std::string& out) {
   if (hasLt && !hasGt) out += '>';
 }
 
-// "<BR>" and "<P>" can neither overlap nor be formed by a replacement (both become white space), so
-// replacing them in one sweep equals replacing one pattern after the other.
-void ReplaceBreakTags(std::string_view in, bool keepLineBreaks, std::string& out) {
-  out.clear();
-  out.reserve(in.size());
-  size_t i = 0;
-  while (true) {
-    const size_t lt = in.find('<', i);
-    if (lt == kNotFound) break;
-    out.append(in, i, lt - i);
-    if (MatchesAt(in, lt, "<br>")) {
-      out += keepLineBreaks ? '\n' : ' ';
-      i = lt + 4;
-    } else if (MatchesAt(in, lt, "<p>")) {
-      out.append(keepLineBreaks ? "\n\n" : " ");
-      i = lt + 3;
-    } else {
-      out += '<';
-      i = lt + 1;
-    }
-  }
-  out.append(in, i);
-  if (!keepLineBreaks) {
-    // Written without a branch so that the compiler can vectorise it.
-    for (char& c : out) c = ((c == '\r') | (c == '\n') | (c == '\t')) ? ' ' : c;
-  }
-}
-
 // How many characters at the end of out, completed by the start of rest, form the opening pattern.
 // The pattern begins with its only "<", so at most one split can match.
 size_t OpeningAcrossJoin(std::string_view out, std::string_view rest, std::string_view open) {
@@ -129,150 +102,195 @@ void RemoveBlocks(std::string_view in, std::string_view open, std::string_view c
   out.append(in, i);
 }
 
-// Removing "<...>" joins a text without "<" to the rest, so the next "<" is always further on.
-void RemoveTags(std::string_view in, std::string& out) {
-  out.clear();
-  out.reserve(in.size());
-  size_t i = 0;
-  while (true) {
-    const size_t lt = in.find('<', i);
-    if (lt == kNotFound) {
-      out.append(in, i);
-      return;
-    }
-    out.append(in, i, lt - i);
-    const size_t gt = in.find('>', lt + 1);
-    if (gt == kNotFound) return;  // an unclosed tag ends the text
-    i = gt + 1;
-  }
-}
-
-// The quotes are decoded before the numeric references so that they become plain ASCII quotes. The
-// three patterns cannot overlap and their results cannot form one, so one sweep does all three.
-void ReplaceTypographicQuotes(std::string_view in, std::string& out) {
-  out.clear();
-  out.reserve(in.size());
-  size_t i = 0;
-  while (true) {
-    const size_t amp = in.find('&', i);
-    if (amp == kNotFound) break;
-    out.append(in, i, amp - i);
-    if (MatchesAt(in, amp, "&#8217;")) {
-      out += '\'';
-      i = amp + 7;
-    } else if (MatchesAt(in, amp, "&#8220;") || MatchesAt(in, amp, "&#8221;")) {
-      out += '"';
-      i = amp + 7;
-    } else {
-      out += '&';
-      i = amp + 1;
-    }
-  }
-  out.append(in, i);
-}
-
-// When out ends with a numeric reference ("&#" digits ";" or "&#x" hex digits ";"), replaces it by its
-// character and returns true. Only the ";" that ends out is looked at: a ";" that did not end a reference
-// when it came stays in the text and bounds every later look back, so the sweep stays linear.
-bool DecodeTrailingReference(std::string& out) {
-  if (out.empty() || out.back() != ';') return false;
-  const size_t semicolon = out.size() - 1;
-  size_t first = semicolon;
-  while (first > 0 && HexDigitValue(out[first - 1]) >= 0) --first;
-  if (first == semicolon) return false;
-  // The reference's text after "&#", with its "x" when hexadecimal.
-  size_t refStart;
-  size_t digits;
-  if (first >= 3 && FoldAscii(out[first - 1]) == 'x' && out[first - 2] == '#' && out[first - 3] == '&') {
-    refStart = first - 3;
-    digits = first - 1;
-  } else if (first >= 2 && out[first - 1] == '#' && out[first - 2] == '&') {
-    refStart = first - 2;
-    digits = first;
-  } else {
-    return false;
-  }
-  const int32_t cp = CharReferenceCodePoint(std::string_view(out.data() + digits, semicolon - digits));
-  if (cp < 0) return false;
-  out.resize(refStart);
-  AppendReferencedCharacter(out, static_cast<char32_t>(cp));
-  return true;
-}
-
-// Repeatedly decoding the first reference of the whole text equals decoding each reference as soon as
-// its ";" is reached: references cannot overlap, so the first one to start is the first one to end, and
-// the text before it (already swept) holds none. A decoded character is looked at again, since it may
-// end or begin a reference with the text around it ("&#38;#233;", "&#5&#51;;").
-void DecodeNumericReferences(std::string_view in, std::string& out) {
-  out.clear();
-  out.reserve(in.size());
-  size_t i = 0;
-  while (true) {
-    const size_t semicolon = in.find(';', i);
-    if (semicolon == kNotFound) break;
-    out.append(in, i, semicolon + 1 - i);
-    i = semicolon + 1;
-    while (DecodeTrailingReference(out)) {
-    }
-  }
-  out.append(in, i);
-}
-
-struct TNamedReference {
-  std::string_view name;  // lower case
-  std::string_view text;
-};
-
-// Decoded one after the other in this order.
-constexpr TNamedReference kNamedReferences[] = {
-    {"&lt;", "<"},           {"&gt;", ">"},       {"&nbsp;", " "},    {"&quot;", "\""},  {"&ldquo;", "\""},
-    {"&rdquo;", "\""},       {"&lsquo;", "'"},    {"&rsquo;", "'"},   {"&raquo;", ">>"}, {"&laquo;", "<<"},
-    {"&amp;", "&"},          {"&copy;", "(c)"},   {"&mdash;", "---"}, {"&ndash;", "--"}, {"&euro;", "EURO"},
-    {"&pound;", "\xC2\xA3"}, {"&hellip;", "..."}, {"&bull;", "* "},
-};
-constexpr size_t kAmpIndex = 10;
-
-// The references all run from "&" to ";" with neither inside, so they cannot overlap, and no result
-// holds "&" except that of "&amp;". The "&" it leaves can start one of the references decoded after
-// it, which the passes in turn would then decode ("&amp;copy;" gives "(c)"); the sweep looks for that.
-void DecodeNamedReferences(std::string_view in, std::string& out) {
-  out.clear();
-  out.reserve(in.size());
-  size_t i = 0;
-  while (true) {
-    const size_t amp = in.find('&', i);
-    if (amp == kNotFound) break;
-    out.append(in, i, amp - i);
-    i = amp + 1;
-    size_t found = std::size(kNamedReferences);
-    for (size_t r = 0; r < std::size(kNamedReferences); ++r) {
-      if (MatchesAt(in, amp, kNamedReferences[r].name)) {
-        found = r;
-        break;
-      }
-    }
-    if (found == std::size(kNamedReferences)) {
-      out += '&';
-      continue;
-    }
-    i = amp + kNamedReferences[found].name.size();
-    if (found == kAmpIndex) {
-      for (size_t r = kAmpIndex + 1; r < std::size(kNamedReferences); ++r) {
-        const std::string_view rest = kNamedReferences[r].name.substr(1);
-        if (MatchesAt(in, i, rest)) {
-          found = r;
-          i += rest.size();
-          break;
-        }
-      }
-    }
-    out.append(kNamedReferences[found].text);
-  }
-  out.append(in, i);
+inline bool IsAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 inline bool IsLineBreak(char c) {
   return c == '\r' || c == '\n';
+}
+
+// The white space that HTML collapses around the edges of blocks.
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || IsLineBreak(c);
+}
+
+// What a tag leaves between the texts on either side of it.
+enum class TTagBreak {
+  None,       // inline markup: the texts join
+  Cell,       // a table cell: a space
+  Line,       // a block: a line of its own
+  Paragraph,  // a block set apart by an empty line, as "<p>" always was
+  LineBreak,  // "<br>": one more line break, so "<br><br>" leaves an empty line
+};
+
+struct TBlockTag {
+  std::string_view name;  // lower case
+  TTagBreak kind;
+};
+
+constexpr TBlockTag kBlockTags[] = {
+    {"p", TTagBreak::Paragraph},     {"br", TTagBreak::LineBreak},
+    {"div", TTagBreak::Line},        {"li", TTagBreak::Line},
+    {"td", TTagBreak::Cell},         {"th", TTagBreak::Cell},
+    {"tr", TTagBreak::Line},         {"dt", TTagBreak::Line},
+    {"dd", TTagBreak::Line},         {"h1", TTagBreak::Paragraph},
+    {"h2", TTagBreak::Paragraph},    {"h3", TTagBreak::Paragraph},
+    {"h4", TTagBreak::Paragraph},    {"h5", TTagBreak::Paragraph},
+    {"h6", TTagBreak::Paragraph},    {"blockquote", TTagBreak::Paragraph},
+    {"pre", TTagBreak::Paragraph},   {"hr", TTagBreak::Paragraph},
+    {"table", TTagBreak::Paragraph}, {"figure", TTagBreak::Paragraph},
+    {"ul", TTagBreak::Line},         {"ol", TTagBreak::Line},
+    {"dl", TTagBreak::Line},         {"section", TTagBreak::Line},
+    {"article", TTagBreak::Line},    {"header", TTagBreak::Line},
+    {"footer", TTagBreak::Line},     {"figcaption", TTagBreak::Line},
+    {"address", TTagBreak::Line},    {"aside", TTagBreak::Line},
+    {"nav", TTagBreak::Line},        {"main", TTagBreak::Line},
+    {"caption", TTagBreak::Line},    {"thead", TTagBreak::Line},
+    {"tbody", TTagBreak::Line},      {"tfoot", TTagBreak::Line},
+    {"details", TTagBreak::Line},    {"summary", TTagBreak::Line},
+    {"fieldset", TTagBreak::Line},   {"legend", TTagBreak::Line},
+    {"form", TTagBreak::Line},       {"center", TTagBreak::Line},
+    {"menu", TTagBreak::Line},       {"dir", TTagBreak::Line},
+    {"hgroup", TTagBreak::Line},     {"dialog", TTagBreak::Line},
+    {"body", TTagBreak::Line},       {"html", TTagBreak::Line},
+};
+
+// The break of a tag, from its text between "<" and ">": an opening, closing or empty tag ("<p class=x>",
+// "</P>", "<br/>") whose name is one of the block tags.
+TTagBreak BreakOfTag(std::string_view tag) {
+  size_t start = tag.empty() || tag[0] != '/' ? 0 : 1;
+  size_t end = start;
+  while (end < tag.size() && IsAsciiAlnum(tag[end])) ++end;
+  if (end == start || (end < tag.size() && !IsBlank(tag[end]) && tag[end] != '/' && tag[end] != '\f')) {
+    return TTagBreak::None;
+  }
+  const std::string_view name = tag.substr(start, end - start);
+  for (const TBlockTag& block : kBlockTags) {
+    if (MatchesAt(name, 0, block.name) && name.size() == block.name.size()) return block.kind;
+  }
+  return TTagBreak::None;
+}
+
+// The breaks that the block tags since the last text ask for, written only when more text follows: a
+// break stands between two texts, never before the first or after the last, and the white space around
+// it is the break's own (HTML drops it too), so "</li>\n<li>" is one line break and not two.
+class TPendingBreak {
+ public:
+  void Add(TTagBreak kind) {
+    switch (kind) {
+      case TTagBreak::None:
+        break;
+      case TTagBreak::Cell:
+        space_ = true;
+        break;
+      case TTagBreak::Line:
+        lines_ = std::max(lines_, 1);
+        break;
+      case TTagBreak::Paragraph:
+        lines_ = 2;  // two are as many as the line shaping keeps
+        break;
+      case TTagBreak::LineBreak:
+        lines_ = std::min(lines_ + 1, 2);
+        break;
+    }
+  }
+  bool Empty() const { return lines_ == 0 && !space_; }
+  // Writes the break before the next text; line breaks already at the end of out count towards it.
+  void WriteInto(std::string& out) {
+    int have = 0;
+    while (have < 2 && static_cast<size_t>(have) < out.size() && IsLineBreak(out[out.size() - 1 - have])) {
+      ++have;
+    }
+    if (lines_ > have) {
+      out.append(static_cast<size_t>(lines_ - have), '\n');
+    } else if (lines_ == 0 && space_ && !IsBlank(out.back())) {
+      out += ' ';
+    }
+    Clear();
+  }
+  void Clear() {
+    lines_ = 0;
+    space_ = false;
+  }
+
+ private:
+  int lines_ = 0;
+  bool space_ = false;
+};
+
+// Removing "<...>" joins a text without "<" to the rest, so the next "<" is always further on. A block
+// tag leaves a space when scoring (as many spaces as tags: the words are what counts) and a break for
+// display.
+void RemoveTags(std::string_view in, bool keepLineBreaks, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  TPendingBreak pending;
+  bool wroteText = false;  // out holds more than white space
+  size_t i = 0;
+  while (true) {
+    const size_t lt = in.find('<', i);
+    std::string_view text = in.substr(i, lt == kNotFound ? kNotFound : lt - i);
+    if (!pending.Empty()) {
+      while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+      if (!text.empty()) {
+        if (wroteText) {
+          pending.WriteInto(out);
+        } else {
+          pending.Clear();
+        }
+      }
+    }
+    if (!wroteText) {
+      for (const char c : text) wroteText = wroteText || !IsBlank(c);
+    }
+    out.append(text);
+    if (lt == kNotFound) return;
+    const size_t gt = in.find('>', lt + 1);
+    if (gt == kNotFound) return;  // an unclosed tag ends the text
+    const TTagBreak kind = BreakOfTag(in.substr(lt + 1, gt - lt - 1));
+    if (kind != TTagBreak::None) {
+      if (keepLineBreaks) {
+        pending.Add(kind);
+      } else {
+        out += ' ';
+      }
+    }
+    i = gt + 1;
+  }
+}
+
+// The curly quotes and the no-break space written as references become ASCII, as they always have: the
+// word extraction reads "doesn&rsquo;t" as DOESNT only through the plain apostrophe.
+std::string_view PlainForm(std::string_view decoded) {
+  if (decoded == "\xC2\xA0") return " ";
+  if (decoded == "\xE2\x80\x98" || decoded == "\xE2\x80\x99") return "'";
+  if (decoded == "\xE2\x80\x9C" || decoded == "\xE2\x80\x9D") return "\"";
+  return decoded;
+}
+
+// One sweep: what a reference decodes to is never read again, so "&amp;lt;" stays the text "&lt;" and
+// "&amp;#27;" the text "&#27;".
+void DecodeReferences(std::string_view in, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  std::string decoded;
+  size_t i = 0;
+  while (true) {
+    const size_t amp = in.find('&', i);
+    if (amp == kNotFound) break;
+    out.append(in, i, amp - i);
+    decoded.clear();
+    const size_t length = ReadCharacterReference(in, amp, decoded);
+    if (length == 0) {
+      out += '&';
+      i = amp + 1;
+    } else {
+      out.append(PlainForm(decoded));
+      i = amp + length;
+    }
+  }
+  out.append(in, i);
 }
 
 // Every CR and LF becomes a CR LF pair; a run of more than two pairs ends as two; tabs become spaces;
@@ -298,19 +316,25 @@ void ShapeLineBreaks(std::string_view in, std::string& out) {
 }  // namespace
 
 std::string HtmlToText(std::string_view html, bool keepLineBreaks) {
+  std::string repaired;
+  if (!IsValidUtf8(html)) {
+    repaired = RepairUtf8(html);
+    html = repaired;
+  }
   std::string a;
   std::string b;
   BalanceBrackets(html, a);
-  ReplaceBreakTags(a, keepLineBreaks, b);
-  RemoveBlocks(b, "<script", "/script>", a);
-  RemoveBlocks(a, "<style", "/style>", b);
-  RemoveTags(b, a);
-  ReplaceTypographicQuotes(a, b);
-  DecodeNumericReferences(b, a);
-  DecodeNamedReferences(a, b);
-  if (!keepLineBreaks) return b;
-  ShapeLineBreaks(b, a);
-  return a;
+  RemoveBlocks(a, "<script", "/script>", b);
+  RemoveBlocks(b, "<style", "/style>", a);
+  RemoveTags(a, keepLineBreaks, b);
+  DecodeReferences(b, a);
+  if (!keepLineBreaks) {
+    // Written without a branch so that the compiler can vectorise it.
+    for (char& c : a) c = ((c == '\r') | (c == '\n') | (c == '\t')) ? ' ' : c;
+    return WithoutControlCharacters(a, false);
+  }
+  ShapeLineBreaks(WithoutControlCharacters(a, true), b);
+  return b;
 }
 
 }  // namespace fw

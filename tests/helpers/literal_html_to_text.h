@@ -7,8 +7,8 @@
 namespace fwtest {
 
 // Each pass searches the whole text again after every replacement and rebuilds the string at every
-// hit, exactly as the passes of fw::HtmlToText are described. Quadratic; only for tests, the fuzz
-// target and the benchmark.
+// hit, exactly as the passes of fw::HtmlToText are described; tags leave marks that a pass of their own
+// turns into breaks. Quadratic; only for tests, the fuzz target and the benchmark.
 std::string LiteralHtmlToText(std::string_view html, bool keepLineBreaks);
 
 }  // namespace fwtest

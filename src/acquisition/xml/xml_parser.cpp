@@ -11,6 +11,7 @@
 #include "acquisition/xml/xml_text.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/html_entities.h"
 #include "core/text.h"
 
 namespace fw {

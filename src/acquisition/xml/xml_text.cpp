@@ -1,8 +1,6 @@
 #include "acquisition/xml/xml_text.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "acquisition/xml/xml_char_class.h"
 #include "core/cp1252.h"
@@ -39,19 +37,6 @@ void AppendCharReference(std::string& out, std::string_view digits) {
   } else {
     AppendReferencedCharacter(out, static_cast<char32_t>(cp));
   }
-}
-
-std::string_view HtmlEntityText(std::string_view name) {
-  struct TNamed {
-    std::string_view name;
-    std::string_view text;
-  };
-  static constexpr TNamed kNamed[] = {
-#include "acquisition/xml/html_entities.inc"
-  };
-  const auto* it = std::lower_bound(std::begin(kNamed), std::end(kNamed), name,
-                                    [](const TNamed& e, std::string_view n) { return e.name < n; });
-  return it != std::end(kNamed) && it->name == name ? it->text : std::string_view();
 }
 
 void CollapseSpaces(std::string& text) {

@@ -25,10 +25,6 @@ bool IsCharacter(int32_t codePoint);
 // (AppendReferencedCharacter), or a space when the reference is not a number.
 void AppendCharReference(std::string& out, std::string_view digits);
 
-// The text of an HTML named character reference (name without "&" and ";", e.g. "nbsp", "rsquo"), which
-// feeds use without declaring; empty for a name HTML does not define.
-std::string_view HtmlEntityText(std::string_view name);
-
 // Trims white space at both ends and turns every run of it into one space, in place.
 void CollapseSpaces(std::string& text);
 
