@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/article_files.h"
 #include "core/article_list.h"
 #include "core/errors.h"
 #include "core/text.h"
@@ -90,8 +91,9 @@ std::string LearningText(const TItem& article) {
 }
 
 uint64_t ArticleKey(const TItem& article) {
-  // The link, a line break and the title: stable across restarts and runs.
-  return HashBytes(article.link + "\n" + article.title);
+  // The link, a line break and the title, as the reading list and the kept-article files give them back:
+  // an article whose title arrived with line breaks is the same article after a restart.
+  return HashBytes(StoredLine(article.link) + "\n" + StoredLine(article.title));
 }
 
 TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const TLog& log,

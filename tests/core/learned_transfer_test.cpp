@@ -131,6 +131,30 @@ TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnc
   EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(second).filename().string()), imported);
 }
 
+TEST_F(LearnedTransfer, EveryWordTheLearningCanProduceReadsBackFromTheModelFileAndAnExport) {
+  // maxWordLength may be anything up to kLongestWordLength, and the model keeps the words as learned.
+  std::vector<std::string> words;
+  for (const size_t length : {size_t{65}, size_t{200}, static_cast<size_t>(fw::kLongestWordLength)}) {
+    words.push_back(std::string(length, 'Q'));
+  }
+  state.data.calibratedModel.Learn(9, fw::TTasteLabel::Liked, words);
+  state.data.calibratedChanged = true;
+  fw::SaveData(state);
+  const fw::TCalibratedModel learned = state.data.calibratedModel;
+
+  fw::LoadCalibratedModel(state);
+  EXPECT_TRUE(state.data.calibratedModel.SameLearning(learned));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("data/calibrated.dat.damaged")));
+  const std::string path = dir.File("long.fwlearn");
+  fw::ExportLearnedData(state.data, path);
+  EXPECT_TRUE(fw::ReadLearnedDataFile(path).calibrated.SameLearning(learned));
+
+  // Beyond what any setting lets the learning produce, a "word" is damage.
+  std::string text = learned.ToText();
+  text.replace(text.find(words.back()), words.back().size(), words.back() + "Q");
+  EXPECT_THROW(fw::TCalibratedModel::FromText(text), fw::EConvertError);
+}
+
 TEST_F(LearnedTransfer, TheCalibratedModelIsSavedBackedUpAndRecoveredLikeTheOtherDataFiles) {
   state.data.calibratedChanged = true;
   fw::SaveData(state);
