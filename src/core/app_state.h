@@ -166,6 +166,10 @@ struct TDataStore {
   TCommonWords commonWords;
   // The calibrated scorer's learned articles; guarded like wordWeights.
   TCalibratedModel calibratedModel;
+  // The calibrated model started without a file of its own (a home folder from before it, or one whose
+  // model was lost): the rated articles of the list it does not know were learned by the classic model
+  // only, and the learning pass teaches them to it too. Cleared by an import. Guarded like wordWeights.
+  bool calibratedCatchUp = true;
   TLearnedDataRequests requests;
   // The word weights were loaded from their backup, so the links must come from the backup too (they name
   // words by position). Set and read while the data loads.

@@ -15,14 +15,6 @@
 namespace fw {
 namespace {
 
-std::string OneLine(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return out;
-}
-
 int32_t ParseWholeNumber(const std::string& text) {
   int32_t value;
   if (!TryStrToInt(text, value)) throw EConvertError("'" + text + "' is not a valid integer value");
@@ -60,23 +52,31 @@ std::string UnescapeLineBreaks(std::string_view text) {
 
 }  // namespace
 
+std::string StoredLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
 std::string ArticleToText(const TItem& a) {
   std::string out;
   out.reserve(a.description.size() + a.title.size() + a.link.size() + 128);
   const auto line = [&out](std::string_view text) { out.append(text).append("\r\n"); };
-  line(OneLine(a.link));
-  line(OneLine(a.title));
-  line(OneLine(a.reason));
+  line(StoredLine(a.link));
+  line(StoredLine(a.title));
+  line(StoredLine(a.reason));
   line(ReplaceAll(ReplaceAll(a.description, "\r", "{CR}"), "\n", "{LF}"));
-  line(OneLine(a.imageUrl));
+  line(StoredLine(a.imageUrl));
   line(std::to_string(a.relevance));
   line(std::to_string(a.rating));
   line(FormatTimestamp(a.timestamp));
   // The feed's own identifier, when it has one, tells articles that share a link apart after a restart. The
   // feed's address follows it, so an article with a feed and no guid has an empty guid line; files without
   // either keep the eight lines earlier versions read.
-  if (!a.guid.empty() || !a.feedUrl.empty()) line(OneLine(a.guid));
-  if (!a.feedUrl.empty()) line(OneLine(a.feedUrl));
+  if (!a.guid.empty() || !a.feedUrl.empty()) line(StoredLine(a.guid));
+  if (!a.feedUrl.empty()) line(StoredLine(a.feedUrl));
   return out;
 }
 

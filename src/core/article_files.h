@@ -14,6 +14,9 @@ namespace fw {
 // when the article has a guid or a feed; a tenth, the address of the feed it came from, when known. A line
 // break inside the other text fields is written as a blank so that the lines always read back.
 std::string ArticleToText(const TItem& article);
+// A one-line field (link, title, reason, ...) as the article files store it, so as it reads back: every CR
+// and LF a blank. What identifies an article across restarts must be made from this form.
+std::string StoredLine(std::string_view text);
 // Fills the stored fields of article from a file's text; EConvertError when relevance, rating or timestamp
 // are not readable. An empty or missing timestamp line leaves the timestamp as it was; missing guid and feed
 // lines (files of earlier versions) leave those empty.

@@ -47,7 +47,7 @@ uint64_t ParseKey(std::string_view text, bool& ok) {
 }
 
 bool IsModelWord(std::string_view word) {
-  if (word.empty() || word.size() > 64) return false;
+  if (word.empty() || word.size() > static_cast<size_t>(kLongestWordLength)) return false;
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 

@@ -11,6 +11,10 @@
 
 namespace fw {
 
+// The longest word learned data holds. The configuration holds maxWordLength to it, so every word the
+// learning can produce is one the learned-data files read back.
+inline constexpr int32_t kLongestWordLength = 1000;
+
 // What one rated article says about the reader's taste.
 enum class TTasteLabel : int8_t { Disliked = -1, Neutral = 0, Liked = 1 };
 

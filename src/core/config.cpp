@@ -213,7 +213,13 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   state.data.lastSave = MsTimeNow();
 
   s.minWordLength = r.Integer(kMain, "minWordLength", 4);
-  s.maxWordLength = r.Integer(kMain, "maxWordLength", 12);
+  const int32_t maxWordLength = r.Integer(kMain, "maxWordLength", 12);
+  s.maxWordLength = std::min(maxWordLength, kLongestWordLength);
+  if (s.maxWordLength != maxWordLength) {
+    state.Log("maxWordLength " + std::to_string(maxWordLength) + " is above " +
+              std::to_string(kLongestWordLength) + ", the longest word learned data holds; using " +
+              std::to_string(s.maxWordLength));
+  }
   // Weights are signed 8-bit values, so the bound must lie within 1..127; a value outside that range would
   // let a weight wrap round and is corrected with a line in the log. A file without the key is no mistake
   // of the user's: it quietly gets the bound the distributed configuration sets.

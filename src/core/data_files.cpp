@@ -285,15 +285,18 @@ void LoadWordLinks(TAppState& state) {
 
 void LoadCalibratedModel(TAppState& state) {
   TLock lock(state.data.lock);
+  bool found = false;
   const TLoaded loaded = LoadWithRecovery(
       state, kCalibratedFile,
       [&](const std::string& path) {
         std::string text;
         state.data.calibratedModel.Clear();
-        if (ReadFileToString(path, text)) state.data.calibratedModel = TCalibratedModel::FromText(text);
+        found = ReadFileToString(path, text);
+        if (found) state.data.calibratedModel = TCalibratedModel::FromText(text);
       },
       [&] { state.data.calibratedModel.Clear(); });
   if (loaded == TLoaded::FromBackupUnsaved) state.data.calibratedChanged = true;
+  state.data.calibratedCatchUp = loaded == TLoaded::Empty || !found;
 }
 
 void SaveLearnedData(TAppState& state) {

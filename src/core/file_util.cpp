@@ -96,6 +96,40 @@ bool ReadFileToString(const std::string& path, std::string& content) {
   return true;
 }
 
+bool ReadRegularFile(const std::string& path, int64_t maxBytes, std::string& content) {
+  content.clear();
+  // Not blocking: opening a pipe for reading would otherwise wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw EInOutError("Cannot open file \"" + path + "\". " + ErrnoText(errno));
+  }
+  const auto fail = [&](const std::string& why) {
+    ::close(fd);
+    throw EInOutError("Cannot read \"" + path + "\": " + why);
+  };
+  const std::string limit = std::to_string(maxBytes >> 20) + " MiB";
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) fail(ErrnoText(errno));
+  if (!S_ISREG(st.st_mode)) fail("it is not a regular file");
+  if (st.st_size > maxBytes) fail("it is larger than " + limit);
+  content.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(ErrnoText(errno));
+    }
+    if (n == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (static_cast<int64_t>(content.size()) + n > maxBytes) fail("it is larger than " + limit);
+    content.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
 void WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -134,6 +168,67 @@ void WriteFileAtomically(const std::string& path, std::string_view content, unsi
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
+  }
+}
+
+void ReplaceFilesTogether(const std::vector<TFileReplacement>& files) {
+  // Both names have the form of a save's temporary, so whatever a crash leaves is removed at a later start.
+  const auto beside = [](const std::string& path, const char* tag) {
+    const fs::path p(path);
+    return (p.parent_path() / ("." + p.filename().string() + "." + tag)).string();
+  };
+  std::vector<std::string> staged;
+  const auto dropStaged = [&staged] {
+    for (const std::string& path : staged) ::unlink(path.c_str());
+  };
+  try {
+    for (const TFileReplacement& file : files) {
+      staged.push_back(beside(file.path, "STAGED"));
+      WriteFileAtomically(staged.back(), file.content);
+    }
+  } catch (const EError&) {
+    dropStaged();
+    throw;
+  }
+  // The version each file had is kept under a second name (a hard link) until all are in place.
+  struct TSwapped {
+    std::string former;
+    bool existed;
+  };
+  std::vector<TSwapped> swapped;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i].path;
+    const std::string former = beside(path, "FORMER");
+    ::unlink(former.c_str());
+    struct stat st {};
+    const bool existed = ::lstat(path.c_str(), &st) == 0;
+    const bool kept = !existed || ::link(path.c_str(), former.c_str()) == 0;
+    if (!kept || ::rename(staged[i].c_str(), path.c_str()) != 0) {
+      const int err = errno;
+      if (kept && existed) ::unlink(former.c_str());
+      for (size_t j = swapped.size(); j-- > 0;) {
+        const std::string& back = files[j].path;
+        if (swapped[j].existed) {
+          ::rename(swapped[j].former.c_str(), back.c_str());
+        } else {
+          ::unlink(back.c_str());
+        }
+      }
+      dropStaged();
+      throw EInOutError("Cannot replace file \"" + path + "\". " + ErrnoText(err));
+    }
+    swapped.push_back(TSwapped{former, existed});
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const int dfd = ::open(fs::path(files[i].path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+    if (!swapped[i].existed) continue;
+    const std::string& to = files[i].previousTo;
+    if (to.empty() || ::rename(swapped[i].former.c_str(), to.c_str()) != 0)
+      ::unlink(swapped[i].former.c_str());
   }
 }
 

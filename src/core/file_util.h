@@ -1,6 +1,7 @@
 // Files as the program uses them: whole-file reads, crash-safe whole-file writes, folders.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +14,28 @@ bool FileExists(const std::string& path);
 // but cannot be read.
 bool ReadFileToString(const std::string& path, std::string& content);
 
+// Reads a file someone named, which may be anything: only a regular file of at most maxBytes is read, since
+// a pipe would block and a device could be read for ever. False when it does not exist; EInOutError saying
+// why otherwise.
+bool ReadRegularFile(const std::string& path, int64_t maxBytes, std::string& content);
+
 // Writes content to a temporary file in the same folder, flushes it to the disk and renames it over path,
 // so that a crash or power cut at any moment leaves either the old file or the new one, never a mix.
 // The new file gets the given permission bits (before the umask). EInOutError on any failure; the
 // temporary file is removed then.
 void WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode = 0644);
+
+// One file of a ReplaceFilesTogether.
+struct TFileReplacement {
+  std::string path;
+  std::string content;
+  // Where the version it replaces goes once every file is in place (the same file system); empty: it goes.
+  std::string previousTo;
+};
+// Replaces several files as one: every new content is written beside its file first, and only when all are
+// written are they renamed into place. When any step fails, the files already replaced get their previous
+// versions back, so afterwards either every file is new or none is. EInOutError on failure.
+void ReplaceFilesTogether(const std::vector<TFileReplacement>& files);
 
 // Removes what interrupted saves left in dir: plain files named exactly as WriteFileAtomically names its
 // temporaries (".<name>.XXXXXX", six letters or digits), not changed for minAgeSeconds, so a save still

@@ -27,16 +27,29 @@ bool IsUpperWord(std::string_view word) {
 }
 
 // Only common words of letters can ever match a word, and only they cannot be taken for a section line.
+bool IsCommonWord(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
 std::string CommonWordLines(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) {
-    if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        })) {
-      text += word + "\r\n";
-    }
+    if (IsCommonWord(word)) text += word + "\r\n";
   }
   return text;
+}
+
+// Weights and link strengths are signed 8-bit values. The data files keep the low 8 bits of a larger
+// number, but a file from elsewhere that holds one was not written by this program: refused, not wrapped.
+void CheckStoredValue(std::string_view line, size_t lineNumber) {
+  const std::string_view value = line.substr(line.find('=') + 1);
+  int32_t number = 0;
+  if (TryStrToInt(value, number) && (number < -128 || number > 127)) {
+    throw EConvertError("line " + std::to_string(lineNumber) + ": " + std::string(value.substr(0, 20)) +
+                        " lies outside -128..127");
+  }
 }
 
 std::string BackupName() {
@@ -75,7 +88,8 @@ TLearnedData ParseLearnedData(std::string_view text) {
   const char* const order[] = {kWeightsSection, kLinksSection, kCalibratedSection, kCommonWordsSection,
                                kLearnedDataEnd};
   std::string_view sections[4];
-  size_t next = 0;  // the section header expected next
+  size_t firstLines[4] = {0, 0, 0, 0};  // the file's line number of each section's first line
+  size_t next = 0;                      // the section header expected next
   size_t lineNumber = 0;
   size_t sectionStart = 0;
   size_t pos = 0;
@@ -97,6 +111,7 @@ TLearnedData ParseLearnedData(std::string_view text) {
                             std::string(line.substr(0, 40)) + " on line " + std::to_string(lineNumber) + ".");
       }
       if (next > 0) sections[next - 1] = text.substr(sectionStart, pos - sectionStart);
+      if (next < 4) firstLines[next] = lineNumber + 1;
       sectionStart = eol == std::string_view::npos ? text.size() : eol + 1;
       ended = next == 4;
       ++next;
@@ -116,11 +131,14 @@ TLearnedData ParseLearnedData(std::string_view text) {
     return "The learned-data file is damaged in its " + std::string(section) + " section: " + e.what();
   };
   try {
-    ForEachLine(sections[0], [](std::string_view line) {
+    size_t lineNumber = firstLines[0];
+    ForEachLine(sections[0], [&lineNumber](std::string_view line) {
       const size_t eq = line.find('=');
       if (!line.empty() && (eq == std::string_view::npos || !IsUpperWord(line.substr(0, eq)))) {
         throw EConvertError("'" + std::string(line.substr(0, 40)) + "' is not a word weight");
       }
+      if (!line.empty()) CheckStoredValue(line, lineNumber);
+      ++lineNumber;
     });
     data.wordWeights.LoadFromText(sections[0]);
   } catch (const EError& e) {
@@ -128,6 +146,11 @@ TLearnedData ParseLearnedData(std::string_view text) {
   }
   try {
     data.wordLinks = ParseWordLinks(sections[1]);
+    size_t lineNumber = firstLines[1];
+    ForEachLine(sections[1], [&lineNumber](std::string_view line) {
+      if (!line.empty()) CheckStoredValue(line, lineNumber);
+      ++lineNumber;
+    });
   } catch (const EError& e) {
     throw EConvertError(where(kLinksSection, e));
   }
@@ -143,8 +166,17 @@ TLearnedData ParseLearnedData(std::string_view text) {
   } catch (const EError& e) {
     throw EConvertError(where(kCalibratedSection, e));
   }
-  ForEachLine(sections[3], [&data](std::string_view line) {
+  lineNumber = firstLines[3];
+  ForEachLine(sections[3], [&](std::string_view line) {
+    // A line that is no word would never match one, and the list written from such lines would be empty.
+    if (!line.empty() && !IsCommonWord(line)) {
+      throw EConvertError(
+          where(kCommonWordsSection,
+                EConvertError("line " + std::to_string(lineNumber) + ": '" + std::string(line.substr(0, 40)) +
+                              "' is not a word (a common word is letters A to Z only)")));
+    }
     if (!line.empty()) data.commonWords.emplace_back(line);
+    ++lineNumber;
   });
   return data;
 }
@@ -160,7 +192,9 @@ void ExportLearnedData(TDataStore& data, const std::string& path) {
 
 TLearnedData ReadLearnedDataFile(const std::string& path) {
   std::string text;
-  if (!ReadFileToString(path, text)) throw EInOutError("The file " + path + " does not exist.");
+  if (!ReadRegularFile(path, kMaxLearnedDataBytes, text)) {
+    throw EInOutError("The file " + path + " does not exist.");
+  }
   return ParseLearnedData(text);
 }
 
@@ -176,17 +210,46 @@ std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
   }
   WriteFileAtomically(backup, LearnedDataToText(state.data), 0600);
 
+  // The files are replaced before the memory, all together, so a failure leaves both as they were. The
+  // one-generation backups then hold what the files held before, as after any save; the weights and the
+  // links are backed up as a pair, and only when the pair is there.
+  const TFolders& folders = state.folders;
+  const bool keep = state.config.settings.backupDataFiles;
+  const std::string weightsPath = JoinPath(folders.dataDir, kWordWeightsFile);
+  const bool keepPair = keep && FileExists(weightsPath);
+  const auto previous = [&folders](bool kept, const char* file) {
+    return kept ? JoinPath(folders.backupDir, file) : std::string();
+  };
+  std::vector<TFileReplacement> files = {
+      {weightsPath, data.wordWeights.ToText(), previous(keepPair, kWordWeightsFile)},
+      {JoinPath(folders.dataDir, kWordLinksFile), WordLinksToText(data.wordLinks),
+       previous(keepPair, kWordLinksFile)},
+      {JoinPath(folders.dataDir, kCalibratedFile), data.calibrated.ToText(), previous(keep, kCalibratedFile)},
+  };
+  if (!data.commonWords.empty()) {
+    files.push_back({JoinPath(folders.dataDir, kCommonWordsFile), CommonWordLines(data.commonWords), ""});
+  }
+  try {
+    ReplaceFilesTogether(files);
+  } catch (const EError&) {
+    DeleteFile(backup);
+    throw;
+  }
+
   state.data.wordWeights = std::move(data.wordWeights);
   state.data.wordLinks = std::move(data.wordLinks);
   state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
   state.data.calibratedModel = std::move(data.calibrated);
-  if (!data.commonWords.empty()) {
-    WriteFileAtomically(JoinPath(state.folders.dataDir, kCommonWordsFile), CommonWordLines(data.commonWords));
-    state.data.commonWords.Assign(std::move(data.commonWords));
+  if (!data.commonWords.empty()) state.data.commonWords.Assign(std::move(data.commonWords));
+  state.data.wordWeightsChanged = false;
+  state.data.calibratedChanged = false;
+  // What the reader rated or opened here before was learned into the data just replaced; the imported
+  // data holds what it holds.
+  state.data.calibratedCatchUp = false;
+  {
+    TLock listLock(state.articleList.lock);
+    for (TItem& article : state.articleList.articles) article.opened = false;
   }
-  state.data.wordWeightsChanged = true;
-  state.data.calibratedChanged = true;
-  SaveLearnedData(state);
   return backup;
 }
 

@@ -20,16 +20,25 @@ bool StillAWord(const std::string& word, const TDataStore& data, const TSettings
 
 void CheckData(TDataStore& data, const TSettings& settings, TFrontend& frontend) {
   TLock lock(data.lock);
-  TShortIntMap& weights = data.wordWeights;
+  const TShortIntMap& weights = data.wordWeights;
   const int32_t count = weights.Count();
-  // newPosition[p]: where the word at p ends up, or -1 when it goes. Judged from the last word to the first,
-  // as removing them one by one would, but the lists are rebuilt once instead of shifted per word.
-  std::vector<int32_t> newPosition(static_cast<size_t>(count), -1);
+  // Judged from the last word to the first, as removing them one by one would, but the lists are rebuilt
+  // once instead of shifted per word.
   std::vector<bool> keep(static_cast<size_t>(count));
   for (int32_t p = count - 1; p >= 0; --p) {
     SteppedProgress(frontend, "Checking data...", count - 1 - p, 10, count);
     keep[static_cast<size_t>(p)] = StillAWord(weights.KeyAt(p), data, settings);
   }
+  RemoveWords(data, keep);
+  frontend.HideProgress();
+}
+
+void RemoveWords(TDataStore& data, const std::vector<bool>& keep) {
+  TLock lock(data.lock);
+  TShortIntMap& weights = data.wordWeights;
+  const int32_t count = weights.Count();
+  // newPosition[p]: where the word at p ends up, or -1 when it goes.
+  std::vector<int32_t> newPosition(static_cast<size_t>(count), -1);
   int32_t kept = 0;
   for (int32_t p = 0; p < count; ++p) {
     if (keep[static_cast<size_t>(p)]) newPosition[static_cast<size_t>(p)] = kept++;
@@ -54,7 +63,6 @@ void CheckData(TDataStore& data, const TSettings& settings, TFrontend& frontend)
     data.wordWeightsChanged = true;
   }
   data.wordLinkIndex.Rebuild(data.wordLinks);
-  frontend.HideProgress();
 }
 
 }  // namespace fw

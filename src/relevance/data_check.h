@@ -1,6 +1,8 @@
 // The data check: removes learned words that the current word rules would no longer produce, and their links.
 #pragma once
 
+#include <vector>
+
 namespace fw {
 
 class TFrontend;
@@ -14,5 +16,10 @@ struct TSettings;
 // never hide the words stored after it. Shows stepped progress "Checking data..." and hides it at the end.
 // Keeps wordLinkIndex true and marks wordWeightsChanged when anything was removed. Holds data.lock.
 void CheckData(TDataStore& data, const TSettings& settings, TFrontend& frontend);
+
+// Removes the words of wordWeights whose positions keep marks false (keep has one entry per word), with every
+// link that names one; the other links are renumbered so that each still names the same two words. Keeps
+// wordLinkIndex true and marks wordWeightsChanged when anything was removed. The caller holds data.lock.
+void RemoveWords(TDataStore& data, const std::vector<bool>& keep);
 
 }  // namespace fw

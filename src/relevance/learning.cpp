@@ -44,15 +44,26 @@ bool TakePendingRating(TArticleStore& articleList, TItem& article, TPendingRatin
 // existed (a kept article), or one the reader opened and left unrated, which counts as neutral, weak
 // evidence of "not liked". Fills pending with its rating, key and text.
 bool TakeUnlearned(TArticleStore& articleList, const TItem& article, const TCalibratedModel& model,
-                   TPendingRating& pending) {
+                   bool catchUp, TPendingRating& pending) {
   TLock lock(articleList.lock);
   if (article.ratingChanged || (article.rating == 0 && !article.opened)) return false;
+  // A rated article the model does not know was rated before an import (and stays out of the imported
+  // data), unless the model is catching up with the classic one.
+  if (article.rating != 0 && !catchUp) return false;
   pending.key = ArticleKey(article);
   if (model.LabelOf(pending.key)) return false;
   pending.rating = article.rating;
   pending.text = LearningText(article);
   return true;
 }
+
+// Whether learning a word or pair the learned data lacks adds it (learning a rating) or leaves it out
+// (withdrawing one: a word or link forgotten since stays forgotten).
+enum class TNewEntries { Added, Skipped };
+void MoveWords(TDataStore& data, const TSettings& settings, const TLog& log, int32_t rating,
+               std::vector<std::string> words, TNewEntries newEntries);
+void MoveLinks(TDataStore& data, const TSettings& settings, const TLog& log, std::vector<std::string>& words,
+               int32_t rating, TNewEntries newEntries);
 
 TTasteLabel TasteOf(int32_t rating) {
   return rating > 0 ? TTasteLabel::Liked : rating < 0 ? TTasteLabel::Disliked : TTasteLabel::Neutral;
@@ -80,7 +91,7 @@ bool ApplyPendingRatings(TAppState& state) {
   TPendingRating pending;
   for (TItem& article : state.articleList.articles) {
     if (!TakePendingRating(state.articleList, article, pending)) {
-      if (TakeUnlearned(state.articleList, article, model, pending)) {
+      if (TakeUnlearned(state.articleList, article, model, state.data.calibratedCatchUp, pending)) {
         model.Learn(pending.key, TasteOf(pending.rating),
                     ExtractWords(pending.text, state.data.commonWords, settings));
         modelChanged = true;
@@ -89,10 +100,14 @@ bool ApplyPendingRatings(TAppState& state) {
     }
     // The words are extracted once for the un-learning, the learning and the calibrated model.
     const std::vector<std::string> words = ExtractWords(pending.text, state.data.commonWords, settings);
-    if (pending.previousRating != 0) {
+    // Both models learn every rating together, so the rating last learned is in the learned data only when
+    // the calibrated model knows the article; after an import it is not, and there is nothing to withdraw.
+    const bool previousLearned =
+        pending.previousRating != 0 && (state.data.calibratedCatchUp || model.LabelOf(pending.key));
+    if (previousLearned) {
       state.Log("Updating relevance for article: " + pending.title + " from " +
                 std::to_string(pending.previousRating) + " to " + std::to_string(pending.rating));
-      LearnWords(state.data, settings, log, -pending.previousRating, words);
+      WithdrawWords(state.data, settings, log, pending.previousRating, words);
     } else {
       state.Log("Setting relevance for article: " + pending.title + " to " + std::to_string(pending.rating));
     }
@@ -139,6 +154,23 @@ void LearnFromText(TDataStore& data, const TSettings& settings, const TLog& log,
 
 void LearnWords(TDataStore& data, const TSettings& settings, const TLog& log, int32_t rating,
                 std::vector<std::string> words) {
+  MoveWords(data, settings, log, rating, std::move(words), TNewEntries::Added);
+}
+
+void WithdrawWords(TDataStore& data, const TSettings& settings, const TLog& log, int32_t learnedRating,
+                   std::vector<std::string> words) {
+  MoveWords(data, settings, log, -learnedRating, std::move(words), TNewEntries::Skipped);
+}
+
+void ReinforceWordLinks(TDataStore& data, const TSettings& settings, const TLog& log,
+                        std::vector<std::string>& words, int32_t rating) {
+  MoveLinks(data, settings, log, words, rating, TNewEntries::Added);
+}
+
+namespace {
+
+void MoveWords(TDataStore& data, const TSettings& settings, const TLog& log, int32_t rating,
+               std::vector<std::string> words, TNewEntries newEntries) {
   if (rating == 0) return;
   TLock lock(data.lock);
   log("Updating relevance", true);
@@ -146,18 +178,18 @@ void LearnWords(TDataStore& data, const TSettings& settings, const TLog& log, in
   TShortIntMap& weights = data.wordWeights;
   for (const std::string& word : words) {
     const int32_t pos = weights.IndexOf(word);
-    if (pos < 0) {
-      weights.Add(word, ClampToBound(rating, bound));
-    } else {
+    if (pos >= 0) {
       weights.SetValueAt(pos, ClampToBound(int64_t{weights.ValueAt(pos)} + rating, bound));
+    } else if (newEntries == TNewEntries::Added) {
+      weights.Add(word, ClampToBound(rating, bound));
     }
   }
-  ReinforceWordLinks(data, settings, log, words, rating);
+  MoveLinks(data, settings, log, words, rating, newEntries);
   data.wordWeightsChanged = true;
 }
 
-void ReinforceWordLinks(TDataStore& data, const TSettings& settings, const TLog& log,
-                        std::vector<std::string>& words, int32_t rating) {
+void MoveLinks(TDataStore& data, const TSettings& settings, const TLog& log, std::vector<std::string>& words,
+               int32_t rating, TNewEntries newEntries) {
   TLock lock(data.lock);
   log("Updating rel table", true);
   SortUnique(words);
@@ -180,6 +212,7 @@ void ReinforceWordLinks(TDataStore& data, const TSettings& settings, const TLog&
     for (size_t j = 0; j < n; ++j) {
       if (j == i || positions[j] < 0) continue;
       if (row[j] < 0) {
+        if (newEntries == TNewEntries::Skipped) continue;
         links.push_back(TWordLink{positions[i], positions[j], ClampToBound(rating, bound)});
         index.Sync(links);
       } else {
@@ -190,5 +223,7 @@ void ReinforceWordLinks(TDataStore& data, const TSettings& settings, const TLog&
   }
   data.wordWeightsChanged = true;
 }
+
+}  // namespace
 
 }  // namespace fw

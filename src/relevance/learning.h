@@ -33,15 +33,16 @@ struct TSettings;
 void RecordRating(TArticleStore& articleList, TItem& article, int32_t rating);
 
 // The learning pass, under data.lock: for every article of articles with a pending rating, in order,
-// un-learns the rating it was last learned with (when not 0; logs "Updating relevance for article: <title>
-// from <previous> to <rating>", else "Setting relevance for article: <title> to <rating>"), learns the new
-// one from title + " " + description, and re-scores it: relevance = OverallRelevance of that same text (word
-// extraction converts its markup once), reason = "Article found, relevance=<relevance>%".
-// Runs on the thread that appends to articles (the scan thread), or when that thread has ended.
-// Every rating also teaches the calibrated model (an explicit 0, or an article opened and left unrated,
-// as neutral), which is then refitted; with the calibrated model in use the whole list is re-scored and
-// re-sorted, and the result is true: the caller rebuilds the grid once no lock is held. Under the classic
-// model the re-scored articles keep their places (articleList.outOfOrder) until the next hand-over.
+// un-learns the rating it was last learned with (WithdrawWords; when not 0 and still learned, which it is
+// not after an import that replaced the data it was learned into; logs "Updating relevance for article:
+// <title> from <previous> to <rating>", else "Setting relevance for article: <title> to <rating>"), learns
+// the new one from title + " " + description, and re-scores it: relevance = OverallRelevance of that same
+// text (word extraction converts its markup once), reason = "Article found, relevance=<relevance>%". Runs on
+// the thread that appends to articles (the scan thread), or when that thread has ended. Every rating also
+// teaches the calibrated model (an explicit 0, or an article opened and left unrated, as neutral), which is
+// then refitted; with the calibrated model in use the whole list is re-scored and re-sorted, and the result
+// is true: the caller rebuilds the grid once no lock is held. Under the classic model the re-scored articles
+// keep their places (articleList.outOfOrder) until the next hand-over.
 bool ApplyPendingRatings(TAppState& state);
 
 // Rating 0 does nothing. Otherwise logs "Updating relevance" (verbose only); every word of the text (as
@@ -53,6 +54,12 @@ void LearnFromText(TDataStore& data, const TSettings& settings, const TLog& log,
 // The same for words already extracted from a text (ExtractWords, repeats kept).
 void LearnWords(TDataStore& data, const TSettings& settings, const TLog& log, int32_t rating,
                 std::vector<std::string> words);
+
+// Takes back a rating the words were learned with: the weights of the words wordWeights holds and the links
+// it holds move by -learnedRating, clamped as above; a word or link it lacks (forgotten since) is not made
+// again. Marks wordWeightsChanged. Holds data.lock.
+void WithdrawWords(TDataStore& data, const TSettings& settings, const TLog& log, int32_t learnedRating,
+                   std::vector<std::string> words);
 
 // Logs "Updating rel table" (verbose only), sorts words and drops repeats (SortUnique; the caller sees it).
 // For every ordered pair of distinct known words (both directions), the first link of the pair moves by the

@@ -7,9 +7,11 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/article_files.h"
 #include "core/article_list.h"
 #include "core/errors.h"
 #include "core/text.h"
+#include "relevance/data_check.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/weight_scale.h"
 #include "relevance/words.h"
@@ -90,8 +92,9 @@ std::string LearningText(const TItem& article) {
 }
 
 uint64_t ArticleKey(const TItem& article) {
-  // The link, a line break and the title: stable across restarts and runs.
-  return HashBytes(article.link + "\n" + article.title);
+  // The link, a line break and the title, as the reading list and the kept-article files give them back:
+  // an article whose title arrived with line breaks is the same article after a restart.
+  return HashBytes(StoredLine(article.link) + "\n" + StoredLine(article.title));
 }
 
 TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const TLog& log,
@@ -169,15 +172,16 @@ bool ForgetWord(TDataStore& data, std::string_view word) {
   TLock lock(data.lock);
   const std::string upper = UpperCase(word);
   bool known = false;
-  const int32_t pos = data.wordWeights.IndexOf(upper);
-  if (pos >= 0) {
-    known = true;
-    data.wordWeights.SetValueAt(pos, 0);
-    for (TWordLink& link : data.wordLinks) {
-      if (link.wordA == pos || link.wordB == pos) link.strength = 0;
+  // The word leaves the classic model altogether, with its links: a rating withdrawn later then finds
+  // nothing of it to move, where a weight of 0 would be moved past neutral.
+  std::vector<bool> keep(static_cast<size_t>(data.wordWeights.Count()), true);
+  for (int32_t pos = 0; pos < data.wordWeights.Count(); ++pos) {
+    if (SameText(data.wordWeights.KeyAt(pos), upper)) {
+      keep[static_cast<size_t>(pos)] = false;
+      known = true;
     }
-    data.wordWeightsChanged = true;
   }
+  if (known) RemoveWords(data, keep);
   if (data.calibratedModel.ForgetWord(upper)) {
     known = true;
     data.calibratedModel.Recalibrate();

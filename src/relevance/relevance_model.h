@@ -59,10 +59,10 @@ struct TExplanation {
 // Holds data.lock.
 TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit = 6);
 
-// Makes a word neutral in both models: its classic weight and every link naming it become 0, and the
-// calibrated model forgets it. Marks the learned data changed so the next save writes it. The caller is the
-// thread that learns (the scan thread, or the main thread when no scan thread runs). False when no model
-// knew the word.
+// Makes a word neutral in both models: the classic model drops it and every link naming it (the other links
+// keep their words), and the calibrated model forgets it. Marks the learned data changed so the next save
+// writes it. The caller is the thread that learns (the scan thread, or the main thread when no scan thread
+// runs). False when no model knew the word.
 bool ForgetWord(TDataStore& data, std::string_view word);
 
 // From another thread (the windows): queues a word to forget; the thread that learns applies the queue in

@@ -378,10 +378,10 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
   thread.RequestTerminate();
   thread.Join();
   EXPECT_TRUE(forgotten);
-  EXPECT_EQ(state.data.wordWeights.ValueAt(0), 0);
-  EXPECT_EQ(state.data.wordWeights.ValueAt(1), 10);
-  EXPECT_EQ(state.data.wordLinks[0].strength, 0);
-  EXPECT_EQ(state.data.wordLinks[1].strength, 0);
+  EXPECT_EQ(state.data.wordWeights.IndexOf("RIVER"), -1);
+  EXPECT_EQ(state.data.wordWeights.IndexOf("DELTA"), 0);
+  EXPECT_EQ(state.data.wordWeights.ValueAt(0), 10);
+  EXPECT_TRUE(state.data.wordLinks.empty());  // both named RIVER
   // Carried out in the first pause, not by the next pass.
   const auto logs = Logs();
   EXPECT_EQ(std::count(logs.begin(), logs.end(), "No feeds configured!  Use Config button"), 1);

@@ -229,6 +229,27 @@ TEST_F(ConfigFixture, TheWordWeightBoundIsKeptWithin1To127AndAMissingKeyQuietlyG
   }
 }
 
+TEST_F(ConfigFixture, TheLongestWordIsHeldToWhatTheLearnedDataFilesHold) {
+  const struct {
+    const char* line;
+    int32_t expected;
+    bool logged;
+  } cases[] = {{"", 12, false},
+               {"maxWordLength=100\n", 100, false},
+               {"maxWordLength=1000\n", fw::kLongestWordLength, false},
+               {"maxWordLength=1001\n", fw::kLongestWordLength, true},
+               {"maxWordLength=2000000000\n", fw::kLongestWordLength, true}};
+  for (const auto& c : cases) {
+    frontend.ClearEvents();
+    Load(std::string("[main]\n") + c.line);
+    EXPECT_EQ(state.config.settings.maxWordLength, c.expected) << c.line;
+    int corrections = 0;
+    for (const std::string& t : frontend.LogTexts())
+      corrections += t.find("maxWordLength") != std::string::npos;
+    EXPECT_EQ(corrections, c.logged ? 1 : 0) << c.line;
+  }
+}
+
 TEST_F(ConfigFixture, SettingsAreHeldInMillisecondsAndShownThroughTheView) {
   struct TView : fw::TConfigView {
     std::vector<std::string> calls;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "core/app_state.h"
 #include "core/data_files.h"
@@ -74,7 +76,7 @@ TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy
   struct TCase {
     const char* what;
     std::string text;
-    const char* message;  // a part of the message
+    std::string message;  // a part of the message
   };
   const TCase cases[] = {
       {"empty", "", "empty"},
@@ -88,6 +90,14 @@ TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy
       {"a damaged calibrated model", replaced("Feedwarden calibrated model 1", "something else"),
        "[calibrated]"},
       {"text after the end", good + "ROVER=5\r\n", "follows its end"},
+      // A value the data files would wrap to another one (200 would read as -56).
+      {"a weight above a byte", replaced("ROVER=5", "ROVER=200"), "line 3: 200 lies outside -128..127"},
+      {"a weight below a byte", replaced("ROVER=5", "ROVER=-129"), "line 3: -129 lies outside"},
+      {"a link strength above a byte", replaced("0,1=7", "0,1=128"), "[wordlinks] section: line 7: 128"},
+      // Written to commonwords.dat, lines without letters would leave the list empty.
+      {"common words without letters", replaced("AND\r\nTHE\r\n", "123\r\n--\r\n"),
+       "[commonwords] section: line " + std::to_string(std::count(good.begin(), good.end(), '\n') - 2) +
+           ": '123' is not a word"},
   };
   for (const TCase& c : cases) {
     try {
@@ -98,6 +108,30 @@ TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy
     }
   }
   EXPECT_THROW(fw::ReadLearnedDataFile(dir.File("missing.fwlearn")), fw::EError);
+}
+
+TEST_F(LearnedTransfer, OnlyARegularFileOfBoundedSizeIsRead) {
+  // Neither may block or be read without end: a pipe with no writer, an endless device, a huge sparse file.
+  const std::string fifo = dir.File("pipe.fwlearn");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = dir.Write("huge.fwlearn", fw::LearnedDataToText(state.data));
+  std::filesystem::resize_file(huge, static_cast<uintmax_t>(fw::kMaxLearnedDataBytes) + 1);
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {{fifo, "it is not a regular file"},
+               {"/dev/zero", "it is not a regular file"},
+               {dir.Path(), "it is not a regular file"},
+               {huge, "it is larger than 1024 MiB"}};
+  for (const auto& c : cases) {
+    try {
+      fw::ReadLearnedDataFile(c.path);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const fw::EError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.path << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnce) {
@@ -129,6 +163,81 @@ TEST_F(LearnedTransfer, AnImportKeepsWhatWasLearnedBeforeAndSavesTheNewDataAtOnc
   EXPECT_NE(second, backup);
   EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(backup).filename().string()), before);
   EXPECT_EQ(dir.Read("data/backup/" + std::filesystem::path(second).filename().string()), imported);
+}
+
+// Every file an import writes, and the memory, are as before when any of them cannot be written: here one of
+// them is a folder, so it cannot be replaced.
+TEST(LearnedImport, AnImportThatCannotSaveEveryFileChangesNothing) {
+  for (const char* blocked :
+       {fw::kWordWeightsFile, fw::kWordLinksFile, fw::kCalibratedFile, fw::kCommonWordsFile}) {
+    fwtest::TTempDir dir;
+    fwtest::TRecordingFrontend frontend;
+    fw::TAppState state(frontend);
+    state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+    state.data.wordWeights.Add("ROVER", 5);
+    state.data.wordWeights.Add("MARS", 6);
+    state.data.wordLinks = {{0, 1, 7}};
+    state.data.wordLinkIndex.Rebuild(state.data.wordLinks);
+    state.data.calibratedModel.Learn(1, fw::TTasteLabel::Liked, {"ROVER", "MARS"});
+    state.data.commonWords.Assign({"AND", "THE"});
+    dir.Write("data/commonwords.dat", "AND\r\nTHE\r\n");
+    state.data.wordWeightsChanged = state.data.calibratedChanged = true;
+    fw::SaveData(state);
+    fw::SaveData(state);  // the backups hold a generation too
+    state.data.wordWeightsChanged = state.data.calibratedChanged = true;
+    fw::SaveData(state);
+    std::filesystem::remove(dir.File(std::string("data/") + blocked));
+    std::filesystem::create_directory(dir.File(std::string("data/") + blocked));
+    const auto listing = [&dir] {
+      std::map<std::string, std::string> files;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("data"))) {
+        files[entry.path().string()] =
+            entry.is_regular_file() ? fwtest::TTempDir::ReadFile(entry.path()) : "/";
+      }
+      return files;
+    };
+    const auto filesBefore = listing();
+    const std::string memoryBefore = fw::LearnedDataToText(state.data);
+
+    fwtest::TRecordingFrontend otherFrontend;
+    fw::TAppState other(otherFrontend);
+    other.data.wordWeights.Add("COMET", 9);
+    other.data.wordWeights.Add("ORBIT", 8);
+    other.data.wordLinks = {{1, 0, 3}};
+    other.data.calibratedModel.Learn(2, fw::TTasteLabel::Disliked, {"COMET"});
+    other.data.commonWords.Assign({"OF"});
+    EXPECT_THROW(fw::ReplaceLearnedData(state, fw::ParseLearnedData(fw::LearnedDataToText(other.data))),
+                 fw::EError)
+        << blocked;
+
+    EXPECT_EQ(fw::LearnedDataToText(state.data), memoryBefore) << blocked;
+    EXPECT_EQ(listing(), filesBefore) << blocked << ": files, backups or left-overs changed";
+    EXPECT_FALSE(state.data.wordWeightsChanged || state.data.calibratedChanged) << blocked;
+  }
+}
+
+TEST_F(LearnedTransfer, EveryWordTheLearningCanProduceReadsBackFromTheModelFileAndAnExport) {
+  // maxWordLength may be anything up to kLongestWordLength, and the model keeps the words as learned.
+  std::vector<std::string> words;
+  for (const size_t length : {size_t{65}, size_t{200}, static_cast<size_t>(fw::kLongestWordLength)}) {
+    words.push_back(std::string(length, 'Q'));
+  }
+  state.data.calibratedModel.Learn(9, fw::TTasteLabel::Liked, words);
+  state.data.calibratedChanged = true;
+  fw::SaveData(state);
+  const fw::TCalibratedModel learned = state.data.calibratedModel;
+
+  fw::LoadCalibratedModel(state);
+  EXPECT_TRUE(state.data.calibratedModel.SameLearning(learned));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("data/calibrated.dat.damaged")));
+  const std::string path = dir.File("long.fwlearn");
+  fw::ExportLearnedData(state.data, path);
+  EXPECT_TRUE(fw::ReadLearnedDataFile(path).calibrated.SameLearning(learned));
+
+  // Beyond what any setting lets the learning produce, a "word" is damage.
+  std::string text = learned.ToText();
+  text.replace(text.find(words.back()), words.back().size(), words.back() + "Q");
+  EXPECT_THROW(fw::TCalibratedModel::FromText(text), fw::EConvertError);
 }
 
 TEST_F(LearnedTransfer, TheCalibratedModelIsSavedBackedUpAndRecoveredLikeTheOtherDataFiles) {

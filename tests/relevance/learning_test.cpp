@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "core/article_files.h"
 #include "core/html_to_text.h"
 #include "helpers/literal_relevance.h"
 #include "learned_state.h"
@@ -341,6 +342,31 @@ TEST(ApplyPendingRatings, TheCalibratedModelEqualsOneLearnedFromScratchWithTheFi
         << s.state.articleList.articles[i].title;
   }
   EXPECT_TRUE(s.state.data.calibratedChanged);
+}
+
+TEST(ApplyPendingRatings, AnArticleIsTheSameToTheCalibratedModelAfterARestartWhateverItsTitleHeld) {
+  for (const char* title : {"Plain title", "Two\nlines", "Windows\r\nlines", "Old Mac\rline", "\nEdges\n"}) {
+    fwtest::TLearnedState s;
+    s.state.config.settings.verboseOutput = false;
+    s.state.articleList.articles = {Admitted(title, "glacier moraine")};
+    s.state.articleList.articles[0].link = std::string("http://news.test/a\nb");
+    fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], 7);
+    fw::ApplyPendingRatings(s.state);
+
+    // The reading list and the kept-article files give it back as they store it.
+    fw::TItem reloaded = s.state.articleList.articles[0];
+    fw::ArticleFromText(fw::ArticleToText(s.state.articleList.articles[0]), reloaded);
+    s.state.articleList.articles = {reloaded};
+    fw::TCalibratedModel& model = s.state.data.calibratedModel;
+    s.state.data.calibratedChanged = false;
+    fw::ApplyPendingRatings(s.state);
+    EXPECT_FALSE(s.state.data.calibratedChanged) << title << ": learned a second time";
+
+    fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], -3);
+    fw::ApplyPendingRatings(s.state);
+    EXPECT_EQ(model.ArticleCount(), 1) << title << ": the first rating was never un-learned";
+    EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articleList.articles[0])), TTasteLabel::Disliked) << title;
+  }
 }
 
 TEST(ApplyPendingRatings, AnOpenedArticleCountsAsNeutralUntilItIsRatedAndAReadOneTeachesNothing) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include "core/data_files.h"
+#include "core/home_folder.h"
+#include "core/learned_transfer.h"
+#include "helpers/temp_dir.h"
 #include "learned_state.h"
 
 namespace {
@@ -45,16 +49,21 @@ TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplie
   EXPECT_EQ(s.Weight("RIVER"), 18);  // only queued so far: the thread that learns carries it out
   EXPECT_TRUE(fw::ApplyLearnedDataRequests(s.state));
 
+  // The classic model drops the word and its links; every other link still joins the same two words.
+  const fw::TShortIntMap& weights = s.state.data.wordWeights;
   for (const auto& [word, weight] :
-       {std::pair{"RIVER", 0}, {"MOUNTAIN", 26}, {"FOREST", 20}, {"DESERT", -32}}) {
+       {std::pair{"RIVER", -1000}, {"MOUNTAIN", 26}, {"FOREST", 20}, {"DESERT", -32}}) {
     EXPECT_EQ(s.Weight(word), weight) << word;
   }
-  ASSERT_EQ(s.state.data.wordLinks.size(), linksBefore.size());
-  for (size_t i = 0; i < linksBefore.size(); ++i) {
-    const fw::TWordLink& link = s.state.data.wordLinks[i];
-    const bool namesRiver = link.wordA == river || link.wordB == river;
-    EXPECT_EQ(link.strength, namesRiver ? 0 : linksBefore[i].strength) << "link " << i;
+  const auto wordAfter = [&](int32_t before) { return before < river ? before : before - 1; };
+  fw::TWordLinks expectedLinks;
+  for (const fw::TWordLink& link : linksBefore) {
+    if (link.wordA == river || link.wordB == river) continue;
+    expectedLinks.push_back({wordAfter(link.wordA), wordAfter(link.wordB), link.strength});
   }
+  EXPECT_EQ(fw::WordLinksToText(s.state.data.wordLinks), fw::WordLinksToText(expectedLinks));
+  EXPECT_EQ(s.Strength("DESERT", "FOREST"), -10);
+  EXPECT_EQ(weights.Count(), 3);
   EXPECT_EQ(fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(), "river river"), 0);
   EXPECT_EQ(Explained(text), (TWords{"DESERT", "MOUNTAIN"}));
   EXPECT_EQ(model.LabelOf(2), TTasteLabel::Disliked);  // the articles stay learned, without the word
@@ -77,6 +86,84 @@ TEST_F(ForgetWord, AWordNeitherModelKnowsIsLoggedAndChangesNothing) {
   EXPECT_EQ(model.ToText(), calibrated);
   EXPECT_FALSE(s.state.data.wordWeightsChanged);
   EXPECT_FALSE(s.state.data.calibratedChanged);
+}
+
+// A rating learned and then withdrawn (the article re-rated) must not move a word forgotten in between: the
+// withdrawal finds nothing of it, and only the new rating is learned.
+TEST(ForgottenWord, AWordForgottenSinceARatingStaysForgottenWhenTheRatingIsWithdrawn) {
+  const struct {
+    int32_t newRating;
+    int32_t lava;  // -1000: not known
+  } cases[] = {{0, -1000}, {-5, -5}, {3, 3}};
+  for (const auto& c : cases) {
+    fwtest::TLearnedState s;
+    s.state.config.settings.verboseOutput = false;
+    fw::TItem article;
+    article.title = "Volcano";
+    article.description = "lava crater";
+    article.link = "http://news.test/volcano";
+    s.state.articleList.articles = {article};
+    fw::TItem& a = s.state.articleList.articles[0];
+    fw::RecordRating(s.state.articleList, a, 10);
+    fw::ApplyPendingRatings(s.state);
+    ASSERT_TRUE(fw::ForgetWord(s.state.data, "lava"));
+
+    fw::RecordRating(s.state.articleList, a, c.newRating);
+    fw::ApplyPendingRatings(s.state);
+    EXPECT_EQ(s.Weight("LAVA"), c.lava) << c.newRating;
+    EXPECT_EQ(s.Strength("LAVA", "CRATER"), c.lava == -1000 ? -1000 : c.newRating) << c.newRating;
+    EXPECT_EQ(s.Strength("CRATER", "LAVA"), c.lava == -1000 ? -1000 : c.newRating) << c.newRating;
+    EXPECT_EQ(s.Weight("CRATER"), c.newRating) << c.newRating;  // 10 - 10 + the new rating
+    EXPECT_EQ(s.Strength("CRATER", "VOLCANO"), c.newRating) << c.newRating;
+  }
+}
+
+// An import replaces both models with what the file learned. What the reader rated here before it was
+// learned into the data replaced, so neither model learns it again, now or after a restart; re-rating such
+// an article teaches only the new rating.
+TEST(ImportLearnedData, ArticlesRatedBeforeAnImportAreNotLearnedAgainByEitherModel) {
+  fwtest::TTempDir dir;
+  fwtest::TLearnedState s;
+  s.state.config.settings.verboseOutput = false;
+  s.state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+  fw::TItem rated;
+  rated.title = "Glacier";
+  rated.description = "moraine";
+  rated.link = "http://news.test/glacier";
+  fw::TItem opened = rated;
+  opened.title = "Quarry";
+  opened.link = "http://news.test/quarry";
+  opened.description = "marble";
+  s.state.articleList.articles = {rated, opened};
+  fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], 6);
+  fw::ApplyPendingRatings(s.state);
+  s.state.articleList.articles[1].opened = true;
+
+  fwtest::TLearnedState other;
+  other.Train(9, "river mountain");
+  other.state.data.calibratedModel.Learn(77, TTasteLabel::Liked, {"RIVER", "MOUNTAIN"});
+  const std::string imported = fw::LearnedDataToText(other.state.data);
+  fw::ReplaceLearnedData(s.state, fw::ParseLearnedData(imported));
+
+  const auto expectImported = [&](const char* when) {
+    EXPECT_EQ(fw::LearnedDataToText(s.state.data), imported) << when;
+  };
+  fw::ApplyPendingRatings(s.state);
+  expectImported("after the next pass");
+  fw::LoadCalibratedModel(s.state);  // as at the next start
+  fw::ApplyPendingRatings(s.state);
+  expectImported("after a restart");
+
+  fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], -3);
+  fw::ApplyPendingRatings(s.state);
+  EXPECT_EQ(s.Weight("GLACIER"), -3);  // not -9: the +6 was never in the imported data
+  EXPECT_EQ(s.Weight("MORAINE"), -3);
+  EXPECT_EQ(s.Strength("GLACIER", "MORAINE"), -3);
+  EXPECT_EQ(s.Weight("RIVER"), 9);
+  const fw::TCalibratedModel& model = s.state.data.calibratedModel;
+  EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articleList.articles[0])), TTasteLabel::Disliked);
+  EXPECT_EQ(model.ArticleCount(), 2);
+  EXPECT_EQ(s.frontend.LogTexts().back(), "Setting relevance for article: Glacier to -3");
 }
 
 }  // namespace

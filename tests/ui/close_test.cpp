@@ -214,9 +214,7 @@ class CloseTest : public QObject {
     QVERIFY(rig.window->close());
     fw::TShortIntMap saved;
     saved.LoadFromFile(rig.state.folders.dataDir + "/wordweightings.dat");
-    const int32_t pos = saved.IndexOf("ZANZIBAR");
-    QVERIFY(pos >= 0);
-    QCOMPARE(int(saved.ValueAt(pos)), 0);
+    QCOMPARE(saved.IndexOf("ZANZIBAR"), -1);  // gone from the classic model, so neutral
   }
 
   void aHandedOverFeedIsAddedAndOfferedForSaving_data() {
