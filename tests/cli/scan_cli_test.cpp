@@ -35,10 +35,11 @@ struct TRun {
   }
 };
 
-TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "") {
-  const std::string command = "FEEDWARDEN_HOME='" + dir.File("home") + "' XDG_RUNTIME_DIR='" + dir.Path() +
-                              "' '" FEEDWARDEN_SCAN_BINARY "' " + args + " 2>'" + dir.File("stderr.txt") +
-                              "'";
+// Runs feedwarden-scan with dir as the session's runtime folder, on dir's home folder unless home is given.
+TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "", const std::string& home = "") {
+  const std::string command = "FEEDWARDEN_HOME='" + (home.empty() ? dir.File("home") : home) +
+                              "' XDG_RUNTIME_DIR='" + dir.Path() + "' '" FEEDWARDEN_SCAN_BINARY "' " + args +
+                              " 2>'" + dir.File("stderr.txt") + "'";
   TRun run;
   const fwtest::TCommandOutput output = fwtest::RunCommand(command);
   run.status = output.status;
@@ -47,10 +48,12 @@ TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "") {
   return run;
 }
 
-// Stands in for the desktop program of the session whose runtime folder is dir: listens where it listens.
+// Stands in for the desktop program of the session whose runtime folder is dir: listens where it listens
+// and holds the lock of the home folder it works on, as it does for its whole run.
 class TDesktopStandIn {
  public:
-  explicit TDesktopStandIn(const fwtest::TTempDir& dir) {
+  TDesktopStandIn(const fwtest::TTempDir& dir, const std::string& home) {
+    holdsHome_ = homeLock_.Acquire(home, 0);
     setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     const std::string path = fw::SingleInstanceSocketPath();
     unsetenv("XDG_RUNTIME_DIR");
@@ -63,9 +66,11 @@ class TDesktopStandIn {
   ~TDesktopStandIn() { ::close(fd_); }
   TDesktopStandIn(const TDesktopStandIn&) = delete;
   TDesktopStandIn& operator=(const TDesktopStandIn&) = delete;
-  bool Listening() const { return listening_; }
+  bool Running() const { return listening_ && holdsHome_; }
 
  private:
+  fw::THomeLock homeLock_;
+  bool holdsHome_ = false;
   int fd_ = -1;
   bool listening_ = false;
 };
@@ -195,17 +200,25 @@ TEST(ScanCli, VersionAnswersWithoutTouchingTheHomeFolder) {
   EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
 }
 
-TEST(ScanCli, RefusesToRunWhileTheDesktopProgramRuns) {
+// The desktop program's socket only takes a second desktop copy's hand-over; what keeps two programs apart
+// is the home folder's lock. So a scan of another home folder runs beside it, and one of its own does not.
+TEST(ScanCli, RunsBesideTheDesktopProgramOfAnotherHomeFolderButNotOnItsOwn) {
   fwtest::TTempDir dir;
-  TRun run;
-  {
-    const TDesktopStandIn desktop(dir);
-    ASSERT_TRUE(desktop.Listening());
-    run = RunScan(dir);
+  for (const char* home : {"home", "other home"}) {
+    dir.Write(std::string(home) + "/feedwarden.conf", "[main]\n");
+    dir.Write(std::string(home) + "/data/commonwords.dat", "THE\r\n");
   }
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("desktop program is running"), std::string::npos);
-  EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
+  const TDesktopStandIn desktop(dir, dir.File("home"));
+  ASSERT_TRUE(desktop.Running());
+
+  const TRun other = RunScan(dir, "", dir.File("other home"));
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.err.find("No feeds configured!"), std::string::npos) << other.err;
+
+  const TRun own = RunScan(dir);
+  EXPECT_EQ(own.status, 2);
+  EXPECT_NE(own.err.find("is using the home folder " + dir.File("home")), std::string::npos) << own.err;
+  EXPECT_EQ(dir.Read("home/feedwarden.conf"), "[main]\n");
 }
 
 // Two programs on one home folder would download into the same files and each save over the other.
@@ -366,8 +379,8 @@ TEST(ScanCli, AnImportWhileTheDesktopProgramRunsChangesNothing) {
   WriteHome(dir, GardenReader());
   TRun run;
   {
-    const TDesktopStandIn desktop(dir);
-    ASSERT_TRUE(desktop.Listening());
+    const TDesktopStandIn desktop(dir, dir.File("home"));
+    ASSERT_TRUE(desktop.Running());
     run = RunScan(dir, "--import-learned " + Quoted(from.File("volcano.fwlearn")));
   }
   EXPECT_EQ(run.status, 2);
