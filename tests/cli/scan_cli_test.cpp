@@ -147,6 +147,35 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
             std::string::npos);
 }
 
+// A temp/ that links to a folder of the user's: the run downloads into it and, at its end, takes away its
+// own files only.
+TEST(ScanCli, AtItsEndALinkedTempFolderLosesOnlyTheProgramsFiles) {
+  fwtest::TTestServer server;
+  server.Routes().Get("/all.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(
+        "<rss><channel><item><title>Linked</title><link>http://news.test/1</link></item></channel></rss>",
+        "application/rss+xml");
+  });
+  server.Start();
+  fwtest::TTempDir dir;
+  dir.Write("documents/thesis.txt", "chapter one");
+  dir.Write("documents/notes.md", "# notes");
+  std::filesystem::create_directory(dir.File("home"));
+  std::filesystem::create_directory_symlink(dir.File("documents"), dir.File("home/temp"));
+  dir.Write("home/data/commonwords.dat", "THE\r\n");
+  dir.Write("home/feedwarden.conf",
+            "[rss]\nfeedCount=1\nfeed.0.url=" + server.Url("/all.xml") + "\nfeed.0.showAllArticles=1\n");
+
+  const TRun run = RunScan(dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Linked"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("home/temp")));
+  EXPECT_EQ(fw::ListFilesAndLinks(dir.File("documents")),
+            (std::vector<std::string>{"notes.md", "thesis.txt"}));
+  EXPECT_EQ(dir.Read("documents/thesis.txt"), "chapter one");
+  EXPECT_EQ(dir.Read("documents/notes.md"), "# notes");
+}
+
 TEST(ScanCli, ACycleWhoseSavesFailExitsWithOne) {
   // The obstacle is put in place while the feed is fetched: after the home folder was loaded, before the
   // saves. A folder where the save must put a file stops it whatever the rights of the user running the test.
