@@ -8,6 +8,7 @@
 
 #include "acquisition/fetch_pool.h"
 #include "core/file_util.h"
+#include "core/picture_files.h"
 #include "core/text.h"
 
 namespace fw {
@@ -242,7 +243,7 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
       picture.id = w->first;
       picture.url = w->second;
       picture.timeoutMs = timeoutMs;
-      picture.part = "picture-" + std::to_string(round.size()) + ".part";
+      picture.part = PictureDownloadFileName(round.size());
       // An address that does not tell the kind of picture is named after the type the server sends.
       picture.typed = !IsImageUrl(picture.url);
       round.push_back(std::move(picture));

@@ -15,6 +15,7 @@
 #include "acquisition/xml/xml_decoding.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/picture_files.h"
 #include "core/text.h"
 
 namespace fw {
@@ -491,8 +492,8 @@ TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settin
     if (options.charset != nullptr) *options.charset = response.charset;
     if (options.finalUrl != nullptr) *options.finalUrl = response.finalUrl.empty() ? url : response.finalUrl;
     say("Downloaded " + url + " ok", true);
-    if (settings.saveXml && (fileName == "temp.xml" || options.keepCopy)) {
-      KeepCopy(path, JoinPath(site.tempDir, std::to_string(MsTimeNow()) + ".xml"));
+    if (settings.saveXml && (fileName == kFeedDocumentFileName || options.keepCopy)) {
+      KeepCopy(path, JoinPath(site.tempDir, KeptDocumentFileName(MsTimeNow())));
     }
   } catch (const std::exception& e) {
     outcome.kind = TDownloadOutcome::TKind::Failed;

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/html_entities.h"
+#include "core/picture_files.h"
 #include "core/text.h"
 
 namespace fw {
@@ -173,7 +174,7 @@ TFeedCheck CheckFeedAddress(const TDownloadSite& site, const TSettings& settings
   // A file name of its own: checks may run side by side with each other and with the scan.
   static std::atomic<uint32_t> checks{0};
   const std::string address = Trim(url);
-  const std::string fileName = "check-" + std::to_string(++checks) + ".download";
+  const std::string fileName = CheckDownloadFileName(++checks);
   const std::string path = JoinPath(site.tempDir, fileName);
   struct TRemove {
     const std::string& path;

@@ -11,6 +11,7 @@
 #include "acquisition/xml/xml_parser.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/picture_files.h"
 #include "core/text.h"
 
 namespace fw {
@@ -63,7 +64,7 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
     } mark{feed};
     TFeedFetch own;
     if (fetched == nullptr) {
-      own = FetchFeed(DownloadSite(state), context.settings, feed, "temp.xml");
+      own = FetchFeed(DownloadSite(state), context.settings, feed, kFeedDocumentFileName);
       fetched = &own;
     }
     for (const TLogLine& line : fetched->log) state.Log(line.text, line.verboseOnly);
@@ -90,9 +91,9 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
       return;
     }
     charset = fetched->charset;
-    if (fetched->fileName != "temp.xml") {
+    if (fetched->fileName != kFeedDocumentFileName) {
       const std::string from = JoinPath(state.folders.tempDir, fetched->fileName);
-      const std::string to = JoinPath(state.folders.tempDir, "temp.xml");
+      const std::string to = JoinPath(state.folders.tempDir, kFeedDocumentFileName);
       if (std::rename(from.c_str(), to.c_str()) != 0) {
         throw EInOutError("Cannot rename \"" + from + "\" to \"" + to + "\". " + std::strerror(errno));
       }
@@ -103,7 +104,7 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
   // Neither a feed of a hundred thousand items nor one huge tag or declaration list may hold the close.
   parser.SetStopFlag(&state.terminating);
   const auto stopped = [&] { return EError("Stopped reading " + feed.url + ": Feedwarden is closing"); };
-  parser.OpenFile(JoinPath(state.folders.tempDir, "temp.xml"), charset);
+  parser.OpenFile(JoinPath(state.folders.tempDir, kFeedDocumentFileName), charset);
   if (!parser.DecodingProblem().empty()) {
     state.Log("Reading " + feed.url + " as " + parser.DocumentEncoding() + ": " + parser.DecodingProblem());
   }

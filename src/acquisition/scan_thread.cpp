@@ -7,12 +7,14 @@
 
 #include "acquisition/admission.h"
 #include "acquisition/article_images.h"
+#include "acquisition/download.h"
 #include "acquisition/feed_scan.h"
 #include "acquisition/fetch_pool.h"
 #include "core/article_files.h"
 #include "core/data_files.h"
 #include "core/errors.h"
 #include "core/file_util.h"
+#include "core/picture_files.h"
 #include "core/reading_list.h"
 #include "relevance/learning.h"
 #include "relevance/relevance_model.h"
@@ -33,6 +35,15 @@ TFeedTurn TurnOf(const TFeed& feed, const TSettings& settings, TMsTime now) {
   }
   if (settings.downloadFeeds && now < feed.retryAfter) return TFeedTurn::Waiting;
   return TFeedTurn::Due;
+}
+
+// The feed's stored times, written back where they lie ahead of now (PastMsTime): a last scan in the future
+// would skip the feed for that long. A wait longer than any the program sets is cut to the longest.
+// The caller holds config.lock.
+void TakeStoredTimesAsPast(TFeed& feed, TMsTime now) {
+  feed.lastRefresh = PastMsTime(feed.lastRefresh, now);
+  if (feed.lastDownload) feed.lastDownload = PastMsTime(*feed.lastDownload, now);
+  feed.retryAfter = std::min(feed.retryAfter, now + std::max(kMaxBackOffMs, kMaxRetryAfterMs));
 }
 
 // What the scan learned of a feed goes back to the same feed whether it succeeds or fails; the window may
@@ -81,6 +92,7 @@ class TFeedsAhead {
       {
         TLock lock(state_.config.lock);
         if (next_ >= state_.config.feeds.size()) return;
+        TakeStoredTimesAsPast(state_.config.feeds[next_], MsTimeNow());
         feed = state_.config.feeds[next_];
         settings = state_.config.settings;
       }
@@ -88,7 +100,7 @@ class TFeedsAhead {
       if (TurnOf(feed, settings, MsTimeNow()) != TFeedTurn::Due) continue;
       auto fetch = std::make_unique<TAhead>();
       fetch->index = index;
-      fetch->fileName = "feed-" + std::to_string(++numbered_) + ".xml";
+      fetch->fileName = FeedDownloadFileName(++numbered_);
       TAhead* f = fetch.get();
       const std::string url = feed.url;
       fetch->job = pool_->Submit(
@@ -251,6 +263,7 @@ bool TMainThread::CopyFeed(size_t index, TScanContext& context, size_t& count) {
   TLock lock(state_.config.lock);
   count = state_.config.feeds.size();
   if (index >= count) return false;
+  TakeStoredTimesAsPast(state_.config.feeds[index], MsTimeNow());
   context.feed = state_.config.feeds[index];
   context.settings = state_.config.settings;
   context.keywordSets = state_.config.keywordSets;

@@ -20,7 +20,6 @@
 #include "core/learned_transfer.h"
 #include "core/picture_files.h"
 #include "core/reading_list.h"
-#include "core/single_instance.h"
 
 namespace {
 
@@ -36,13 +35,15 @@ constexpr const char* kHelp =
     "then pictures are fetched, pending ratings are learned, kept articles, the learned data and the "
     "reading\n"
     "list (the articles listed for keepUnreadDays days) are saved, and the configuration's scan times are\n"
-    "updated. At its end temp/ of the home folder keeps only the pictures of the articles it printed and of\n"
-    "those the reading list holds (with saveXml on, also whatever temp/ held before).\n"
+    "updated. At its end temp/ of the home folder keeps, of the program's own files, only the pictures of "
+    "the\n"
+    "articles it printed and of those the reading list holds (with saveXml on, also whatever temp/ held\n"
+    "before); files of other names there are left alone.\n"
     "\n"
     "The home folder is chosen as the desktop program chooses it: $FEEDWARDEN_HOME, else the executable's\n"
     "folder when it holds feedwarden.conf, else $XDG_DATA_HOME/feedwarden (~/.local/share/feedwarden).\n"
-    "It refuses to run while the desktop program runs in this session, and when another Feedwarden program\n"
-    "still uses the home folder after five seconds (exit status 2).\n"
+    "It refuses to run when another Feedwarden program (the desktop program or another feedwarden-scan)\n"
+    "still uses the same home folder after five seconds (exit status 2).\n"
     "\n"
     "Output: log lines go to standard error. Every article admitted in the cycle is one line on standard\n"
     "output, UTF-8, with five tab-separated fields: relevance, reason, title, link, picture address.\n"
@@ -56,7 +57,7 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 after a cycle (or an export or import), 1 when the home folder cannot be loaded, the\n"
     "cycle's learned data, reading list or configuration cannot be saved, or the export or import fails, 2\n"
-    "when the desktop program runs or another program holds the home folder.\n";
+    "when another program holds the home folder.\n";
 
 std::string Field(std::string text) {
   for (char& c : text) {
@@ -136,14 +137,9 @@ int main(int argc, char** argv) {
     std::cerr << "feedwarden-scan: unknown argument " << arg << " (see --help)\n";
     return 1;
   }
-  if (fw::DesktopProgramRunning()) {
-    std::cerr
-        << "feedwarden-scan: the Feedwarden desktop program is running in this session; it scans the feeds "
-           "itself. Close it first.\n";
-    return 2;
-  }
-  // One program at a time on a home folder: another feedwarden-scan (a timer that fired twice) or the desktop
-  // program of another session would download into the same files.
+  // One program at a time on a home folder: another feedwarden-scan (a timer that fired twice) or a desktop
+  // program would download into the same files. A desktop program on another home folder is no concern of
+  // this run: its single-instance socket only takes a second desktop copy's hand-over.
   fw::THomeLock homeLock;
   const std::string home = fw::ChooseHomeFolder(fw::ExecutableFolder(), std::getenv);
   if (!homeLock.Acquire(home, kHomeLockWaitMs)) {

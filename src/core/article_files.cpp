@@ -102,7 +102,7 @@ bool ParseArticleTimestamp(std::string_view text, TDateTime& value) {
   return false;
 }
 
-void ArticleFromText(std::string_view text, TItem& a) {
+void ArticleFromText(std::string_view text, TItem& a, TUnreadableTimestamp unreadable) {
   // The first ten lines, without their CR; a shorter text leaves the rest empty.
   std::array<std::string_view, 10> lines{};
   for (size_t n = 0, pos = 0; n < lines.size() && pos <= text.size(); ++n) {
@@ -119,9 +119,17 @@ void ArticleFromText(std::string_view text, TItem& a) {
   a.imageUrl = lines[4];
   a.relevance = ParseWholeNumber(std::string(lines[5]));
   a.rating = ParseWholeNumber(std::string(lines[6]));
+  if (a.rating < kLowestRating || a.rating > kHighestRating) {
+    throw EConvertError("the rating " + std::string(lines[6]) + " lies outside " +
+                        std::to_string(kLowestRating) + ".." + std::to_string(kHighestRating));
+  }
   a.guid = lines[8];
   a.feedUrl = lines[9];
-  if (!lines[7].empty() && !ParseArticleTimestamp(lines[7], a.timestamp)) {
+  if (lines[7].empty()) return;
+  TDateTime stamp = 0;
+  if (ParseArticleTimestamp(lines[7], stamp)) {
+    a.timestamp = stamp;
+  } else if (unreadable == TUnreadableTimestamp::Refused) {
     throw EConvertError("'" + std::string(lines[7]) + "' is not a valid date and time");
   }
 }

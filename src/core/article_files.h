@@ -17,10 +17,20 @@ std::string ArticleToText(const TItem& article);
 // A one-line field (link, title, reason, ...) as the article files store it, so as it reads back: every CR
 // and LF a blank. What identifies an article across restarts must be made from this form.
 std::string StoredLine(std::string_view text);
-// Fills the stored fields of article from a file's text; EConvertError when relevance, rating or timestamp
-// are not readable. An empty or missing timestamp line leaves the timestamp as it was; missing guid and feed
+
+// What ArticleFromText does with a timestamp line it cannot read.
+enum class TUnreadableTimestamp {
+  Refused,      // EConvertError: a kept article is reported and its file left alone
+  LeftAsItWas,  // the timestamp the caller set stays, as for an empty line
+};
+
+// Fills the stored fields of article from a file's text; EConvertError when relevance or rating are not
+// readable, when the rating lies outside kLowestRating..kHighestRating (no version wrote one: the text is
+// damaged, and a made-up rating would be learned and shown as the user's), and for an unreadable timestamp as
+// the rule says. An empty or missing timestamp line leaves the timestamp as it was; missing guid and feed
 // lines (files of earlier versions) leave those empty.
-void ArticleFromText(std::string_view text, TItem& article);
+void ArticleFromText(std::string_view text, TItem& article,
+                     TUnreadableTimestamp unreadable = TUnreadableTimestamp::Refused);
 
 // Reads a timestamp written as "YYYY-MM-DD hh:mm:ss", "YYYY-MM-DD", or in the locale's date and time form.
 bool ParseArticleTimestamp(std::string_view text, TDateTime& value);

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -48,6 +49,14 @@ TMsTime MsTimeNow() {
 
 TDateTime DateTimeNow() {
   return MsTimeToDateTime(MsTimeNow());
+}
+
+TMsTime PastMsTime(TMsTime stored, TMsTime now) {
+  return std::clamp<TMsTime>(stored, 0, std::max<TMsTime>(now, 0));
+}
+
+TDateTime PastDateTime(TDateTime stored, TDateTime now) {
+  return std::isnan(stored) || stored > now ? now : stored;
 }
 
 TDateTime MsTimeToDateTime(TMsTime ms) {

@@ -30,6 +30,13 @@ struct TDateTimeParts {
 };
 TDateTimeParts DecodeDateTime(TDateTime dt);
 
+// Stored times are local wall-clock: once the UTC offset falls (autumn, travel), or in a file edited by hand,
+// one can lie ahead of now, and what it decides (a feed's next scan, a shown link's or a listed article's
+// expiry) would wait that long, or for ever. A stored time of something that has happened is therefore taken
+// as now when it is later than now; an ms-time before 1970 is taken as 0, so that no difference overflows.
+TMsTime PastMsTime(TMsTime stored, TMsTime now);
+TDateTime PastDateTime(TDateTime stored, TDateTime now);
+
 // The date and time in the user's locale (the short date and long time format).
 std::string FormatLocalDateTime(TDateTime dt);
 

@@ -6,6 +6,10 @@
 
 namespace fw {
 
-class TCompMap : public TKeyedMap<int64_t> {};
+class TCompMap : public TKeyedMap<int64_t> {
+ public:
+  // pos must lie in 0..Count()-1.
+  void SetValueAt(int32_t pos, int64_t value) { ValueRef(pos) = value; }
+};
 
 }  // namespace fw

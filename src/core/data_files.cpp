@@ -195,6 +195,15 @@ void LoadShownUrls(TAppState& state) {
       [&](const std::string& path) FW_REQUIRES(state.data.lock) { state.data.shownUrls.LoadFromFile(path); },
       [&]() FW_REQUIRES(state.data.lock) { state.data.shownUrls.Clear(); });
   if (loaded == TLoaded::FromBackupUnsaved) state.data.shownUrlsChanged = true;
+  // A link's time decides when it expires: one ahead of now would keep its article out that much longer.
+  TCompMap& shown = state.data.shownUrls;
+  const TMsTime now = MsTimeNow();
+  for (int32_t i = 0; i < shown.Count(); ++i) {
+    const TMsTime past = PastMsTime(shown.ValueAt(i), now);
+    if (past == shown.ValueAt(i)) continue;
+    shown.SetValueAt(i, past);
+    state.data.shownUrlsChanged = true;
+  }
 }
 
 void LoadCommonWords(TAppState& state) {

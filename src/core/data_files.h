@@ -24,6 +24,7 @@ void LoadDataFiles(TAppState& state);
 // Start-up loads. A data file with a malformed line is set aside as "<name>.damaged", and its backup is
 // restored and loaded in its place when the backup loads cleanly; without a usable backup that data starts
 // empty. The log says what happened either way.
+// A link's time later than now is taken as now (PastMsTime), and the file is then saved again.
 void LoadShownUrls(TAppState& state);
 // Raises EError when commonwords.dat is missing and cannot be restored from the installed copy.
 void LoadCommonWords(TAppState& state);

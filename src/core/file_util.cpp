@@ -277,6 +277,20 @@ std::vector<std::string> ListPlainFiles(const std::string& dir) {
   return names;
 }
 
+std::vector<std::string> ListFilesAndLinks(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    const fs::file_status status = it->symlink_status(typeEc);
+    if (!typeEc && (fs::is_regular_file(status) || fs::is_symlink(status))) {
+      names.push_back(it->path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
   if (!out.empty() && out.back() != '/') out += '/';

@@ -56,6 +56,11 @@ bool CreateDirectories(const std::string& path);
 // The names (not paths) of the plain files in a folder, sorted; empty when the folder cannot be listed.
 std::vector<std::string> ListPlainFiles(const std::string& dir);
 
+// The names of the plain files and symbolic links in a folder, sorted, without following any link (a link
+// is listed whatever it points to); empty when the folder cannot be listed. For deleting: unlinking a name
+// of this list removes the link itself, never what it points to.
+std::vector<std::string> ListFilesAndLinks(const std::string& dir);
+
 // Joins a folder and a name with one "/".
 std::string JoinPath(std::string_view dir, std::string_view name);
 

@@ -195,6 +195,9 @@ void TKeyedMap<Value>::LoadFromText(std::string_view content) {
     throw;
   }
   finish();
+  if (keys_.empty() && content.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+    throw EConvertError("the file holds no line of the form key=value");
+  }
 }
 
 template <class Value>

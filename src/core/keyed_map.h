@@ -48,7 +48,9 @@ class TKeyedMap {
 
   // Clears the map, then adds every line of the file in order. A missing file leaves the map empty.
   // A line whose value cannot be converted stops the load with EConvertError; the entries read before it
-  // stay. EInOutError when the file exists but cannot be read.
+  // stay. A file with something besides blank lines but not one entry (junk, zeros after a power cut) is
+  // no file of ours: EConvertError too, so that it is not taken for an empty map and saved over its backup.
+  // EInOutError when the file exists but cannot be read.
   void LoadFromFile(const std::string& path);
   // The same from the text of such a file.
   void LoadFromText(std::string_view content);

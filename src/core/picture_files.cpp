@@ -10,7 +10,51 @@ namespace {
 
 constexpr std::string_view kPicturePrefix = "image_";
 
+// One of the numbered names: prefix, then one or more digits, then suffix.
+struct TNumberedName {
+  std::string_view prefix;
+  std::string_view suffix;
+
+  std::string With(uint64_t n) const {
+    std::string name(prefix);
+    name += std::to_string(n);
+    name += suffix;
+    return name;
+  }
+  bool Names(std::string_view name) const {
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix) {
+      return false;
+    }
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return digits.find_first_not_of("0123456789") == std::string_view::npos;
+  }
+};
+
+constexpr TNumberedName kFeedDownload{"feed-", ".xml"};
+constexpr TNumberedName kPictureDownload{"picture-", ".part"};
+constexpr TNumberedName kCheckDownload{"check-", ".download"};
+constexpr TNumberedName kKeptDocument{"", ".xml"};
+
 }  // namespace
+
+std::string FeedDownloadFileName(uint64_t n) {
+  return kFeedDownload.With(n);
+}
+std::string PictureDownloadFileName(uint64_t n) {
+  return kPictureDownload.With(n);
+}
+std::string CheckDownloadFileName(uint64_t n) {
+  return kCheckDownload.With(n);
+}
+std::string KeptDocumentFileName(int64_t msTime) {
+  return kKeptDocument.With(static_cast<uint64_t>(msTime < 0 ? 0 : msTime));
+}
+
+bool IsProgramTempFileName(std::string_view name) {
+  return name == kFeedDocumentFileName || IsPictureFileName(name) || kFeedDownload.Names(name) ||
+         kPictureDownload.Names(name) || kCheckDownload.Names(name) || kKeptDocument.Names(name);
+}
 
 bool IsPictureFileName(std::string_view name) {
   if (name.rfind(kPicturePrefix, 0) != 0) return false;
@@ -42,7 +86,8 @@ std::set<int32_t> PictureNumbersIn(const std::string& dir) {
 
 int DeleteTempFilesExcept(const std::string& tempDir, const std::set<int32_t>& spare) {
   int deleted = 0;
-  for (const std::string& name : ListPlainFiles(tempDir)) {
+  for (const std::string& name : ListFilesAndLinks(tempDir)) {
+    if (!IsProgramTempFileName(name)) continue;
     const int32_t number = PictureNumber(name);
     if (number > 0 && spare.count(number) != 0) continue;
     if (DeleteFile(JoinPath(tempDir, name))) ++deleted;

@@ -126,14 +126,21 @@ TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered
     }
     pos = start + length;
     TItem a;
+    // An unreadable, empty or future timestamp is taken as now: the article is then listed for
+    // keepUnreadDays from this start, and not for ever.
     a.timestamp = now;
     try {
-      ArticleFromText(text.substr(start, length), a);
+      ArticleFromText(text.substr(start, length), a, TUnreadableTimestamp::LeftAsItWas);
+      if (learned < kLowestRating || learned > kHighestRating) {
+        throw EConvertError("the rating learned " + std::to_string(learned) + " lies outside " +
+                            std::to_string(kLowestRating) + ".." + std::to_string(kHighestRating));
+      }
     } catch (const EError& e) {
       damaged("the article at byte " + std::to_string(start) + ": " + e.what());
       ++out.skipped;
       continue;
     }
+    a.timestamp = PastDateTime(a.timestamp, now);
     if (a.timestamp < oldest) continue;
     if (UsableId(line)) {
       a.id = line;

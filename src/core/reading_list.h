@@ -48,7 +48,8 @@ std::set<int32_t> ReadingListPictures(TAppState& state, TUnreadArticles unread =
 // pass every picture file in temp/ (raising nextImageNumber, so run it after whatever resets that), sorts
 // the list and rebuilds the grid. Never fails: a file that cannot be read, or is damaged, is set aside as
 // "<name>.damaged" with a line in the log, keeping every article read before the damage; an article whose
-// own text is damaged is skipped alone.
+// own text is damaged (a rating or rating learned outside -10..+10 included) is skipped alone. A timestamp
+// that is empty, unreadable or later than now is taken as now, so the article expires in its turn.
 void LoadReadingList(TAppState& state);
 
 }  // namespace fw

@@ -10,6 +10,10 @@
 
 namespace fw {
 
+// The ratings a user can give; 0 is "not rated".
+inline constexpr int32_t kLowestRating = -10;
+inline constexpr int32_t kHighestRating = 10;
+
 // One article. Fields in their fixed order; who fills which is told beside each.
 struct TItem {
   std::string id;           // identifier and file name in the articles folder

@@ -1,12 +1,9 @@
 #include "core/single_instance.h"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "core/text.h"
 
@@ -43,19 +40,6 @@ std::string SingleInstanceSocketPath(const char* runtimeDir, const char* homeDir
 std::string SingleInstanceSocketPath() {
   return SingleInstanceSocketPath(std::getenv("XDG_RUNTIME_DIR"), std::getenv("HOME"),
                                   "/tmp/feedwarden-" + std::to_string(::getuid()));
-}
-
-bool DesktopProgramRunning() {
-  const std::string path = SingleInstanceSocketPath();
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return false;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return connected;
 }
 
 }  // namespace fw

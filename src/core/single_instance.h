@@ -13,7 +13,4 @@ std::string SingleInstanceSocketPath();
 std::string SingleInstanceSocketPath(const char* runtimeDir, const char* homeDir,
                                      const std::string& tmpFolder);
 
-// True when a program answers on the socket: the desktop program is running in this session.
-bool DesktopProgramRunning();
-
 }  // namespace fw

@@ -16,9 +16,6 @@
 namespace fw {
 namespace {
 
-constexpr int32_t kLowestRating = -10;
-constexpr int32_t kHighestRating = 10;
-
 // The pending rating of one article, taken from it in one step.
 struct TPendingRating {
   int32_t rating = 0;

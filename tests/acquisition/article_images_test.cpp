@@ -15,6 +15,7 @@
 #include "acquisition/download.h"
 #include "core/file_util.h"
 #include "core/home_folder.h"
+#include "core/picture_files.h"
 #include "helpers/gzip.h"
 #include "helpers/recording_frontend.h"
 #include "helpers/temp_dir.h"
@@ -281,7 +282,8 @@ TEST_F(ArticleImages, AFailingOrTricklingPictureIsTriedOncePerCycle) {
 }
 
 // What stays of temp/ at the end of a run that keeps the pictures 2, 5 and 7: with saveXml only the pictures
-// the run added and does not keep go; otherwise everything goes but those pictures.
+// the run added and does not keep go; otherwise every file of the program's goes but those pictures, and
+// files of other names stay.
 TEST(PictureFiles, TheEndOfARunDeletesWhatNoListedOrPrintedArticleShows) {
   const struct {
     const char* what;
@@ -298,8 +300,8 @@ TEST(PictureFiles, TheEndOfARunDeletesWhatNoListedOrPrintedArticleShows) {
        [](const std::string& dir, const std::vector<std::string>&, const std::set<int32_t>& keep) {
          return fw::DeleteTempFilesExcept(dir, keep);
        },
-       9,
-       {"image_2.png", "image_5.PNG", "image_7.webp"}},
+       6,
+       {"image_2.png", "image_5.PNG", "image_7.webp", "image_9.svg", "image_x.jpg", "notes.txt"}},
   };
   for (const auto& c : cases) {
     fwtest::TTempDir dir;
@@ -314,6 +316,64 @@ TEST(PictureFiles, TheEndOfARunDeletesWhatNoListedOrPrintedArticleShows) {
     EXPECT_EQ(c.clean(dir.Path(), before, {2, 5, 7}), c.deleted) << c.what;
     EXPECT_EQ(fw::ListPlainFiles(dir.Path()), c.left) << c.what;
   }
+}
+
+// temp/ may be a link to a folder of the user's own files: the clean-up at the end of a run removes the
+// program's files there and nothing else, and follows no link inside it.
+TEST(PictureFiles, TheCleanUpOfALinkedTempFolderRemovesOnlyTheProgramsFilesAndFollowsNoLink) {
+  namespace fs = std::filesystem;
+  fwtest::TTempDir dir;
+  const std::vector<std::string> programs = {"temp.xml",
+                                             fw::FeedDownloadFileName(3),
+                                             fw::PictureDownloadFileName(0),
+                                             "image_4.jpg",
+                                             fw::CheckDownloadFileName(12),
+                                             fw::KeptDocumentFileName(1796650000123),
+                                             "image_8",
+                                             "image_2.png" /* spared below */};
+  const std::vector<std::string> users = {"thesis.txt",
+                                          "notes.md",
+                                          "feed-.xml",
+                                          "feed-1.xml.bak",
+                                          "temp.xml~",
+                                          "Temp.xml",
+                                          "x1.xml",
+                                          ".xml",
+                                          "image_1.txt",
+                                          "picture-a.part",
+                                          "check-1.download.txt",
+                                          "2024 plan.xml"};
+  for (const auto& name : programs) EXPECT_TRUE(fw::IsProgramTempFileName(name)) << name;
+  for (const auto& name : users) {
+    EXPECT_FALSE(fw::IsProgramTempFileName(name)) << name;
+    dir.Write("documents/" + name, "the user's " + name);
+  }
+  for (const auto& name : programs) dir.Write("documents/" + name, "downloaded");
+  dir.Write("elsewhere/picture.jpg", "a picture of the user's");
+  dir.Write("elsewhere/own/keep.txt", "in a folder of the user's");
+  fs::create_directory(dir.File("home"));
+  fs::create_directory_symlink(dir.File("documents"), dir.File("home/temp"));
+  // Links inside: with a program's name they go themselves; others stay. A folder is never entered.
+  fs::create_symlink(dir.File("elsewhere/picture.jpg"), dir.File("documents/image_9.jpg"));
+  fs::create_directory_symlink(dir.File("elsewhere/own"), dir.File("documents/feed-7.xml"));
+  fs::create_symlink(dir.File("elsewhere/picture.jpg"), dir.File("documents/my picture"));
+  fs::create_directory(dir.File("documents/image_5.jpg"));
+
+  EXPECT_EQ(fw::DeleteTempFilesExcept(dir.File("home/temp"), {2}), static_cast<int>(programs.size()) - 1 + 2);
+
+  std::vector<std::string> left = users;
+  left.insert(left.end(), {"image_2.png", "image_5.jpg", "my picture"});
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir.File("documents"))) {
+    found.push_back(entry.path().filename().string());
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, left);
+  for (const auto& name : users) EXPECT_EQ(dir.Read("documents/" + name), "the user's " + name);
+  EXPECT_TRUE(fs::is_symlink(dir.File("home/temp")));
+  EXPECT_EQ(dir.Read("elsewhere/picture.jpg"), "a picture of the user's");
+  EXPECT_EQ(dir.Read("elsewhere/own/keep.txt"), "in a folder of the user's");
 }
 
 // Pictures of several servers download side by side, at most two per server, and are still numbered in list

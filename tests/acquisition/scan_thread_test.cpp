@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "acquisition/download.h"
+#include "acquisition/feed_scan.h"
 #include "acquisition/scan_thread.h"
 #include "core/file_util.h"
 #include "core/home_folder.h"
@@ -114,6 +115,53 @@ TEST_F(ScanCycle, InactiveFeedsAndFeedsNotDueAreSkippedWithTheirLines) {
   thread.ScanAllFeeds();
   EXPECT_EQ(fetches, 1);
   EXPECT_EQ(state.articleList.articles.size(), 2u);
+}
+
+// Stored times are local wall-clock: after the UTC offset falls, or in a hand-edited file, a feed's last scan
+// lies ahead of now. It counts as a scan now, so the feed is due one interval later, not that much later or
+// never; a wait longer than the program ever sets is cut to the longest it sets.
+TEST_F(ScanCycle, AStoredTimeAheadOfNowCountsAsNow) {
+  const fw::TMsTime start = fw::MsTimeNow();
+  const fw::TMsTime year9999 = fw::DateTimeToMsTime(fw::EncodeDateTime(9999, 12, 31, 23, 59, 59));
+  const int64_t longestWait = std::max(fw::kMaxBackOffMs, fw::kMaxRetryAfterMs);
+  const struct {
+    const char* what;
+    fw::TMsTime lastRefresh, retryAfter;
+    int64_t dueAfterMs;  // from start
+  } cases[] = {
+      {"last scan an hour ahead", start + 3600000, 0, 600000},
+      {"last scan in the year 9999", year9999, 0, 600000},
+      {"a wait until the year 9999", 0, year9999, longestWait},
+  };
+  std::atomic<fw::TMsTime> now{start};
+  fw::SetClockForTesting([&now] { return now.load(); });
+  struct TRealClock {
+    ~TRealClock() { fw::SetClockForTesting({}); }
+  } realClock;
+  fw::TMainThread thread(state);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.config.feeds.clear();
+    state.data.shownUrls.Clear();
+    AddFeed(1);
+    fw::TFeed& feed = state.config.feeds[0];
+    feed.refreshInterval = 600;
+    feed.lastRefresh = c.lastRefresh;
+    feed.failedDownloads = c.retryAfter > 0 ? 3 : 0;
+    feed.retryAfter = c.retryAfter;
+    state.config.settings.continuousScan = false;
+    fetches = 0;
+    now = start;
+    thread.ScanAllFeeds();
+    EXPECT_EQ(fetches, 0);
+    EXPECT_LE(state.config.feeds[0].lastRefresh, start);
+    now = start + c.dueAfterMs - 1000;
+    thread.ScanAllFeeds();
+    EXPECT_EQ(fetches, 0);
+    now = start + c.dueAfterMs + 1;
+    thread.ScanAllFeeds();
+    EXPECT_EQ(fetches, 1);
+  }
 }
 
 TEST_F(ScanCycle, AScanWaitsForTheUserToBeIdle) {

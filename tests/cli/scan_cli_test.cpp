@@ -35,10 +35,11 @@ struct TRun {
   }
 };
 
-TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "") {
-  const std::string command = "FEEDWARDEN_HOME='" + dir.File("home") + "' XDG_RUNTIME_DIR='" + dir.Path() +
-                              "' '" FEEDWARDEN_SCAN_BINARY "' " + args + " 2>'" + dir.File("stderr.txt") +
-                              "'";
+// Runs feedwarden-scan with dir as the session's runtime folder, on dir's home folder unless home is given.
+TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "", const std::string& home = "") {
+  const std::string command = "FEEDWARDEN_HOME='" + (home.empty() ? dir.File("home") : home) +
+                              "' XDG_RUNTIME_DIR='" + dir.Path() + "' '" FEEDWARDEN_SCAN_BINARY "' " + args +
+                              " 2>'" + dir.File("stderr.txt") + "'";
   TRun run;
   const fwtest::TCommandOutput output = fwtest::RunCommand(command);
   run.status = output.status;
@@ -47,10 +48,12 @@ TRun RunScan(const fwtest::TTempDir& dir, const std::string& args = "") {
   return run;
 }
 
-// Stands in for the desktop program of the session whose runtime folder is dir: listens where it listens.
+// Stands in for the desktop program of the session whose runtime folder is dir: listens where it listens
+// and holds the lock of the home folder it works on, as it does for its whole run.
 class TDesktopStandIn {
  public:
-  explicit TDesktopStandIn(const fwtest::TTempDir& dir) {
+  TDesktopStandIn(const fwtest::TTempDir& dir, const std::string& home) {
+    holdsHome_ = homeLock_.Acquire(home, 0);
     setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     const std::string path = fw::SingleInstanceSocketPath();
     unsetenv("XDG_RUNTIME_DIR");
@@ -63,9 +66,11 @@ class TDesktopStandIn {
   ~TDesktopStandIn() { ::close(fd_); }
   TDesktopStandIn(const TDesktopStandIn&) = delete;
   TDesktopStandIn& operator=(const TDesktopStandIn&) = delete;
-  bool Listening() const { return listening_; }
+  bool Running() const { return listening_ && holdsHome_; }
 
  private:
+  fw::THomeLock homeLock_;
+  bool holdsHome_ = false;
   int fd_ = -1;
   bool listening_ = false;
 };
@@ -142,6 +147,35 @@ TEST(ScanCli, OneCycleAdmitsByShowAllKeywordAndLearnedRelevanceThenRemembersTheL
             std::string::npos);
 }
 
+// A temp/ that links to a folder of the user's: the run downloads into it and, at its end, takes away its
+// own files only.
+TEST(ScanCli, AtItsEndALinkedTempFolderLosesOnlyTheProgramsFiles) {
+  fwtest::TTestServer server;
+  server.Routes().Get("/all.xml", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(
+        "<rss><channel><item><title>Linked</title><link>http://news.test/1</link></item></channel></rss>",
+        "application/rss+xml");
+  });
+  server.Start();
+  fwtest::TTempDir dir;
+  dir.Write("documents/thesis.txt", "chapter one");
+  dir.Write("documents/notes.md", "# notes");
+  std::filesystem::create_directory(dir.File("home"));
+  std::filesystem::create_directory_symlink(dir.File("documents"), dir.File("home/temp"));
+  dir.Write("home/data/commonwords.dat", "THE\r\n");
+  dir.Write("home/feedwarden.conf",
+            "[rss]\nfeedCount=1\nfeed.0.url=" + server.Url("/all.xml") + "\nfeed.0.showAllArticles=1\n");
+
+  const TRun run = RunScan(dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Linked"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("home/temp")));
+  EXPECT_EQ(fw::ListFilesAndLinks(dir.File("documents")),
+            (std::vector<std::string>{"notes.md", "thesis.txt"}));
+  EXPECT_EQ(dir.Read("documents/thesis.txt"), "chapter one");
+  EXPECT_EQ(dir.Read("documents/notes.md"), "# notes");
+}
+
 TEST(ScanCli, ACycleWhoseSavesFailExitsWithOne) {
   // The obstacle is put in place while the feed is fetched: after the home folder was loaded, before the
   // saves. A folder where the save must put a file stops it whatever the rights of the user running the test.
@@ -195,17 +229,25 @@ TEST(ScanCli, VersionAnswersWithoutTouchingTheHomeFolder) {
   EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
 }
 
-TEST(ScanCli, RefusesToRunWhileTheDesktopProgramRuns) {
+// The desktop program's socket only takes a second desktop copy's hand-over; what keeps two programs apart
+// is the home folder's lock. So a scan of another home folder runs beside it, and one of its own does not.
+TEST(ScanCli, RunsBesideTheDesktopProgramOfAnotherHomeFolderButNotOnItsOwn) {
   fwtest::TTempDir dir;
-  TRun run;
-  {
-    const TDesktopStandIn desktop(dir);
-    ASSERT_TRUE(desktop.Listening());
-    run = RunScan(dir);
+  for (const char* home : {"home", "other home"}) {
+    dir.Write(std::string(home) + "/feedwarden.conf", "[main]\n");
+    dir.Write(std::string(home) + "/data/commonwords.dat", "THE\r\n");
   }
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("desktop program is running"), std::string::npos);
-  EXPECT_FALSE(fw::FileExists(dir.File("home/feedwarden.conf")));
+  const TDesktopStandIn desktop(dir, dir.File("home"));
+  ASSERT_TRUE(desktop.Running());
+
+  const TRun other = RunScan(dir, "", dir.File("other home"));
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.err.find("No feeds configured!"), std::string::npos) << other.err;
+
+  const TRun own = RunScan(dir);
+  EXPECT_EQ(own.status, 2);
+  EXPECT_NE(own.err.find("is using the home folder " + dir.File("home")), std::string::npos) << own.err;
+  EXPECT_EQ(dir.Read("home/feedwarden.conf"), "[main]\n");
 }
 
 // Two programs on one home folder would download into the same files and each save over the other.
@@ -366,8 +408,8 @@ TEST(ScanCli, AnImportWhileTheDesktopProgramRunsChangesNothing) {
   WriteHome(dir, GardenReader());
   TRun run;
   {
-    const TDesktopStandIn desktop(dir);
-    ASSERT_TRUE(desktop.Listening());
+    const TDesktopStandIn desktop(dir, dir.File("home"));
+    ASSERT_TRUE(desktop.Running());
     run = RunScan(dir, "--import-learned " + Quoted(from.File("volcano.fwlearn")));
   }
   EXPECT_EQ(run.status, 2);

@@ -107,9 +107,16 @@ TEST_F(ArticleFiles, AnUnreadableFileIsReportedSkippedAndRemembered) {
   dir.Write("articles/20", "l\r\nt\r\nr\r\nd\r\n\r\nhigh\r\n0\r\n\r\n");
   dir.Write("articles/21", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n0\r\nnot a date\r\n");
   dir.Write("articles/22", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n0\r\n\r\n");
+  // Ratings no version writes: learning would negate them (INT32_MIN overflows) and show them as the user's.
+  dir.Write("articles/23", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n2147483647\r\n\r\n");
+  dir.Write("articles/24", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n-2147483648\r\n\r\n");
+  dir.Write("articles/25", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n11\r\n\r\n");
+  dir.Write("articles/26", "l\r\nt\r\nr\r\nd\r\n\r\n1\r\n-10\r\n\r\n");
   fw::LoadKeptArticles(state);
-  ASSERT_EQ(state.articleList.articles.size(), 1u);
-  EXPECT_EQ(state.articleList.unreadableArticleFiles, (std::vector<std::string>{"20", "21"}));
+  ASSERT_EQ(state.articleList.articles.size(), 2u);
+  EXPECT_EQ(state.articleList.unreadableArticleFiles,
+            (std::vector<std::string>{"20", "21", "23", "24", "25"}));
+  EXPECT_GE(fw::FindArticleById(state.articleList.articles, "26"), 0);
   const auto events = frontend.Events();
   EXPECT_NE(
       std::find(

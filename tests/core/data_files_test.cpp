@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -154,6 +155,69 @@ TEST_F(DataFiles, ADamagedFileWithoutABackupStartsEmptyAndIsNeverDeleted) {
   EXPECT_EQ(state.data.shownUrls.Count(), 0);
   EXPECT_EQ(dir.Read("data/shownfeedurls.dat.damaged"), "an older casualty");
   EXPECT_EQ(dir.Read("data/shownfeedurls.dat.damaged.1"), "http://a=never\r\n");
+}
+
+// A file with something in it but not one entry is damaged, not empty: it is set aside, its backup loaded in
+// its place and left as it is by the next save. Blank files are empty maps.
+TEST(ShownLinksFile, JunkIsDamageAndTheGoodBackupSurvivesTheNextSave) {
+  const std::string backup = "http://kept/1=1000\r\nhttp://kept/2=2000\r\n";
+  const struct {
+    const char* what;
+    std::string file;
+    bool damaged;
+  } cases[] = {
+      {"zeros after a power cut", std::string(4096, '\0'), true},
+      {"text without an entry", "this is not a list of links\r\nnor is this\r\n", true},
+      {"one byte", "x", true},
+      {"empty", "", false},
+      {"blank lines", "\r\n\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fwtest::TTempDir dir;
+    fwtest::TRecordingFrontend frontend;
+    fw::TAppState state(frontend);
+    state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+    state.config.settings.backupDataFiles = true;
+    dir.Write("data/shownfeedurls.dat", c.file);
+    dir.Write("data/backup/shownfeedurls.dat", backup);
+    fw::LoadShownUrls(state);
+    EXPECT_EQ(state.data.shownUrls.Count(), c.damaged ? 2 : 0);
+    EXPECT_EQ(fw::FileExists(dir.File("data/shownfeedurls.dat.damaged")), c.damaged);
+    const auto log = frontend.LogTexts();
+    EXPECT_EQ(std::any_of(log.begin(), log.end(),
+                          [](const std::string& t) { return t.rfind("Could not load ", 0) == 0; }),
+              c.damaged);
+    // A link shown in this run is saved; the backup then holds the last good file, never the damage.
+    state.data.shownUrls.Add("http://new/1", fw::MsTimeNow());
+    state.data.shownUrlsChanged = true;
+    fw::SaveData(state);
+    if (c.damaged) {
+      EXPECT_EQ(dir.Read("data/backup/shownfeedurls.dat"), backup);
+      EXPECT_EQ(dir.Read("data/shownfeedurls.dat").rfind(backup, 0), 0u);
+    }
+  }
+}
+
+// A link's time decides when it expires: one ahead of now (the offset fell, a hand-edited file) is taken as
+// now and saved so, and an impossible one before 1970 as 0.
+TEST_F(DataFiles, ShownLinkTimesAheadOfNowAreTakenAsNow) {
+  const fw::TMsTime now = fw::MsTimeNow();
+  fw::SetClockForTesting([now] { return now; });
+  struct TRealClock {
+    ~TRealClock() { fw::SetClockForTesting({}); }
+  } realClock;
+  dir.Write("data/shownfeedurls.dat", "http://past=" + std::to_string(now - 5000) +
+                                          "\r\nhttp://offset=" + std::to_string(now + 3600000) +
+                                          "\r\nhttp://year9999=253402300799000\r\nhttp://huge=1E300\r\n"
+                                          "http://negative=-1E300\r\n");
+  fw::LoadShownUrls(state);
+  const fw::TCompMap& shown = state.data.shownUrls;
+  ASSERT_EQ(shown.Count(), 5);
+  EXPECT_EQ(shown.ValueAt(0), now - 5000);
+  for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(shown.ValueAt(i), now) << shown.KeyAt(i);
+  EXPECT_EQ(shown.ValueAt(4), 0);
+  EXPECT_TRUE(state.data.shownUrlsChanged);
 }
 
 TEST_F(DataFiles, LinksThatNameNoStoredWordAreDropped) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -291,5 +293,78 @@ TEST_F(ReadingList, ADamagedListIsSetAsideKeepingWhatReads) {
     TRun after(home.Path());
     after.Start();
     EXPECT_EQ(after.Ids(), c.loaded) << c.what;
+  }
+}
+
+namespace {
+
+// One article of a reading list as the file holds it: its heading, then its text with the given rating and
+// timestamp lines.
+std::string ListEntry(const std::string& id, const std::string& rating, const std::string& learned,
+                      const std::string& timestamp) {
+  const std::string text = "http://news.example/" + id + "\r\nTitle " + id + "\r\nr\r\nd\r\n\r\n40\r\n" +
+                           rating + "\r\n" + timestamp + "\r\n";
+  return "1 0 " + learned + " 0 0 0 " + std::to_string(text.size()) + " " + id + "\r\n" + text;
+}
+
+}  // namespace
+
+// Ratings and timestamps of a list edited by hand, or written before a change of the clock's offset: a rating
+// outside -10..+10 costs its article alone; a timestamp that cannot say when the article came is taken as
+// now, so the article is listed for keepUnreadDays from this start and then goes like any other.
+TEST_F(ReadingList, ARatingOutOfRangeRefusesItsArticleAndAnUnusableTimestampCountsAsNow) {
+  const fw::TMsTime start = fw::MsTimeNow();
+  std::atomic<fw::TMsTime> now{start};
+  fw::SetClockForTesting([&now] { return now.load(); });
+  struct TRealClock {
+    ~TRealClock() { fw::SetClockForTesting({}); }
+  } realClock;
+  const fw::TDateTimeParts p = fw::DecodeDateTime(fw::MsTimeToDateTime(start));
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                p.minute, p.second);
+  const struct {
+    const char* what;
+    std::string rating, learned, timestamp;
+    bool loaded;
+  } cases[] = {
+      {"sound", "5", "3", stamp, true},
+      {"rating 2^31-1", "2147483647", "0", stamp, false},
+      {"rating -2^31", "-2147483648", "0", stamp, false},
+      {"rating 11", "11", "0", stamp, false},
+      {"rating learned -2^31", "0", "-2147483648", stamp, false},
+      {"rating learned -11", "0", "-11", stamp, false},
+      {"empty timestamp", "-10", "10", "", true},
+      {"unreadable timestamp", "0", "0", "yesterday-ish", true},
+      {"timestamp in the year 9999", "0", "0", "9999-12-31 23:59:59", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fwtest::TTempDir home;
+    now = start;
+    home.Write("data/readinglist.dat",
+               std::string(fw::kReadingListHeader) + "\r\n" + ListEntry("1", "1", "1", stamp) +
+                   ListEntry("2", c.rating, c.learned, c.timestamp) + ListEntry("3", "2", "2", stamp));
+    {
+      TRun run(home.Path(), 14);
+      run.Start();
+      EXPECT_EQ(run.Ids().size(), c.loaded ? 3u : 2u);
+      const fw::TItem* a = run.Find("2");
+      ASSERT_EQ(a != nullptr, c.loaded);
+      if (a != nullptr) {
+        EXPECT_LE(a->timestamp, fw::MsTimeToDateTime(start));
+        EXPECT_GE(a->rating, -10);
+        EXPECT_LE(a->rating, 10);
+      }
+      ASSERT_NE(run.Find("3"), nullptr);  // the rest of the file still loads
+      fw::SaveReadingList(run.state);
+    }
+    // Thirteen days on it is still listed; fifteen days on it has gone like the others.
+    for (const auto& [days, listed] : {std::pair{13, c.loaded}, std::pair{15, false}}) {
+      now = start + days * fw::kMsPerDay;
+      TRun later(home.Path(), 14);
+      later.Start();
+      EXPECT_EQ(later.Find("2") != nullptr, listed) << days << " days on";
+    }
   }
 }
