@@ -9,6 +9,7 @@
 
 #include "core/article_files.h"
 #include "core/article_list.h"
+#include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/picture_files.h"
@@ -130,7 +131,10 @@ TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered
     // keepUnreadDays from this start, and not for ever.
     a.timestamp = now;
     try {
-      ArticleFromText(text.substr(start, length), a, TUnreadableTimestamp::LeftAsItWas);
+      // The lengths count the bytes as written, so the encoding is decided per article's text, after it is
+      // cut out: a text written by a faulty version (a description cut inside a character) is read alone.
+      ArticleFromText(TextFromFile(std::string(text.substr(start, length))), a,
+                      TUnreadableTimestamp::LeftAsItWas);
       if (learned < kLowestRating || learned > kHighestRating) {
         throw EConvertError("the rating learned " + std::to_string(learned) + " lies outside " +
                             std::to_string(kLowestRating) + ".." + std::to_string(kHighestRating));

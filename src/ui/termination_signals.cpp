@@ -19,8 +19,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int signalPipe[2] = {-1, -1};
 std::atomic<std::atomic<bool>*> runStopFlag{nullptr};
 std::atomic<bool> signalled{false};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<std::atomic<bool>*>::is_always_lock_free,
-              "the signal handler stores these flags");
+// The signal handler stores these: they must not take a lock.
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<std::atomic<bool>*>::is_always_lock_free);
 
 extern "C" void WriteSignal(int signal) {
   signalled.store(true);

@@ -368,3 +368,20 @@ TEST_F(ReadingList, ARatingOutOfRangeRefusesItsArticleAndAnUnusableTimestampCoun
     }
   }
 }
+
+TEST_F(ReadingList, AnArticleWrittenWithABrokenCharacterComesBackAloneAsUtf8) {
+  {
+    TRun run(dir.Path());
+    // An earlier version cut a description inside a character; the list holds those bytes as they were.
+    run.Add("1000", 50).description = "Caf\xC3\xA9 \xE2\x82";
+    run.Add("2000", 40).title = "Caf\xC3\xA9 \xE2\x82\xAC";
+    fw::SaveReadingList(run.state);
+  }
+  TRun next(dir.Path());
+  next.Start();
+  ASSERT_NE(next.Find("1000"), nullptr);
+  ASSERT_NE(next.Find("2000"), nullptr);
+  // Only the broken text is read as the older code page; the other article keeps its characters.
+  EXPECT_EQ(next.Find("1000")->description, "Caf\xC3\x83\xC2\xA9 \xC3\xA2\xE2\x80\x9A");
+  EXPECT_EQ(next.Find("2000")->title, "Caf\xC3\xA9 \xE2\x82\xAC");
+}
