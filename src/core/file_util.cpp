@@ -69,6 +69,33 @@ bool FileExists(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
+namespace {
+
+// Reads an open file to its end into content and closes it; more than maxBytes (when not negative) fails
+// with "it is larger than ..." (a file that grows while it is read is held to the bound too).
+void ReadOpenFile(int fd, const std::string& path, int64_t maxBytes, std::string& content) {
+  const auto fail = [&](const std::string& why) {
+    ::close(fd);
+    throw EInOutError("Cannot read file \"" + path + "\". " + why);
+  };
+  char buf[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(ErrnoText(errno));
+    }
+    if (n == 0) break;
+    if (maxBytes >= 0 && static_cast<int64_t>(content.size()) + n > maxBytes) {
+      fail("it is larger than " + std::to_string(maxBytes >> 20) + " MiB");
+    }
+    content.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
 bool ReadFileToString(const std::string& path, std::string& content) {
   content.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -80,19 +107,7 @@ bool ReadFileToString(const std::string& path, std::string& content) {
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     content.reserve(static_cast<size_t>(st.st_size));
   }
-  char buf[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw EInOutError("Cannot read file \"" + path + "\". " + ErrnoText(err));
-    }
-    if (n == 0) break;
-    content.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  ReadOpenFile(fd, path, -1, content);
   return true;
 }
 
@@ -104,29 +119,21 @@ bool ReadRegularFile(const std::string& path, int64_t maxBytes, std::string& con
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw EInOutError("Cannot open file \"" + path + "\". " + ErrnoText(errno));
   }
-  const auto fail = [&](const std::string& why) {
-    ::close(fd);
-    throw EInOutError("Cannot read \"" + path + "\": " + why);
-  };
-  const std::string limit = std::to_string(maxBytes >> 20) + " MiB";
   struct stat st {};
-  if (::fstat(fd, &st) != 0) fail(ErrnoText(errno));
-  if (!S_ISREG(st.st_mode)) fail("it is not a regular file");
-  if (st.st_size > maxBytes) fail("it is larger than " + limit);
-  content.reserve(static_cast<size_t>(st.st_size));
-  char buf[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(ErrnoText(errno));
-    }
-    if (n == 0) break;
-    // A file that grows while it is read is held to the same bound.
-    if (static_cast<int64_t>(content.size()) + n > maxBytes) fail("it is larger than " + limit);
-    content.append(buf, static_cast<size_t>(n));
+  std::string why;
+  if (::fstat(fd, &st) != 0) {
+    why = ErrnoText(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";
+  } else if (st.st_size > maxBytes) {
+    why = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
   }
-  ::close(fd);
+  if (!why.empty()) {
+    ::close(fd);
+    throw EInOutError("Cannot read file \"" + path + "\". " + why);
+  }
+  content.reserve(static_cast<size_t>(st.st_size));
+  ReadOpenFile(fd, path, maxBytes, content);
   return true;
 }
 
