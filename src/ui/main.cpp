@@ -1,5 +1,6 @@
 // The program entry of Feedwarden: the splash, the one-copy rule, the main window and its start-up.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
@@ -30,6 +31,8 @@ namespace {
 constexpr int kHandOverTimeoutMs = 10000;
 // How long the program waits for another program to let go of the home folder.
 constexpr int kHomeLockWaitMs = 5000;
+// How long a close at the end of the session waits for the main thread to come back to its event loop.
+constexpr qint64 kAtRestWaitMs = 1500;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,10 +122,14 @@ int main(int argc, char** argv) {
   // A signal cancels any open question at once. The close itself waits for the main thread to be back in
   // its own event loop, so that it never runs inside a question, a load or a save; until the start-up is
   // done it is not started at all (the start-up sees the signal and stops, see below).
+  // Should something hold the main thread longer (speech still speaking, a window that refuses to close),
+  // the close starts where it is after kAtRestWaitMs: ending late is worse than ending inside a wait.
   bool running = false;
+  QElapsedTimer sinceSignal;
   std::function<void()> closeWhenAtRest = [&] {
     if (window.IsClosing()) return;
-    if (!fw::MainThreadAtRest()) {
+    if (!fw::MainThreadAtRest() && sinceSignal.elapsed() < kAtRestWaitMs) {
+      fw::CancelModalWindows();  // one opened since
       QTimer::singleShot(20, &window, closeWhenAtRest);
       return;
     }
@@ -130,7 +137,9 @@ int main(int argc, char** argv) {
   };
   fw::OnTerminationSignal(&state.terminating, [&] {
     fw::CancelModalWindows();
-    if (running) closeWhenAtRest();
+    if (!running) return;
+    if (!sinceSignal.isValid()) sinceSignal.start();
+    closeWhenAtRest();
   });
   if (!catchingSignals) {
     std::cerr << "feedwarden: cannot watch for the end of the session; a logout may lose the last changes\n";

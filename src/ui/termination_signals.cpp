@@ -68,6 +68,10 @@ bool TerminationRequested() {
 }
 
 void CancelModalWindows() {
+  // A popup menu (the tray's, a context menu) goes first; closing one may show the one below it.
+  for (int guard = 0; guard < 16 && QApplication::activePopupWidget() != nullptr; ++guard) {
+    QApplication::activePopupWidget()->close();
+  }
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (!widget->isVisible() || !widget->isModal()) continue;
     if (auto* dialog = qobject_cast<QDialog*>(widget)) {

@@ -40,8 +40,8 @@ class TStepLettingEventsThrough {
   static inline int depth_ = 0;  // main thread only
 };
 
-// Closes every modal window that is open (a question, a file dialog, one of the program's own dialogs), as
-// if its user had cancelled it, so that the code waiting on it goes on.
+// Closes every popup menu and modal window that is open (a question, a file dialog, one of the program's own
+// dialogs), as if its user had cancelled it, so that the code waiting on it goes on.
 void CancelModalWindows();
 
 // Whether the main thread may start a close now: it is in the program's own event loop, not in a modal
