@@ -55,6 +55,7 @@ struct TResponse {
   std::string retryAfter;    // the Retry-After header's value, if any
   std::string finalUrl;      // where the last response came from (after redirects)
   long status = 0;
+  long headerStatus = 0;     // the status of the response whose headers came last, as its status line says
   bool notModified = false;  // a 304 to a conditional request
   // A body last modified before this time is not read (0: always read), and then unchanged is set.
   TMsTime skipIfOlderThan = 0;
@@ -81,10 +82,12 @@ bool ParseHttpDate(const std::string& text, TMsTime& localMs) {
   return true;
 }
 
-// The document was last modified before the time given: it need not be read.
+// The document was last modified before the time given: it need not be read. Only a success carries the
+// document: an error page's Last-Modified (a 404 or 503 with an old date) says nothing of the feed.
 bool OlderThan(const TResponse& r, TMsTime time) {
   TMsTime modified = 0;
-  return time > 0 && ParseHttpDate(r.lastModified, modified) && modified < time;
+  return time > 0 && r.headerStatus >= 200 && r.headerStatus < 300 &&
+         ParseHttpDate(r.lastModified, modified) && modified < time;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -116,6 +119,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   if (line.rfind("HTTP/", 0) == 0) {
     // A new response (the first, or one after a redirect) starts over.
     r->statusLine = std::string(line);
+    const size_t blank = line.find(' ');
+    r->headerStatus =
+        blank == std::string_view::npos ? 0 : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
     r->lastModified.clear();
     r->contentType.clear();
     r->charset.clear();

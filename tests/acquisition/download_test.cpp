@@ -121,6 +121,17 @@ TEST_F(Download, LastModifiedDecidesWhetherTheFeedIsReadWithOneRequest) {
     ++requests;
     res.set_content("<rss/>", "application/rss+xml");
   });
+  // An error page with an old date is an error, not an unchanged feed.
+  for (const int status : {404, 503}) {
+    server.Routes().Get("/error" + std::to_string(status),
+                        [&, status](const httplib::Request&, httplib::Response& res) {
+                          ++requests;
+                          res.status = status;
+                          res.set_header("Last-Modified", kModifiedText);
+                          res.set_header("Retry-After", "120");
+                          res.set_content("<html>gone</html>", "text/html");
+                        });
+  }
   server.Start();
   const fw::TMsTime modified = LocalMsOf(kModifiedUtc);
 
@@ -136,6 +147,18 @@ TEST_F(Download, LastModifiedDecidesWhetherTheFeedIsReadWithOneRequest) {
   EXPECT_EQ(dir.Read("temp/temp.xml"), "<rss/>");
   EXPECT_EQ(requests, 4);
   EXPECT_EQ(heads, 0);
+  for (const int status : {404, 503}) {
+    const std::string url = server.Url("/error" + std::to_string(status));
+    fw::TDownloadOptions options;
+    int64_t retryAfterMs = 0;
+    options.retryAfterMs = &retryAfterMs;
+    const fw::TDownloadOutcome outcome = fw::DownloadFile(fw::DownloadSite(state), state.config.settings, url,
+                                                          "error.xml", modified + 1, true, options);
+    EXPECT_EQ(outcome.kind, fw::TDownloadOutcome::TKind::Failed) << status;
+    EXPECT_EQ(retryAfterMs, status == 503 ? 120000 : -1) << status;
+    EXPECT_TRUE(LogHas("Error downloading " + url)) << status;
+    EXPECT_FALSE(LogHas(url + " last modified on ")) << status;
+  }
 }
 
 // A server that knows conditional requests answers 304 to the validators of the copy the program has; one
