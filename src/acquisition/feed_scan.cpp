@@ -60,7 +60,10 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
     // The scan counts as an attempt whatever the download does.
     struct TMarkScanned {
       TFeed& feed;
-      ~TMarkScanned() { feed.lastRefresh = MsTimeNow(); }
+      bool counts = true;
+      ~TMarkScanned() {
+        if (counts) feed.lastRefresh = MsTimeNow();
+      }
     } mark{feed};
     TFeedFetch own;
     if (fetched == nullptr) {
@@ -70,6 +73,12 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
     for (const TLogLine& line : fetched->log) state.Log(line.text, line.verboseOnly);
     const TDownloadOutcome& outcome = fetched->outcome;
     const bool answered = outcome.kind != TDownloadOutcome::TKind::Failed;
+    // A download the close cut short says nothing of the feed: no failure is counted, no error kept, and
+    // the feed is due again at the next start.
+    if (!answered && state.terminating) {
+      mark.counts = false;
+      return;
+    }
     feed.lastDownload = outcome.Ok() ? fetched->started : CopyTime(feed);
     if (answered) {
       feed.validators = fetched->validators;

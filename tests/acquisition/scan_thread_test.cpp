@@ -298,6 +298,13 @@ TEST_F(ScanCycle, ATerminationStopsATricklingDownloadAndTheWaitForIdleAtOnce) {
       EXPECT_NE(std::find(logs.begin(), logs.end(),
                           "Error downloading " + feed.url + ": stopped, Feedwarden is closing"),
                 logs.end());
+      // Cut short by the close, the download is no failure of the feed, and the feed is due at the next
+      // start.
+      const fw::TFeed& after = state.config.feeds[0];
+      EXPECT_EQ(after.failedDownloads, 0);
+      EXPECT_EQ(after.lastError, "");
+      EXPECT_EQ(after.lastRefresh, 0);
+      EXPECT_EQ(after.retryAfter, 0);
     }
   }
   stopServing = true;
