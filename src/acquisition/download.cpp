@@ -352,14 +352,23 @@ void WriteBody(const std::string& path, const std::string& body) {
 }
 
 // A copy of a downloaded feed for inspection, never replacing a file of that name.
-void KeepCopy(const std::string& from, const std::string& to) {
+// Keeps a copy named by the time it was made. Downloads that end in the same millisecond (they run in
+// parallel) take the next free number rather than lose their copies.
+void KeepCopy(const std::string& from, const std::string& tempDir, int64_t msTime) {
   std::string content;
   if (!ReadFileToString(from, content)) return;
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const ssize_t n = ::write(fd, content.data(), content.size());
-  ::close(fd);
-  if (n != static_cast<ssize_t>(content.size())) ::unlink(to.c_str());
+  for (int64_t next = 0; next < 1000; ++next) {
+    const std::string to = JoinPath(tempDir, KeptDocumentFileName(msTime + next));
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    const ssize_t n = ::write(fd, content.data(), content.size());
+    ::close(fd);
+    if (n != static_cast<ssize_t>(content.size())) ::unlink(to.c_str());
+    return;
+  }
 }
 
 }  // namespace
@@ -499,7 +508,7 @@ TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settin
     if (options.finalUrl != nullptr) *options.finalUrl = response.finalUrl.empty() ? url : response.finalUrl;
     say("Downloaded " + url + " ok", true);
     if (settings.saveXml && (fileName == kFeedDocumentFileName || options.keepCopy)) {
-      KeepCopy(path, JoinPath(site.tempDir, KeptDocumentFileName(MsTimeNow())));
+      KeepCopy(path, site.tempDir, MsTimeNow());
     }
   } catch (const std::exception& e) {
     outcome.kind = TDownloadOutcome::TKind::Failed;

@@ -406,6 +406,28 @@ TEST_F(Download, FeedDocumentsAreCopiedWhenAskedButPicturesAreNot) {
   EXPECT_EQ(fw::UrlExtension(files[0]), ".xml");
 }
 
+TEST_F(Download, ACopyWhoseTimeIsTakenTakesTheNextFreeName) {
+  fwtest::TTestServer server;
+  server.Routes().Get("/feed", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("the newest", "text/xml");
+  });
+  server.Start();
+  state.config.settings.saveXml = true;
+  // Copies made in the coming half second, as parallel downloads ending in the same milliseconds would.
+  const fw::TMsTime now = fw::MsTimeNow();
+  for (fw::TMsTime ms = now; ms < now + 500; ++ms) dir.Write("temp/" + std::to_string(ms) + ".xml", "older");
+  EXPECT_TRUE(Get(server.Url("/feed")).Ok());
+  int copies = 0;
+  int newest = 0;
+  for (const std::string& name : fw::ListPlainFiles(dir.File("temp"))) {
+    if (name == "temp.xml") continue;
+    ++copies;
+    newest += dir.Read("temp/" + name) == "the newest";
+  }
+  EXPECT_EQ(copies, 501);
+  EXPECT_EQ(newest, 1);
+}
+
 TEST_F(Download, AProxyWithCredentialsCarriesTheRequest) {
   fwtest::TTestProxy proxy("reader", "s3cret");
   state.config.settings.proxyInfo.host = "127.0.0.1";
