@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/null_frontend.h"
 
@@ -15,7 +17,22 @@ namespace fwcli {
 // Shows nothing but the log; with no desktop to ask, the user counts as idle, so the scan never waits.
 class TConsoleFrontend : public fw::TNullFrontend {
  public:
-  ~TConsoleFrontend() override { FlushLog(); }
+  TConsoleFrontend() {
+    // A run that waits on a slow feed logs nothing new for a long time; what it logged before still has to
+    // reach the file within a second, or a run killed while it waits loses it.
+    if (!terminal_) flusher_ = std::thread([this] { FlushEverySecond(); });
+  }
+  ~TConsoleFrontend() override {
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    wake_.notify_all();
+    if (flusher_.joinable()) flusher_.join();
+    FlushLog();
+  }
+  TConsoleFrontend(const TConsoleFrontend&) = delete;
+  TConsoleFrontend& operator=(const TConsoleFrontend&) = delete;
   // Writes what is held back, before anything else goes to standard error.
   void FlushLog() {
     std::lock_guard lock(mutex_);
@@ -38,6 +55,13 @@ class TConsoleFrontend : public fw::TNullFrontend {
 
  private:
   static constexpr size_t kBlock = 16384;
+  void FlushEverySecond() {
+    std::unique_lock lock(mutex_);
+    while (!ending_) {
+      wake_.wait_for(lock, std::chrono::seconds(1));
+      if (!pending_.empty()) Flush();
+    }
+  }
   void Flush() {
     std::cerr.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
     pending_.clear();
@@ -45,6 +69,9 @@ class TConsoleFrontend : public fw::TNullFrontend {
   }
 
   std::mutex mutex_;
+  std::condition_variable wake_;
+  bool ending_ = false;
+  std::thread flusher_;
   const bool terminal_ = ::isatty(STDERR_FILENO) == 1;
   std::string pending_;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();

@@ -266,6 +266,30 @@ TEST(ScanCli, AnotherProgramOnTheSameHomeFolderMakesItWaitAndThenEndWithTwo) {
   EXPECT_NE(RunScan(dir).status, 2);
 }
 
+// A run killed while it waits on a slow feed has already written what it logged before: the log reaches its
+// file within a second even when no new line follows.
+TEST(ScanCli, ARunKilledWhileItWaitsHasWrittenItsLog) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> stop{false};
+  fwtest::TTestServer server;
+  fwtest::AddTricklingRoute(server.Routes(), "/slow.xml", started, stop);
+  server.Start();
+  fwtest::TTempDir dir;
+  dir.Write("home/data/commonwords.dat", "THE\r\n");
+  dir.Write("home/feedwarden.conf",
+            "[main]\nverboseOutput=true\ndownloadTimeoutSeconds=60\n[rss]\nfeedCount=1\n"
+            "feed.0.url=" +
+                server.Url("/slow.xml") + "\n");
+  const fwtest::TCommandOutput output = fwtest::RunCommand(
+      "FEEDWARDEN_HOME='" + dir.File("home") + "' XDG_RUNTIME_DIR='" + dir.Path() +
+      "' timeout -s KILL 4 '" FEEDWARDEN_SCAN_BINARY "' 2>'" + dir.File("stderr.txt") + "'");
+  stop = true;
+  EXPECT_TRUE(started);
+  EXPECT_NE(output.status, 0);
+  EXPECT_NE(dir.Read("stderr.txt").find("Searching all active feeds"), std::string::npos)
+      << dir.Read("stderr.txt");
+}
+
 // ---- Export and import of the learned data ----
 
 namespace {
