@@ -193,7 +193,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
   };
   std::optional<TTempPictures> temp;               // read when the first download is due
   const TDownloadSite site = DownloadSite(state);  // outlives the pool's jobs
-  std::optional<TFetchPool> pool;                  // started with the first round
+  std::optional<TFetchPool> own;                   // started with the first round, without the pass's
+  TFetchPool* pool = cycle.pool;
   int started = 0;
   size_t i = 0;
   const size_t roundSize = static_cast<size_t>(std::max(settings.maxParallelDownloads, 1));
@@ -249,24 +250,27 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
       round.push_back(std::move(picture));
     }
     if (!round.empty()) {
-      if (!pool) pool.emplace(roundSize);
+      if (pool == nullptr) pool = &own.emplace(roundSize);
       for (TPicture& p : round) {
-        p.job = pool->Submit(p.url, [&site, &settings, &pass, &p] {
-          TDownloadOptions options;
-          options.maxBytes = pass.maxPictureBytes;
-          options.decompress = false;
-          options.totalTimeoutMs = p.timeoutMs;
-          options.pictureTypeOnly = p.typed;
-          options.contentType = &p.contentType;
-          options.log = &p.log;
-          // Not checked for modification, so the outcome is Done (no error) or Failed.
-          p.result = DownloadFile(site, settings, p.url, p.part, 0, false, options).error;
-        });
+        p.job = pool->Submit(
+            p.url,
+            [&site, &settings, &pass, &p] {
+              TDownloadOptions options;
+              options.maxBytes = pass.maxPictureBytes;
+              options.decompress = false;
+              options.totalTimeoutMs = p.timeoutMs;
+              options.pictureTypeOnly = p.typed;
+              options.contentType = &p.contentType;
+              options.log = &p.log;
+              // Not checked for modification, so the outcome is Done (no error) or Failed.
+              p.result = DownloadFile(site, settings, p.url, p.part, 0, false, options).error;
+            },
+            true);
       }
       for (const TPicture& p : round) pool->Wait(p.job);
     }
     for (TPicture& p : round) {
-      for (const TLogLine& line : p.log) state.Log(line.text, line.verboseOnly);
+      for (const TLogLine& line : p.log) state.LogAt(line.when, line.text, line.verboseOnly);
       const std::string from = JoinPath(state.folders.tempDir, p.part);
       const int32_t number = state.articleList.nextImageNumber;
       // A download cut short by the close counts against no article.

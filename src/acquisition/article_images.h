@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquisition/download.h"
+#include "acquisition/fetch_pool.h"
 #include "core/app_state.h"
 #include "core/picture_files.h"
 
@@ -38,6 +39,10 @@ struct TPictureCycle {
   // The articles (by id) whose picture was tried this cycle: a failure is not tried again before the next
   // cycle, so a server that fails or trickles costs one attempt per article and cycle.
   std::unordered_set<std::string> tried;
+  // The downloads of the scan pass under way, when there is one: its pictures are fetched by the same
+  // threads, so that the limits on downloads at once, in all and per server, hold for feeds and pictures
+  // together.
+  TFetchPool* pool = nullptr;
 };
 
 // The bounds of one pass.

@@ -43,13 +43,15 @@ TFetchPool::~TFetchPool() {
   for (std::thread& t : threads_) t.join();
 }
 
-size_t TFetchPool::Submit(const std::string& url, std::function<void()> job) {
+size_t TFetchPool::Submit(const std::string& url, std::function<void()> job, bool urgent) {
   size_t number;
   {
     std::lock_guard lock(mutex_);
     number = done_.size();
     done_.push_back(false);
-    queue_.push_back({number, HostOf(url), std::move(job)});
+    auto at = queue_.end();
+    if (urgent) at = std::find_if(queue_.begin(), queue_.end(), [](const TJob& j) { return !j.urgent; });
+    queue_.insert(at, {number, HostOf(url), std::move(job), urgent});
     // A thread more while there are fewer than allowed and none is free.
     if (idle_ == 0 && threads_.size() < maxThreads_) threads_.emplace_back([this] { Work(); });
   }

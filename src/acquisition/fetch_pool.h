@@ -34,8 +34,9 @@ class TFetchPool {
   TFetchPool& operator=(const TFetchPool&) = delete;
 
   // Queues a job that downloads from url; returns its number. Jobs start in this order, as threads and the
-  // per-server limit allow. A job must not throw.
-  size_t Submit(const std::string& url, std::function<void()> job);
+  // per-server limit allow, except that urgent jobs (one the caller is about to wait for) go before those
+  // that are not. A job must not throw.
+  size_t Submit(const std::string& url, std::function<void()> job, bool urgent = false);
   // Blocks until job number n has run.
   void Wait(size_t n);
 
@@ -44,6 +45,7 @@ class TFetchPool {
     size_t number;
     std::string host;
     std::function<void()> run;
+    bool urgent = false;
   };
   void Work();
 

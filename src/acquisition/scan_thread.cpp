@@ -84,7 +84,7 @@ class TFeedsAhead {
   // Queues the downloads of the due feeds from index `from` on, until the window is full.
   void FetchFrom(size_t from, int32_t parallel) {
     const size_t window = 2 * static_cast<size_t>(std::max(parallel, 1));
-    if (!pool_) pool_ = std::make_unique<TFetchPool>(static_cast<size_t>(std::max(parallel, 1)));
+    Pool(parallel);
     next_ = std::max(next_, from);
     while (fetches_.size() < window) {
       TFeed feed;
@@ -109,6 +109,12 @@ class TFeedsAhead {
           });
       fetches_.push_back(std::move(fetch));
     }
+  }
+
+  // The threads of the pass's downloads, started with the first; the hand-overs' pictures use them too.
+  TFetchPool& Pool(int32_t parallel) {
+    if (!pool_) pool_ = std::make_unique<TFetchPool>(static_cast<size_t>(std::max(parallel, 1)));
+    return *pool_;
   }
 
   // The download of feed number index, once done, if it was fetched ahead for this address; else nothing
@@ -331,6 +337,11 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     knownArticles.Rebuild(state_.articleList.articles);
   }
   TFeedsAhead ahead(state_);
+  // The cycle outlives this pass's threads.
+  struct TSharedPool {
+    TPictureCycle& pictures;
+    ~TSharedPool() { pictures.pool = nullptr; }
+  } shared{pictures};
   size_t count = 0;
   for (size_t i = 0;; ++i) {
     ApplyLearnedDataRequestsNow();
@@ -345,6 +356,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     newArticles.clear();
     ScanFeedAt(i, context, newArticles, ahead);
     for (const TItem& a : newArticles) knownArticles.Add(a);
+    pictures.pool = &ahead.Pool(context.settings.maxParallelDownloads);
     HandOverArticles(state_, context, newArticles, [this] { return terminate_.load(); });
     if (terminate_) {
       state_.Log("Thread terminated...");

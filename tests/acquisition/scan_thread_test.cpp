@@ -196,7 +196,8 @@ TEST_F(ScanCycle, AFeedsScanTimeIsWrittenBackAndTheSecondPassFindsTheLinksShown)
 }
 
 // A download that failed leaves nothing of that feed to read: the feed is not parsed at all (an old
-// temp.xml that could not be removed would otherwise pass for its document), and the next feed goes on.
+// temp.xml that could not be removed would otherwise pass for its document), its scan still ends with its
+// line, and the next feed goes on.
 TEST_F(ScanCycle, AFeedWhoseDownloadFailedIsNotParsed) {
   fw::TFeed missing;
   missing.url = server.Url("/missing.xml");
@@ -212,7 +213,10 @@ TEST_F(ScanCycle, AFeedWhoseDownloadFailedIsNotParsed) {
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [&](const std::string& line) {
     return line.rfind("Error downloading " + missing.url, 0) == 0;
   }));
-  EXPECT_FALSE(has("Finished scanning feed " + missing.url));
+  EXPECT_TRUE(has("Finished scanning feed " + missing.url));
+  EXPECT_FALSE(std::any_of(logs.begin(), logs.end(), [&](const std::string& line) {
+    return line.rfind("No articles in " + missing.url, 0) == 0;
+  }));
   EXPECT_TRUE(has("Finished scanning feed " + state.config.feeds[1].url));
   EXPECT_EQ(state.articleList.articles.size(), 2u);
 }
@@ -494,8 +498,9 @@ TEST_F(ScanCycle, TheHttpCharsetDecodesAndAFeedWithoutArticlesSaysWhy) {
       logged("Reading " + other.Url("/lies") + " as UTF-8: unknown encoding X-UNHEARD-OF, read as UTF-8"));
 }
 
-// The downloads of a pass run side by side, within maxParallelDownloads and two per server, while the feeds
-// are still scanned and logged one after another in their order.
+// The downloads of a pass run side by side, within maxParallelDownloads and two per server, feeds and the
+// pictures of their articles together, while the feeds are still scanned and logged one after another in
+// their order.
 TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
   struct TCounted {
     fwtest::TTestServer server;
@@ -506,23 +511,28 @@ TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
   for (int s = 0; s < 3; ++s) {
     auto counted = std::make_unique<TCounted>();
     TCounted* c = counted.get();
-    c->server.Routes().Get(R"(/slow/(\d+))",
-                           [c, &allInFlight, &allMost](const httplib::Request& req, httplib::Response& res) {
-                             const auto raise = [](std::atomic<int>& now, std::atomic<int>& most) {
-                               const int n = ++now;
-                               for (int m = most; n > m && !most.compare_exchange_weak(m, n);) {
-                               }
-                             };
-                             raise(c->inFlight, c->most);
-                             raise(allInFlight, allMost);
-                             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                             const std::string n = req.matches[1];
-                             res.set_content("<rss><channel><item><title>T" + n + "</title><link>http://x/" +
-                                                 n + "</link></item></channel></rss>",
-                                             "application/rss+xml");
-                             --allInFlight;
-                             --c->inFlight;
-                           });
+    c->server.Routes().Get(R"(/(slow|pic)/(\d+))", [c, &allInFlight, &allMost](const httplib::Request& req,
+                                                                               httplib::Response& res) {
+      const auto raise = [](std::atomic<int>& now, std::atomic<int>& most) {
+        const int n = ++now;
+        for (int m = most; n > m && !most.compare_exchange_weak(m, n);) {
+        }
+      };
+      raise(c->inFlight, c->most);
+      raise(allInFlight, allMost);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      const std::string n = req.matches[2];
+      if (req.matches[1] == "pic") {
+        res.set_content("\xFF\xD8\xFF", "image/jpeg");
+      } else {
+        res.set_content("<rss><channel><item><title>T" + n + "</title><link>http://x/" + n +
+                            "</link><enclosure url=\"" + c->server.Url("/pic/" + n) +
+                            "\"/></item></channel></rss>",
+                        "application/rss+xml");
+      }
+      --allInFlight;
+      --c->inFlight;
+    });
     c->server.Start();
     servers.push_back(std::move(counted));
   }
@@ -533,9 +543,11 @@ TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
     state.config.feeds.push_back(feed);
   }
   state.config.settings.maxParallelDownloads = 5;
+  state.config.settings.showImages = true;
   fw::TMainThread thread(state);
   thread.ScanAllFeeds();
   EXPECT_EQ(state.articleList.articles.size(), 12u);
+  for (const fw::TItem& a : state.articleList.articles) EXPECT_GT(a.imageNumber, 0) << a.title;
   EXPECT_GE(allMost, 3);
   EXPECT_LE(allMost, 5);
   for (const auto& c : servers) EXPECT_LE(c->most, 2);
@@ -550,8 +562,9 @@ TEST_F(ScanCycle, DownloadsRunSideBySideAndFeedsAreScannedInOrder) {
     EXPECT_EQ(order[2 * n], "Scanning feed " + state.config.feeds[n].url);
     EXPECT_EQ(order[2 * n + 1], "Finished scanning feed " + state.config.feeds[n].url);
   }
-  // Nothing fetched ahead is left in temp/ but the document of the last feed.
-  for (const std::string& name : fw::ListPlainFiles(state.folders.tempDir)) EXPECT_EQ(name, "temp.xml");
+  // Nothing fetched ahead is left in temp/ but the document of the last feed and the pictures.
+  for (const std::string& name : fw::ListPlainFiles(state.folders.tempDir))
+    EXPECT_TRUE(name == "temp.xml" || name.rfind("image_", 0) == 0) << name;
 }
 
 // A server that asks for a pause gets it, and a feed that keeps failing is tried less and less often,
