@@ -462,7 +462,7 @@ TDownloadOutcome DownloadFile(const TDownloadSite& site, const TSettings& settin
                               const TDownloadOptions& options) {
   const auto say = [&](const std::string& text, bool verboseOnly) {
     if (options.log != nullptr) {
-      options.log->push_back({text, verboseOnly});
+      options.log->push_back({text, verboseOnly, DateTimeNow()});
     } else {
       site.log(text, verboseOnly);
     }

@@ -26,6 +26,7 @@ inline constexpr size_t kMaxValidatorLength = 256;
 struct TLogLine {
   std::string text;
   bool verboseOnly = false;
+  TDateTime when = 0;  // when it happened, which the log shows
 };
 
 // Encodes only what cannot stand in a URL: control bytes, space, '"', '<', '>', '\', '^', '`', '{', '|', '}',

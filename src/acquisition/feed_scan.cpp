@@ -70,7 +70,7 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
       own = FetchFeed(DownloadSite(state), context.settings, feed, kFeedDocumentFileName);
       fetched = &own;
     }
-    for (const TLogLine& line : fetched->log) state.Log(line.text, line.verboseOnly);
+    for (const TLogLine& line : fetched->log) state.LogAt(line.when, line.text, line.verboseOnly);
     const TDownloadOutcome& outcome = fetched->outcome;
     const bool answered = outcome.kind != TDownloadOutcome::TKind::Failed;
     // A download the close cut short says nothing of the feed: no failure is counted, no error kept, and
@@ -96,7 +96,9 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
     // A failed download leaves nothing to read: whatever the file holds then is not this feed's document.
     if (outcome.kind == TDownloadOutcome::TKind::NotDownloading) return;
     if (!outcome.Ok()) {
+      // Its scan is over all the same: nothing was read from it.
       feed.lastError = outcome.error;
+      state.Log("Finished scanning feed " + feed.url);
       return;
     }
     charset = fetched->charset;

@@ -24,16 +24,20 @@ TRelevanceModel ParseRelevanceModel(std::string_view text) {
 }
 
 void TLog::operator()(const std::string& text, bool verboseOnly) const {
+  At(DateTimeNow(), text, verboseOnly);
+}
+
+void TLog::At(TDateTime when, const std::string& text, bool verboseOnly) const {
   // Any thread logs, while the configuration window may switch verbose logging on.
   if (verboseOnly && !std::atomic_ref<bool>(*verboseOutput_).load(std::memory_order_relaxed)) return;
   if (text.size() <= kMaxTextLength) {
-    frontend_->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " + text);
+    frontend_->AppendLog(FormatLocalDateTime(when) + ": " + text);
     return;
   }
   // A feed can hand over a title or link of megabytes; the log shows its beginning, cut before a
   // character, never inside one.
-  frontend_->AppendLog(FormatLocalDateTime(DateTimeNow()) + ": " +
-                       std::string(CutAtCharacter(text, kMaxTextLength)) + kCutMarker);
+  frontend_->AppendLog(FormatLocalDateTime(when) + ": " + std::string(CutAtCharacter(text, kMaxTextLength)) +
+                       kCutMarker);
 }
 
 }  // namespace fw

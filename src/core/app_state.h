@@ -190,6 +190,8 @@ class TLog {
  public:
   TLog(TFrontend& frontend, bool& verboseOutput) : frontend_(&frontend), verboseOutput_(&verboseOutput) {}
   void operator()(const std::string& text, bool verboseOnly = false) const;
+  // A line of something that happened earlier (a download on another thread), with the time it happened.
+  void At(TDateTime when, const std::string& text, bool verboseOnly) const;
   static constexpr size_t kMaxTextLength = 4096;
   static constexpr const char* kCutMarker = " [...]";
 
@@ -229,6 +231,9 @@ class TAppState {
   // Where this run's log lines go, and a line written there.
   TLog Logger() { return TLog(*frontend, config.settings.verboseOutput); }
   void Log(const std::string& text, bool verboseOnly = false) { Logger()(text, verboseOnly); }
+  void LogAt(TDateTime when, const std::string& text, bool verboseOnly) {
+    Logger().At(when, text, verboseOnly);
+  }
 };
 
 }  // namespace fw
