@@ -11,6 +11,7 @@
 #include "acquisition/feed_scan.h"
 #include "acquisition/fetch_pool.h"
 #include "core/article_files.h"
+#include "core/config.h"
 #include "core/data_files.h"
 #include "core/errors.h"
 #include "core/file_util.h"
@@ -56,14 +57,16 @@ struct TFeedWriteBack {
     TLock lock(state.config.lock);
     if (index < state.config.feeds.size() && state.config.feeds[index].url == feed.url) {
       TFeed& kept = state.config.feeds[index];
+      TFeed learned = feed;
+      BoundFeedScanState(learned);
       kept.lastRefresh = feed.lastRefresh;
       kept.lastDownload = feed.lastDownload;
       kept.validators = feed.validators;
       kept.failedDownloads = feed.failedDownloads;
       kept.retryAfter = feed.retryAfter;
-      kept.lastError = feed.lastError;
-      if (!feed.title.empty()) kept.title = feed.title;
-      if (!feed.siteUrl.empty()) kept.siteUrl = feed.siteUrl;
+      kept.lastError = learned.lastError;
+      if (!learned.title.empty()) kept.title = learned.title;
+      if (!learned.siteUrl.empty()) kept.siteUrl = learned.siteUrl;
     }
   }
 };

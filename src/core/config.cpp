@@ -62,7 +62,8 @@ std::string FeedKey(size_t n, const char* field) {
 std::string Quoted(const std::string& text) {
   return text.empty() ? "" : "'" + text + "'";
 }
-void WriteScanState(TIniProfile& profile, size_t n, const TFeed& feed) {
+void WriteScanState(TIniProfile& profile, size_t n, TFeed feed) {
+  BoundFeedScanState(feed);
   profile.WriteString(kRss, FeedKey(n, "title"), Quoted(feed.title));
   profile.WriteString(kRss, FeedKey(n, "siteUrl"), feed.siteUrl);
   profile.WriteString(kRss, FeedKey(n, "lastError"), Quoted(feed.lastError));
@@ -119,6 +120,14 @@ class TSaveScope {
 };
 
 }  // namespace
+
+void BoundFeedScanState(TFeed& feed) {
+  if (feed.title.size() > kMaxFeedTitleLength) feed.title = FirstCharacters(feed.title, kMaxFeedTitleLength);
+  if (feed.lastError.size() > kMaxFeedErrorLength) {
+    feed.lastError = FirstCharacters(feed.lastError, kMaxFeedErrorLength);
+  }
+  if (feed.siteUrl.size() > kMaxSiteUrlLength) feed.siteUrl.clear();
+}
 
 std::string EncodeConfigList(const std::vector<std::string>& entries) {
   std::string out;

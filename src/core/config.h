@@ -30,6 +30,15 @@ using TProxyTest = std::function<bool(const TProxyInfo&)>;
 void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView& view,
                        const TProxyTest& proxyTest = nullptr);
 
+// What a feed's document or server may leave in the configuration, which holds it in memory and rewrites it
+// at every save: a title and an error at most this many characters long (cut at a character) and a site
+// address at most this many bytes (a longer one is forgotten: cut, it would lead elsewhere). All stay well
+// below the length a value is read back with.
+inline constexpr size_t kMaxFeedTitleLength = 500;
+inline constexpr size_t kMaxFeedErrorLength = 500;
+inline constexpr size_t kMaxSiteUrlLength = 2000;
+void BoundFeedScanState(TFeed& feed);
+
 // Writes everything the program writes into the configuration file (the window's "Save"), under data.lock.
 void SaveConfiguration(TAppState& state, TConfigView& view);
 

@@ -560,3 +560,33 @@ TEST_F(ConfigFixture, AFeedsValidatorsAndBackOffSurviveARestart) {
   Load(Conf());
   EXPECT_EQ(state.config.feeds[1].validators.etag, "\"next\"");
 }
+
+// A document or server decides a feed's title, site and error text; the file keeps a bounded amount of each,
+// cut between characters, and reads back what it wrote (no stray quote from a value cut on reading).
+TEST_F(ConfigFixture, WhatAFeedSendsIsBoundedInTheFileAndReadsBackWhole) {
+  Load("[rss]\nfeedCount=1\nfeed.0.url=http://a.test/\n");
+  std::string title;
+  for (int i = 0; i < 1000000; ++i) title += "\xC3\xA9";  // é
+  state.config.feeds[0].title = title;
+  state.config.feeds[0].lastError = std::string(1 << 20, 'e');
+  state.config.feeds[0].siteUrl = "http://site.test/" + std::string(1 << 20, 'p');
+  for (const bool updated : {false, true}) {
+    SCOPED_TRACE(updated ? "save after a scan" : "full save");
+    if (updated) {
+      state.config.feeds[0].lastRefresh = fw::MsTimeNow() + 1000;
+      fw::SaveUpdatedConfiguration(state, view);
+    } else {
+      fw::SaveConfiguration(state, view);
+    }
+    EXPECT_LT(Conf().size(), 4096u);
+    Load(Conf());
+    const fw::TFeed& feed = state.config.feeds[0];
+    std::string expected;
+    for (size_t i = 0; i < fw::kMaxFeedTitleLength; ++i) expected += "\xC3\xA9";
+    EXPECT_EQ(feed.title, expected);
+    EXPECT_EQ(feed.lastError, std::string(fw::kMaxFeedErrorLength, 'e'));
+    EXPECT_EQ(feed.siteUrl, "");
+    state.config.feeds[0].title = title;
+    state.config.feeds[0].lastError = std::string(1 << 20, 'e');
+  }
+}

@@ -225,6 +225,14 @@ void AddHostileRoutes(httplib::Server& routes) {
               "<!DOCTYPE rss [<!ATTLIST e a CDATA \"" + std::string(1 << 20, 'd') +
               "\">]><rss><channel><item><title>Defaults</title><link>http://defaults.test/1</link>" +
               Repeat("<e/>", 6000000) + "</item></channel></rss>")));
+  // A channel that names itself with megabytes: the configuration, rewritten at every save, keeps a bounded
+  // title and no site address.
+  gzipped(
+      "/big-channel.xml",
+      std::make_shared<const std::string>(fwtest::Gzip(
+          "<rss><channel><title>" + std::string(8 << 20, 't') + "</title><link>http://big.test/" +
+          std::string(8 << 20, 'l') +
+          "</link><item><title>Big channel</title><link>http://big.test/1</link></item></channel></rss>")));
   routes.Get(R"(/.*\.jpg)", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("\xFF\xD8\xFF", "image/jpeg");
   });
@@ -329,6 +337,8 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
       EXPECT_EQ(run.out.find(control), std::string::npos) << "control character in output: " << run.out;
       EXPECT_EQ(run.err.find(control), std::string::npos) << "control character in log";
     }
+    // So does the configuration, whatever the feed calls itself.
+    EXPECT_LT(fs::file_size(dir.File("home/feedwarden.conf")), 64u << 10) << "bytes in feedwarden.conf";
     // The list of links shown recently stays small whatever the links are like.
     const std::string shown = dir.File("home/data/shownfeedurls.dat");
     if (fs::exists(shown)) {
@@ -378,7 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"TerminalControlCharacters", "/control.xml", true, ""},
                     TCase{"MovedWithoutLocation", "/moved.xml", true, "Error downloading"},
                     TCase{"ThreeMillionSameNameAttributes", "/same-names.xml", true, ""},
-                    TCase{"DefaultValueIntoSixMillionTags", "/defaults.xml", true, ""}),
+                    TCase{"DefaultValueIntoSixMillionTags", "/defaults.xml", true, ""},
+                    TCase{"ChannelTitleOfMegabytes", "/big-channel.xml", true, ""}),
     [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
 // The picture files of a folder (image_*) with their contents.
