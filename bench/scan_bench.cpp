@@ -91,6 +91,35 @@ void BM_ExtractAndAdmit50Items(benchmark::State& st) {
 }
 BENCHMARK(BM_ExtractAndAdmit50Items)->Unit(benchmark::kMillisecond);
 
+// Extraction of a document of nested relative xml:base, 8 KB a level, with an article at the bottom whose
+// link resolves through all of them. The time per level (and per byte) stays flat as the depth grows.
+void BM_ExtractNestedRelativeBases(benchmark::State& st) {
+  const int levels = static_cast<int>(st.range(0));
+  std::string document = "<rss><channel>";
+  for (int i = 0; i < levels; ++i) document += "<div xml:base=\"" + std::string(8000, 'b') + "/\">";
+  document += "<item><title>Based</title><link>a.html</link><enclosure url=\"p.jpg\"/></item>";
+  for (int i = 0; i < levels; ++i) document += "</div>";
+  document += "</channel></rss>";
+  std::atomic<int32_t> ids{0};
+  size_t linkLength = 0;
+  for (auto _ : st) {
+    fw::TXmlParser parser;
+    parser.OpenString(document);
+    fw::ExtractArticles(parser, "http://news.test/feed.xml", ids,
+                        [&](fw::TItem& item, bool) { linkLength = item.link.size(); });
+  }
+  st.SetItemsProcessed(st.iterations() * levels);
+  st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(document.size()));
+  st.counters["levels"] = levels;
+  st.counters["linkLength"] = static_cast<double>(linkLength);
+}
+BENCHMARK(BM_ExtractNestedRelativeBases)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800);
+
 long PeakRssKiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {

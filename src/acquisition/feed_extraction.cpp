@@ -28,7 +28,9 @@ constexpr size_t kMaxOpenElements = 1024;
 constexpr size_t kArticleRoom = 64;
 // The most namespace prefixes declared at once; later declarations are ignored.
 constexpr size_t kMaxDeclaredPrefixes = 1024;
-// A longer xml:base is ignored.
+// A longer xml:base, as written or once resolved against the one outside it, is ignored: the outer one stays
+// in scope. Each level of nested relative bases would otherwise hold the whole chain above it, and a document
+// of a few hundred levels would need gigabytes and minutes.
 constexpr size_t kMaxBaseLength = 8192;
 
 // The namespaces the reader knows.
@@ -126,8 +128,9 @@ TField FieldOf(const TName& name, bool atom) {
   return TField::None;
 }
 
-// What an open element is to the reader.
-enum class TRole { Other, Article, Field, MediaGroup, Channel };
+// What an open element is to the reader. Apart: a structure inside an article with fields of its own (an
+// Atom entry's source, an RSS image or text input) that are not the article's.
+enum class TRole { Other, Article, Field, MediaGroup, Channel, Apart };
 
 // What an article gathers besides the item's own fields until its end.
 struct TArticle {
@@ -197,12 +200,14 @@ class TFeedReader {
     size_t prefixMark = 0;  // declared_ before its own declarations
     size_t base = 0;        // the base in scope inside it (bases_)
     bool ownBase = false;
+    bool apart = false;  // it is, or stands inside, an Apart structure of the article
   };
   struct TBase {
     std::string written;
     size_t outer = 0;
     std::string resolved;
     bool done = false;
+    size_t holder = 0;  // the base whose resolved address is in scope here: this one, or one outside it
   };
 
   bool InField() const { return field_ != TField::None; }
@@ -259,15 +264,25 @@ class TFeedReader {
   // The element whose direct children describe the document itself.
   static bool IsChannel(const TName& name) { return name.Rss("channel") || name.Atom("feed"); }
 
-  // The base address in scope at bases_[i], resolved on first use.
+  // The base address in scope at bases_[i], resolved on first use. Once the reading is stopped, the bases
+  // not yet resolved are left for the outer one: nothing read from here on is kept.
   const std::string& BaseAt(size_t i) {
     if (!bases_[i].done) {
-      const std::string outer = BaseAt(bases_[i].outer);
+      const size_t outer = bases_[i].outer;
+      const std::string& outerAddress = BaseAt(outer);
+      std::string resolved;
+      if (!bases_[i].written.empty() && !parser_.Stopped())
+        resolved = ResolveUrl(outerAddress, bases_[i].written);
       TBase& base = bases_[i];
-      base.resolved = base.written.empty() ? outer : ResolveUrl(outer, base.written);
+      if (resolved.empty() || resolved.size() > kMaxBaseLength) {
+        base.holder = bases_[outer].holder;
+      } else {
+        base.resolved = std::move(resolved);
+        base.holder = i;
+      }
       base.done = true;
     }
-    return bases_[i].resolved;
+    return bases_[bases_[i].holder].resolved;
   }
   // The base in scope inside the current tag: a new one (pushed on bases_) when it has an xml:base, else
   // outer.
@@ -289,6 +304,7 @@ class TFeedReader {
     const size_t outer = open_.empty() ? 0 : open_.back().base;
     open.base = withBase ? TagBase(outer) : outer;
     open.ownBase = open.base != outer;
+    open.apart = role != TRole::Article && !open_.empty() && open_.back().apart;
     ++openNames_[open.name];
     open_.push_back(std::move(open));
   }
@@ -363,18 +379,20 @@ class TFeedReader {
       Undeclare(mark);
       return;
     }
-    const bool direct = open_.size() == article_->level + 1;
+    const bool apart = open_.back().apart;
     const bool inGroup = open_.back().role == TRole::MediaGroup;
     if (keep) {
       Push(TRole::Other, mark, true);
       tagBase_ = open_.back().base;
-      open_.back().role = OnArticleElement(name, direct, inGroup, false);
+      const TRole role = OnArticleElement(name, apart, inGroup, false);
+      open_.back().role = role;
+      if (role == TRole::Apart) open_.back().apart = true;
       return;
     }
     // An empty element (or one past the depth bound) is read and closed at once.
     const size_t bases = bases_.size();
     tagBase_ = TagBase(open_.back().base);
-    if (OnArticleElement(name, direct, inGroup, true) == TRole::Field) StoreField();
+    if (OnArticleElement(name, apart, inGroup, true) == TRole::Field) StoreField();
     bases_.resize(bases);
     Undeclare(mark);
   }
@@ -410,8 +428,15 @@ class TFeedReader {
     article_->level = open_.size() - 1;
   }
 
-  // An element inside an article and outside its fields, just opened: its role.
-  TRole OnArticleElement(const TName& name, bool direct, bool inGroup, bool empty) {
+  // A structure that may stand inside an article with a title, link or description of its own.
+  static bool IsApart(const TName& name, bool atom) {
+    const bool source = atom ? name.Atom("source") : name.ns == TNs::Atom && SameText(name.local, "source");
+    return source || name.Rss("image") || name.Rss("textinput") || IsChannel(name);
+  }
+
+  // An element inside an article and outside its fields, just opened: its role. apart: it stands inside a
+  // structure whose fields are not the article's.
+  TRole OnArticleElement(const TName& name, bool apart, bool inGroup, bool empty) {
     TArticle& a = *article_;
     if (name.Media("thumbnail") || name.Rss("enclosure")) {
       TRef url = RefOf("url");
@@ -443,7 +468,10 @@ class TFeedReader {
       return TRole::Other;
     }
     if (name.Media("group")) return TRole::MediaGroup;
-    if (!direct) return TRole::Other;
+    if (apart) return TRole::Other;
+    if (IsApart(name, a.atom)) return TRole::Apart;
+    // A field counts wherever it stands in the article: an element left open before it (an enclosure
+    // written without "/>") must not hide the link and description after it.
     TField field = FieldOf(name, a.atom);
     if (field == TField::None) return TRole::Other;
     if (field == TField::Link && a.atom) {

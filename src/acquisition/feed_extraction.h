@@ -31,10 +31,11 @@ struct TChannelInfo {
 //   open element is ignored: unclosed tags (a raw <br>) or stray ones (</p>) in an article's text neither
 //   end a field or the article early nor carry it past its end. Articles never nest: a new one ends one
 //   left unclosed, and the end of the document ends the last.
-// - title, link, description and guid (RSS), and title, link, content, summary and id (Atom), are read from
-//   the article's direct children; a field takes the text and CDATA inside its own element, the pieces inside
-//   child elements (inline XHTML) joined by one space; an empty element gives an empty field, a repeated one
-//   the last.
+// - title, link, description and guid (RSS), and title, link, content, summary and id (Atom), are read
+//   wherever they stand inside the article (an element left unclosed before them hides none), except inside
+//   a structure with fields of its own: an Atom source, an RSS image or textInput, a channel or feed. A
+//   field takes the text and CDATA inside its own element, the pieces inside child elements (inline XHTML)
+//   joined by one space; an empty element gives an empty field, a repeated one the last.
 // - RSS: without a description, content:encoded gives it; without a link, a guid that is a permalink
 //   (isPermaLink not "false") and an http(s) address gives it.
 // - Atom: the link whose rel is "alternate" (or absent) wins over the others; without one, the last link. A

@@ -506,3 +506,66 @@ TEST(FeedExtraction, AnUnclosedChannelFieldEndsAtTheFirstItem) {
   EXPECT_EQ(items[0].title, "One");
   EXPECT_EQ(items[0].link, "http://a/1");
 }
+
+// An element left open inside an article (an enclosure written without "/>") hides none of the fields after
+// it; the fields of a structure with its own (an Atom source, an RSS image or textInput) stay its own.
+TEST(FeedExtraction, FieldsCountWhereverTheyStandInTheArticle) {
+  CheckCases({
+      {"an enclosure left open before the link and description",
+       Rss("<item><title>One</title><enclosure url=\"http://a/1.mp3\" type=\"audio/mpeg\">"
+           "<link>http://a/1</link><description>Said</description><guid>g1</guid></item>"
+           "<item><title>Two</title><link>http://a/2</link></item>"),
+       {{"One", "http://a/1", "Said"}, {"Two", "http://a/2", ""}}},
+      {"fields inside an unknown wrapper and an unclosed media:content",
+       "<rss xmlns:media=\"http://search.yahoo.com/mrss/\"><channel><item><wrap><title>One</title></wrap>"
+       "<media:content url=\"http://a/v.mp4\"><link>http://a/1</link><description>D</description>"
+       "</item></channel></rss>",
+       {{"One", "http://a/1", "D"}}},
+      {"an Atom author left open",
+       "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><author><name>Ann</name>"
+       "<title>One</title><link href=\"http://a/1\"/><content>C</content></entry></feed>",
+       {{"One", "http://a/1", "C"}}},
+      {"an Atom source keeps its own title, link and id",
+       "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>One</title><link href=\"http://a/1\"/>"
+       "<source><title>Other feed</title><link href=\"http://other/\"/><id>src</id>"
+       "<author><name>B</name></author></source><summary>S</summary></entry></feed>",
+       {{"One", "http://a/1", "S"}}},
+      {"an RSS image and textInput inside an item keep theirs",
+       Rss("<item><title>One</title><link>http://a/1</link><image><url>http://a/i.png</url>"
+           "<title>Logo</title><link>http://a/</link><description>Logo text</description></image>"
+           "<textInput><title>Search</title><description>Find</description><link>http://a/s</link>"
+           "</textInput><description>Body</description></item>"),
+       {{"One", "http://a/1", "Body"}}},
+      {"an RSS source is text: left open, it hides nothing",
+       Rss("<item><source url=\"http://s/feed\">Elsewhere<title>One</title><link>http://a/1</link></item>"),
+       {{"One", "http://a/1", ""}}},
+      {"a nested item still ends the one before",
+       Rss("<item><title>One</title><div><item><title>Two</title><link>http://a/2</link></item></div>"
+           "<link>http://a/x</link></item>"),
+       {{"One", "", ""}, {"Two", "http://a/2", ""}}},
+  });
+}
+
+// Each level of nested relative xml:base resolves against the one outside it; a resolved base longer than
+// the bound is not used, and the last one within it stays in scope. Without the bound every level would hold
+// the whole chain above it (a few hundred levels: gigabytes).
+TEST(FeedExtraction, NestedRelativeBasesStayWithinTheirBound) {
+  const std::string segment(1000, 'd');
+  std::string opens, closes;
+  for (int i = 0; i < 300; ++i) {
+    opens += "<div xml:base=\"" + segment + "/\">";
+    closes += "</div>";
+  }
+  const fw::Items items = Extract(Rss(opens +
+                                      "<item><title>Deep</title><link>a.html</link>"
+                                      "<enclosure url=\"p.jpg\"/></item>" +
+                                      closes + "<item><title>Out</title><link>b.html</link></item>"),
+                                  "http://news.example/feed.xml");
+  ASSERT_EQ(items.size(), 2u);
+  // Eight levels fit in 8192 characters, the ninth does not.
+  std::string kept = "http://news.example/";
+  for (int i = 0; i < 8; ++i) kept += segment + "/";
+  EXPECT_EQ(items[0].link, kept + "a.html");
+  EXPECT_EQ(items[0].imageUrl, kept + "p.jpg");
+  EXPECT_EQ(items[1].link, "http://news.example/b.html");
+}

@@ -233,6 +233,13 @@ void AddHostileRoutes(httplib::Server& routes) {
           "<rss><channel><title>" + std::string(8 << 20, 't') + "</title><link>http://big.test/" +
           std::string(8 << 20, 'l') +
           "</link><item><title>Big channel</title><link>http://big.test/1</link></item></channel></rss>")));
+  // 200 levels of relative xml:base of 8 KB each (1.6 MB, 20 KB on the wire): resolved level by level, each
+  // would hold the whole chain above it.
+  gzipped("/nested-bases.xml",
+          std::make_shared<const std::string>(fwtest::Gzip(
+              "<rss><channel>" + Repeat("<div xml:base=\"" + std::string(8000, 'b') + "/\">", 200) +
+              "<item><title>Based</title><link>a.html</link></item>" + Repeat("</div>", 200) +
+              "</channel></rss>")));
   routes.Get(R"(/.*\.jpg)", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("\xFF\xD8\xFF", "image/jpeg");
   });
@@ -389,7 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"MovedWithoutLocation", "/moved.xml", true, "Error downloading"},
                     TCase{"ThreeMillionSameNameAttributes", "/same-names.xml", true, ""},
                     TCase{"DefaultValueIntoSixMillionTags", "/defaults.xml", true, ""},
-                    TCase{"ChannelTitleOfMegabytes", "/big-channel.xml", true, ""}),
+                    TCase{"ChannelTitleOfMegabytes", "/big-channel.xml", true, ""},
+                    TCase{"NestedRelativeBases", "/nested-bases.xml", true, ""}),
     [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
 // The picture files of a folder (image_*) with their contents.

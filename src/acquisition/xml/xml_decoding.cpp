@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -61,7 +62,11 @@ std::string CanonicalEncoding(std::string_view label) {
 }
 
 // The encoding named by the XML declaration at the start of an ASCII-compatible document; empty when none.
+// A blank or line break some publishers leave before the declaration does not hide it.
 std::string DeclaredEncoding(std::string_view bytes) {
+  const size_t start = bytes.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return {};
+  bytes.remove_prefix(start);
   if (!StartsWithBytes(bytes, "<?xml")) return {};
   const std::string_view head = bytes.substr(0, std::min<size_t>(bytes.size(), 1024));
   const size_t close = head.find("?>");
@@ -82,11 +87,68 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return TextFromOutside(declaration.substr(i + 1, end - i - 1));
 }
 
-// Converts with iconv; false when iconv does not know the encoding. A byte iconv cannot read becomes U+FFFD.
+// How an encoding writes "<": in one byte, or in a code unit of two or four bytes (UTF-16, UTF-32 and
+// whatever other names iconv knows them by: UCS-2LE, UNICODELITTLE, WCHAR_T, ...), in which byte order, and
+// whether it begins with a byte order mark when it writes.
+struct TCodeUnits {
+  size_t size = 1;
+  bool bigEndian = false;
+  bool marked = false;
+};
+
+// Asked of iconv itself, so that every alias it knows is covered; an encoding it does not know has units of
+// one byte.
+TCodeUnits CodeUnitsOf(const std::string& encoding) {
+  TCodeUnits units;
+  iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return units;
+  // The second "<" shows the unit alone: a mark, if any, comes with the first.
+  char written[2][16];
+  size_t lengths[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    char lessThan[] = "<";
+    char* in = lessThan;
+    size_t inLeft = 1;
+    char* out = written[i];
+    size_t outLeft = sizeof written[i];
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) break;
+    lengths[i] = sizeof written[i] - outLeft;
+  }
+  iconv_close(cd);
+  const std::string_view unit(written[1], lengths[1]);
+  for (const size_t size : {size_t{2}, size_t{4}}) {
+    const std::string little = std::string(1, '<') + std::string(size - 1, '\0');
+    const std::string big = std::string(size - 1, '\0') + '<';
+    if (unit != little && unit != big) continue;
+    units.size = size;
+    units.bigEndian = unit == big;
+    units.marked = lengths[0] > lengths[1];
+  }
+  return units;
+}
+
+// A UTF-16 or UTF-32 document without a byte order mark, as its first character shows it (as XML's
+// appendix F does with "<"): an ASCII character with its zero bytes after it is little-endian, before it
+// big-endian. Empty when the document is not written in units of that size (an ASCII declaration).
+std::string WideEncodingByItsBytes(std::string_view bytes, size_t unitSize) {
+  if (bytes.size() < unitSize) return {};
+  const auto zeros = [&](size_t from, size_t count) {
+    return bytes.substr(from, count).find_first_not_of('\0') == std::string_view::npos;
+  };
+  const std::string family = unitSize == 2 ? "UTF-16" : "UTF-32";
+  if (bytes[0] != '\0' && zeros(1, unitSize - 1)) return family + "LE";
+  if (zeros(0, unitSize - 1) && bytes[unitSize - 1] != '\0') return family + "BE";
+  return {};
+}
+
+// Converts with iconv; false when iconv does not know the encoding. A code unit iconv cannot read becomes
+// U+FFFD: in UTF-16 and UTF-32 the whole unit is passed over, never one byte of it, or every later character
+// would be read out of step.
 bool ConvertWithIconv(std::string_view bytes, const std::string& encoding, std::string& out,
                       size_t& invalid) {
   iconv_t cd = iconv_open("UTF-8", encoding.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  const size_t unitSize = CodeUnitsOf(encoding).size;
   out.clear();
   out.resize(bytes.size() * 2 + 16);
   char* in = const_cast<char*>(bytes.data());
@@ -109,8 +171,9 @@ bool ConvertWithIconv(std::string_view bytes, const std::string& encoding, std::
     written += 3;
     ++invalid;
     if (errno == EINVAL) break;
-    ++in;
-    --inLeft;
+    const size_t skip = std::min(unitSize, inLeft);
+    in += skip;
+    inLeft -= skip;
     if (out.size() - written < 16) out.resize(out.size() * 2);
   }
   iconv_close(cd);
@@ -225,10 +288,17 @@ TDecodedDocument DecodeDocument(std::string bytes, std::string_view httpCharset)
     if (declared.empty()) declared = std::string(httpCharset);
     if (!declared.empty()) {
       encoding = CanonicalEncoding(declared);
-      // A document cannot be UTF-16 or UTF-32 and still begin with an ASCII declaration.
-      if (encoding.rfind("UTF-16", 0) == 0 || encoding.rfind("UTF-32", 0) == 0 || encoding == "UCS-2") {
-        problem = "declares " + declared + " but is written in single bytes";
-        encoding.clear();
+      if (const TCodeUnits units = CodeUnitsOf(encoding); units.size > 1) {
+        // Without a mark, the bytes tell the order; the name's own order counts when it agrees. A document
+        // with an ASCII declaration is written in single bytes whatever it declares.
+        const std::string byItsBytes = WideEncodingByItsBytes(bytes, units.size);
+        const bool bigEndian = byItsBytes.ends_with("BE");
+        if (byItsBytes.empty()) {
+          problem = "declares " + declared + " but is written in single bytes";
+          encoding.clear();
+        } else if (units.marked || units.bigEndian != bigEndian) {
+          encoding = byItsBytes;
+        }
       }
     }
   }

@@ -69,6 +69,8 @@ class TXmlParser {
   // or expansion in progress stops early. Lets a reader of a huge document give up at once (the program is
   // closing). Null (the default) never stops. The flag must outlive the parser's use.
   void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+  // The stop flag is set: a reader of the parts stops its own long work too.
+  bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 
   TPartKind PartKind() const { return kind_; }
   const std::string& PartName() const { return name_; }
@@ -196,7 +198,6 @@ class TXmlParser {
   size_t expanded_ = 0;
   int declarations_ = 0;  // declarations of new names kept so far (kMaxDeclarations)
   const std::atomic<bool>* stop_ = nullptr;
-  bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
   std::string scratch_;
 };
 

@@ -21,6 +21,26 @@ std::string Utf16(const std::string& ascii, bool littleEndian) {
   return out;
 }
 
+std::string Utf32(const std::string& ascii, bool littleEndian) {
+  std::string out;
+  for (const char c : ascii) {
+    out += littleEndian ? std::string{c, '\0', '\0', '\0'} : std::string{'\0', '\0', '\0', c};
+  }
+  return out;
+}
+
+// The text parts of a document, each followed by "|".
+std::string Texts(const std::string& bytes, const std::string& charset = {}) {
+  fw::TXmlParser parser;
+  parser.OpenString(bytes, {}, charset);
+  parser.Restart();
+  std::string texts;
+  while (parser.Next()) {
+    if (parser.PartKind() == fw::TPartKind::Text) texts += parser.PartContent() + "|";
+  }
+  return texts;
+}
+
 }  // namespace
 
 TEST(XmlEncoding, EveryEncodingIsReadAsUtf8) {
@@ -70,6 +90,16 @@ TEST(XmlEncoding, EveryEncodingIsReadAsUtf8) {
        privet, "WINDOWS-1251"},
       {"the document's declaration before the HTTP charset", declared("KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4"),
        "windows-1251", privet, "KOI8-R"},
+      {"a line break and blanks before the declaration",
+       "\r\n  \t" + declared("windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2"), "", privet, "WINDOWS-1251"},
+      {"UTF-16 in the HTTP charset, no mark, little-endian", Utf16("<t>ab</t>", true), "utf-16", "ab",
+       "UTF-16LE"},
+      {"UTF-16 in the HTTP charset, no mark, big-endian", Utf16("<t>ab</t>", false), "UTF-16", "ab",
+       "UTF-16BE"},
+      {"a name whose own byte order is wrong for the bytes", Utf16("<t>ab</t>", false), "UCS-2LE", "ab",
+       "UTF-16BE"},
+      {"a name whose own byte order fits", Utf16("<t>ab</t>", true), "UNICODELITTLE", "ab", "UNICODELITTLE"},
+      {"UTF-32 in the HTTP charset, no mark", Utf32("<t>ab</t>", true), "utf-32", "ab", "UTF-32LE"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,4 +186,61 @@ TEST(XmlEncoding, ReferencesGiveTheirCharactersEverywhere) {
   EXPECT_EQ(seen,
             "\xC3\xA9\xE4\xB8\xAD\xC2\xA0\xE2\x80\x99&zzz;|\xC3\xA0\xE2\x80\x99|\xC3\xA9&#233;|"
             "\xC3\xA9\xC3\xA9\xE2\x80\x99\xE2\x80\x99\xF0\x9F\x98\x80\xC3\xA4\xE2\x80\xA6zzz\xEF\xBF\xBD|");
+}
+
+// A name of UTF-16 or UTF-32, under any of iconv's names for them, on a document that begins with an ASCII
+// declaration (or in the HTTP charset of a document written in single bytes) is ignored: the document is
+// read as if it named nothing.
+TEST(XmlEncoding, AWideEncodingNamedByASingleByteDocumentIsIgnored) {
+  for (const char* label : {"UTF-16", "UTF16", "utf-16le", "UCS-2", "UCS-2LE", "UCS-4", "UNICODELITTLE",
+                            "CSUNICODE", "WCHAR_T", "UTF-32BE"}) {
+    SCOPED_TRACE(label);
+    for (const bool inHeader : {false, true}) {
+      const std::string bytes =
+          inHeader ? std::string("<t>caf\xC3\xA9</t>")
+                   : std::string(" \n<?xml version=\"1.0\" encoding=\"") + label + "\"?><t>caf\xC3\xA9</t>";
+      const fw::TDecodedDocument decoded = fw::DecodeDocument(bytes, inHeader ? label : "");
+      EXPECT_EQ(decoded.encoding, "UTF-8");
+      EXPECT_NE(decoded.problem.find(std::string("declares ") + label), std::string::npos) << decoded.problem;
+      EXPECT_EQ(Texts(bytes, inHeader ? label : ""), "caf\xC3\xA9|");
+    }
+  }
+}
+
+// One code unit that is not valid in UTF-16 or UTF-32 becomes U+FFFD, and the rest of the document is read
+// in step: the later elements and articles are still there.
+TEST(XmlEncoding, AnInvalidCodeUnitIsPassedOverWhole) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    std::string charset;
+    std::string texts;
+  };
+  const std::string lowSurrogateLe("\x00\xDC", 2), highSurrogateBe("\xD8\x00", 2);
+  const std::string pastUnicodeLe("\x00\x00\x11\x00", 4), surrogateBe("\x00\x00\xDF\xFF", 4);
+  const TCase cases[] = {
+      {"UTF-16 LE, a lone low surrogate",
+       "\xFF\xFE" + Utf16("<r><t>a", true) + lowSurrogateLe + Utf16("b</t><t>next</t></r>", true), "",
+       "a" + replacement + "b|next|"},
+      {"UTF-16 BE, a high surrogate without its pair",
+       "\xFE\xFF" + Utf16("<r><t>a", false) + highSurrogateBe + Utf16("b</t><t>next</t></r>", false), "",
+       "a" + replacement + "b|next|"},
+      {"UTF-16 LE without a mark, named by the HTTP charset",
+       Utf16("<r><t>a", true) + lowSurrogateLe + Utf16("b</t><t>next</t></r>", true), "utf-16",
+       "a" + replacement + "b|next|"},
+      {"UTF-32 LE, a number past Unicode",
+       std::string("\xFF\xFE\x00\x00", 4) + Utf32("<r><t>a", true) + pastUnicodeLe +
+           Utf32("b</t><t>next</t></r>", true),
+       "", "a" + replacement + "b|next|"},
+      {"UTF-32 BE, a surrogate",
+       std::string("\x00\x00\xFE\xFF", 4) + Utf32("<r><t>a", false) + surrogateBe +
+           Utf32("b</t><t>next</t></r>", false),
+       "", "a" + replacement + "b|next|"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Texts(c.bytes, c.charset), c.texts);
+    EXPECT_NE(fw::DecodeDocument(c.bytes, c.charset).problem.find("not valid"), std::string::npos);
+  }
 }
