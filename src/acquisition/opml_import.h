@@ -12,7 +12,7 @@ namespace fw {
 // A feed takes the names of at most this many folders around it, the innermost ones. Real lists nest two
 // or three deep; without a limit a list of folders nested a hundred thousand deep, each holding a feed,
 // would give every feed a hundred thousand names and take hours.
-inline constexpr size_t kMaxOpmlFolderNames = 64;
+inline constexpr size_t kMaxOpmlFolderNames = 16;
 
 // One feed outline of an OPML file.
 struct TOpmlFeed {
