@@ -85,8 +85,9 @@ void BM_OpmlImport_Feeds(benchmark::State& state) {
   std::string doc = "<opml><body>";
   std::vector<fw::TFeed> subscribed;
   for (int64_t i = 0; i < count; ++i) {
-    if (i % (count / 100) == 0) doc += (i == 0 ? "" : "</outline>") + std::string("<outline text=\"c") +
-                                       std::to_string(i / (count / 100)) + "\">";
+    if (i % (count / 100) == 0)
+      doc += (i == 0 ? "" : "</outline>") + std::string("<outline text=\"c") +
+             std::to_string(i / (count / 100)) + "\">";
     doc += "<outline text=\"Feed " + std::to_string(i) + "\" xmlUrl=\"" + FeedUrl(i) + "\"/>";
     if (i % 2 == 0) {
       subscribed.emplace_back();
