@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 #include <utility>
 
 #include "acquisition/download.h"
@@ -122,12 +123,10 @@ bool IsFeedType(std::string_view type) {
   return type == "application/rss+xml" || type == "application/atom+xml" || type == "application/feed+json";
 }
 
-}  // namespace
-
-std::vector<TFeedCandidate> AnnouncedFeeds(std::string_view html, const std::string& pageUrl) {
-  std::vector<TFeedCandidate> links;  // addresses as written, first
-  std::string base;
-  bool haveBase = false;
+// Walks the tags of a page as HTML reads them and calls visit(tag) for each tag named want ("link" or
+// "base"), its attributes read; visit returns false to stop the walk.
+template <class Visit>
+void WalkTags(std::string_view html, std::string_view want, Visit visit) {
   size_t pos = 0;
   while ((pos = html.find('<', pos)) != std::string_view::npos) {
     if (html.substr(pos, 4) == "<!--") {
@@ -143,30 +142,45 @@ std::vector<TFeedCandidate> AnnouncedFeeds(std::string_view html, const std::str
     while (pos < html.size() && !IsHtmlSpace(html[pos]) && html[pos] != '/' && html[pos] != '>') ++pos;
     const std::string name = LowerCase(html.substr(nameStart, pos - nameStart));
     TLinkTag tag;
-    const bool wanted = name == "link" || (name == "base" && !haveBase);
+    const bool wanted = name == want;
     pos = ReadAttributes(html, pos, wanted ? &tag : nullptr);
     if (name == "script" || name == "style" || name == "title" || name == "textarea") {
       // Their text holds no tags: a "<link" in a script is not one.
       pos = std::min(FindText(html, "</" + name, pos), html.size());
-    } else if (name == "base" && tag.haveHref) {
-      base = Trim(tag.href);
-      haveBase = true;
-    } else if (name == "link" && tag.haveHref && links.size() < kMaxCandidates &&
-               HasWord(tag.rel, "alternate")) {
-      std::string type = LowerCase(Trim(std::string_view(tag.type).substr(0, tag.type.find(';'))));
-      if (IsFeedType(type)) links.push_back({Trim(tag.href), OneLineValue(tag.title), std::move(type)});
+    } else if (wanted && !visit(tag)) {
+      return;
     }
   }
+}
+
+}  // namespace
+
+std::vector<TFeedCandidate> AnnouncedFeeds(std::string_view html, const std::string& pageUrl) {
+  // The first <base> with an address counts for every link, even one before it, so it is looked for first.
+  std::string base;
+  bool haveBase = false;
+  WalkTags(html, "base", [&](TLinkTag& tag) {
+    if (!tag.haveHref) return true;
+    base = Trim(tag.href);
+    haveBase = true;
+    return false;
+  });
   const std::string baseUrl = haveBase && !base.empty() ? ResolveUrl(pageUrl, base) : pageUrl;
+  // Only usable addresses count against the limit: a page that opens with a hundred script or repeated
+  // links still gives the feeds after them.
   std::vector<TFeedCandidate> candidates;
-  for (TFeedCandidate& link : links) {
-    if (link.url.empty()) continue;
-    link.url = OneLineValue(ResolveUrl(baseUrl, link.url));
-    if (!IsHttpAddress(link.url)) continue;
-    bool known = false;
-    for (const TFeedCandidate& c : candidates) known = known || c.url == link.url;
-    if (!known) candidates.push_back(std::move(link));
-  }
+  std::unordered_set<std::string> seen;
+  WalkTags(html, "link", [&](TLinkTag& tag) {
+    if (!tag.haveHref || !HasWord(tag.rel, "alternate")) return true;
+    std::string type = LowerCase(Trim(std::string_view(tag.type).substr(0, tag.type.find(';'))));
+    if (!IsFeedType(type)) return true;
+    const std::string href = Trim(tag.href);
+    if (href.empty()) return true;
+    std::string url = OneLineValue(ResolveUrl(baseUrl, href));
+    if (!IsHttpAddress(url) || !seen.insert(url).second) return true;
+    candidates.push_back({std::move(url), OneLineValue(tag.title), std::move(type)});
+    return candidates.size() < kMaxCandidates;
+  });
   return candidates;
 }
 

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <atomic>
+#include <exception>
 #include <thread>
 
 #include "core/frontend.h"
@@ -20,16 +21,15 @@
 
 namespace fw {
 
-TFeedCheck RunCheckInBackground(TFrontend& ui, const std::function<TFeedCheck()>& check) {
-  TFeedCheck result;
+void RunInBackground(TFrontend& ui, const std::function<void()>& work) {
+  std::exception_ptr failure;
   std::atomic<bool> done{false};
   ui.SetWaitCursor(true);
   std::thread worker([&] {
     try {
-      result = check();
-    } catch (const std::exception& e) {
-      result = TFeedCheck{};
-      result.message = e.what();
+      work();
+    } catch (...) {
+      failure = std::current_exception();
     }
     done = true;
   });
@@ -40,6 +40,17 @@ TFeedCheck RunCheckInBackground(TFrontend& ui, const std::function<TFeedCheck()>
   }
   worker.join();
   ui.SetWaitCursor(false);
+  if (failure) std::rethrow_exception(failure);
+}
+
+TFeedCheck RunCheckInBackground(TFrontend& ui, const std::function<TFeedCheck()>& check) {
+  TFeedCheck result;
+  try {
+    RunInBackground(ui, [&] { result = check(); });
+  } catch (const std::exception& e) {
+    result = TFeedCheck{};
+    result.message = e.what();
+  }
   return result;
 }
 

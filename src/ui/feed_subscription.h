@@ -16,8 +16,12 @@ namespace fw {
 class TDialogs;
 class TFrontend;
 
-// Runs check on a thread of its own and waits for it with a busy cursor; the window keeps painting and
-// handling everything but the reader's input meanwhile.
+// Runs work on a thread of its own and waits for it with a busy cursor; the window keeps painting and
+// handling everything but the reader's input meanwhile. An exception of the work is raised again here, on
+// the waiting thread.
+void RunInBackground(TFrontend& ui, const std::function<void()>& work);
+
+// RunInBackground for a check; an exception it raises comes back as an error of the check.
 TFeedCheck RunCheckInBackground(TFrontend& ui, const std::function<TFeedCheck()>& check);
 
 // Offers the feeds a page announces as a list to tick (the first ticked) in the window "Feeds on this

@@ -712,7 +712,11 @@ void TfrmFeeds::RefillFeedList(const std::string& selectUrl) {
     const QSignalBlocker quiet(lbFeeds_);
     lbFeeds_->clear();
     TLock lock(state_.config.lock);
-    for (const TFeed& feed : state_.config.feeds) lbFeeds_->addItem(ToQString(feed.url));
+    // One insertion for the whole list: the view lays out once, not once per feed.
+    QStringList urls;
+    urls.reserve(static_cast<qsizetype>(state_.config.feeds.size()));
+    for (const TFeed& feed : state_.config.feeds) urls.append(ToQString(feed.url));
+    lbFeeds_->addItems(urls);
     select = FeedIndexOf(state_.config.feeds, selectUrl);
     lbFeeds_->setCurrentRow(-1);
   }
@@ -764,6 +768,10 @@ void TfrmFeeds::btnAddFeedClick() {
       }
       break;
   }
+  TakeWaitingHandOvers();
+}
+
+void TfrmFeeds::TakeWaitingHandOvers() {
   const QStringList waiting = std::exchange(waitingHandOvers_, {});
   for (const QString& text : waiting) AddFeedFromOutside(text);
 }
@@ -915,34 +923,34 @@ void TfrmFeeds::btnSaveClick() {
 }
 
 void TfrmFeeds::btnImportOPMLClick() {
+  if (checking_) return;
   const QString path = dialogs_.AskOpenFileName(this, tr(kOpmlFilter));
   if (path.isEmpty()) return;
+  // A list of many thousand feeds takes seconds to read: the window keeps painting meanwhile, and what is
+  // handed over waits for the import as it waits for a check.
   std::vector<TOpmlFeed> listed;
+  int64_t deepFeeds = 0;
+  checking_ = true;
   try {
-    listed = ReadOpmlFeeds(QFile::encodeName(path).toStdString());
+    RunInBackground(*state_.frontend, [&listed, &deepFeeds, file = QFile::encodeName(path).toStdString()] {
+      listed = ReadOpmlFeeds(file, &deepFeeds);
+    });
   } catch (const EError&) {
+    checking_ = false;
     dialogs_.ShowMessage(this, tr("Cannot read the file %1").arg(path));
+    TakeWaitingHandOvers();
     return;
   }
-  int count = 0;
+  checking_ = false;
+  if (deepFeeds > 0) {
+    state_.Log("OPML import: " + std::to_string(deepFeeds) + " feed(s) sit in more than " +
+               std::to_string(kMaxOpmlFolderNames) + " folders; only the innermost " +
+               std::to_string(kMaxOpmlFolderNames) + " name their keyword sets");
+  }
+  int32_t count = 0;
   {
     TLock lock(state_.config.lock);
-    for (TOpmlFeed& entry : listed) {
-      if (FeedIndexOf(state_.config.feeds, entry.url) != -1) continue;  // also a repeat within the file
-      TFeed feed;
-      feed.url = std::move(entry.url);
-      feed.title = std::move(entry.title);  // until the feed's own document names itself
-      feed.siteUrl = std::move(entry.siteUrl);
-      // A category or folder that names one of the keyword sets puts that set on the feed.
-      for (const std::string& name : entry.categories) {
-        const auto set = std::find_if(state_.config.keywordSets.begin(), state_.config.keywordSets.end(),
-                                      [&name](const TKeywordSet& k) { return SameText(k.name, name); });
-        if (set != state_.config.keywordSets.end()) feed.keywordSets.push_back(set->name);
-      }
-      state_.config.feeds.push_back(std::move(feed));
-      ++count;
-    }
-    if (count > 0) SortFeedsByUrl(state_.config.feeds);
+    count = AddImportedFeeds(state_.config.feeds, state_.config.keywordSets, std::move(listed));
   }
   if (count > 0) {
     const QListWidgetItem* current = lbFeeds_->currentItem();
@@ -950,6 +958,7 @@ void TfrmFeeds::btnImportOPMLClick() {
     MarkConfigChanged();
   }
   dialogs_.ShowMessage(this, tr("%1 feed(s) added").arg(count));
+  TakeWaitingHandOvers();
 }
 
 void TfrmFeeds::btnExportOPMLClick() {

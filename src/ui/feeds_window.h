@@ -137,6 +137,8 @@ class TfrmFeeds : public QWidget {
   void AddCheckedFeed(const std::string& url, const std::string& title, const std::string& siteUrl,
                       int32_t refreshInterval);
   void AddFeedFile(const QString& path);
+  // What was handed over while the window was busy, in the order it came.
+  void TakeWaitingHandOvers();
 
   TAppState& state_;
   TDialogs& dialogs_;
@@ -146,7 +148,7 @@ class TfrmFeeds : public QWidget {
   bool fillingFeedControls_ = false;
   bool firstHelpShown_ = false;
   TFeedChecker checkFeed_;
-  // An address is being checked; what is handed over meanwhile waits for it.
+  // An address is being checked or a list imported; what is handed over meanwhile waits for it.
   bool checking_ = false;
   QStringList waitingHandOvers_;
 

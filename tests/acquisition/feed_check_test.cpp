@@ -138,6 +138,52 @@ TEST(AnnouncedFeeds, ResolveAgainstTheBaseTheRelativeOneAndThePage) {
   EXPECT_EQ(found[1].url, "https://cdn.example/rss");
 }
 
+// Links that give no usable address (another scheme, none, one given already) do not use up the limit on
+// candidates, however many come first; the limit holds for usable ones.
+TEST(AnnouncedFeeds, UnusableLinksBeforeTheFeedsDoNotHideThem) {
+  const auto links = [](int count, const std::string& href) {
+    std::string html;
+    for (int i = 0; i < count; ++i) {
+      html += "<link rel=alternate type=application/rss+xml href=\"" + href + "\">\n";
+    }
+    return html;
+  };
+  const std::string feed = "<link rel=alternate type=application/atom+xml href=\"/real.xml\">";
+  std::string distinct;
+  for (int i = 0; i < 250; ++i) distinct += links(1, "/feed" + std::to_string(i) + ".xml");
+  const struct {
+    const char* name;
+    std::string page;
+    std::vector<std::string> first;  // the first candidates, in order
+    size_t count;
+  } cases[] = {
+      {"script links", links(150, "javascript:void(0)") + feed, {"https://site.example/real.xml"}, 1},
+      {"other schemes and no address",
+       links(60, "mailto:me@site.example") + links(60, "data:text/xml,<rss/>") + links(60, "  ") + feed,
+       {"https://site.example/real.xml"},
+       1},
+      {"one feed over and over, written differently",
+       links(80, "/dup.xml") + links(80, "https://site.example/dup.xml") + links(80, "dup.xml") + feed,
+       {"https://site.example/dup.xml", "https://site.example/real.xml"},
+       2},
+      {"a base after the links counts for them",
+       links(120, "javascript:x") + feed + "<base href=\"/b/\">",
+       {"https://site.example/real.xml"},
+       1},
+      {"usable ones stop at the limit",
+       distinct,
+       {"https://site.example/feed0.xml", "https://site.example/feed1.xml"},
+       100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<fw::TFeedCandidate> found =
+        fw::AnnouncedFeeds("<html><head>" + c.page + "</head></html>", "https://site.example/page.html");
+    ASSERT_EQ(found.size(), c.count);
+    for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(found[i].url, c.first[i]);
+  }
+}
+
 // A feed file handed over names the address to subscribe to: its own, else (to be confirmed) its site's.
 TEST(CheckFeedFile, TakesTheAddressTheDocumentNamesAsItsOwn) {
   fwtest::TTempDir dir;

@@ -1,6 +1,7 @@
 // The configuration window over a loaded configuration: adding, deleting and switching feeds, their
 // intervals and keyword sets, the imports, the relevance model and its threshold, the save question and the
 // hidden diagnostics.
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +19,13 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "core/feed_list.h"
 #include "ui/feeds_window.h"
@@ -391,6 +398,56 @@ class FeedsWindowTest : public QObject {
     QTest::mouseClick(import, Qt::LeftButton);
     QCOMPARE(rig.dialogs.messages, QStringList{"Cannot read the file " + rig.dialogs.openFileName});
     QCOMPARE(rig.state.config.feeds.size(), before + 4);
+  }
+
+  // The list is read on a thread of its own: here it only arrives through a pipe once the window has run a
+  // timer, which a read on the window thread would never let happen. An address handed over meanwhile waits
+  // for the import.
+  void opmlImportReadsTheListWhileTheWindowKeepsRunning() {
+    TConfigRig rig;
+    fwtest::TTempDir dir;
+    const std::string pipe = dir.File("slow.opml");
+    QVERIFY(::mkfifo(pipe.c_str(), 0600) == 0);
+    std::atomic<bool> written{false};
+    const auto write = [&] {
+      if (written.exchange(true)) return;
+      std::ofstream(pipe) << "<opml><body><outline xmlUrl=\"http://piped.example/rss\"/>"
+                             "<outline xmlUrl=\"http://handed.example/rss\"/></body></opml>";
+    };
+    // Only a hang breaker: a window that never runs its timers gets the list after a minute and fails.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread rescue([&] {
+      std::unique_lock lock(mutex);
+      if (!finished.wait_for(lock, std::chrono::minutes(1), [&] { return done; })) write();
+    });
+    bool timerRan = false, waitCursor = false;
+    QTimer::singleShot(0, [&] {
+      timerRan = !written;
+      waitCursor = QApplication::overrideCursor() != nullptr &&
+                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      rig.feeds().AddFeedFromOutside("http://handed.example/rss");
+      rig.feeds().AddFeedFromOutside("http://later.example/rss");
+      write();
+    });
+    rig.dialogs.openFileName = QString::fromStdString(pipe);
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnImportOPML"), Qt::LeftButton);
+    {
+      std::lock_guard lock(mutex);
+      done = true;
+    }
+    finished.notify_one();
+    rescue.join();
+    QVERIFY(timerRan);
+    QVERIFY(waitCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // The import's count first; then the hand-overs, of which the first was in the list already.
+    QCOMPARE(rig.dialogs.messages,
+             (QStringList{"2 feed(s) added", "You are already subscribed to this feed"}));
+    QVERIFY(fw::FeedIndexOf(rig.state.config.feeds, "http://piped.example/rss") >= 0);
+    QVERIFY(fw::FeedIndexOf(rig.state.config.feeds, "http://later.example/rss") >= 0);
+    QCOMPARE(Items(rig.lbFeeds()), Urls(rig.state.config.feeds));
   }
 
   void opmlExportImportsIntoAFreshHomeAsTheSameFeeds() {
