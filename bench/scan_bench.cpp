@@ -120,8 +120,10 @@ void BM_HandOver25NewArticles(benchmark::State& st) {
   context.settings = state.config.settings;
   std::mt19937 rng(3);
   const auto figure = [&rng] { return static_cast<int32_t>(rng() % 121) - 20; };
+  // Kept, as the articles of a long list are: those not kept are bounded well below the longest list here.
   for (int64_t i = 0; i < st.range(0); ++i) {
     state.articleList.articles.push_back(ListedArticle("L" + std::to_string(i), figure()));
+    state.articleList.articles.back().kept = true;
   }
   std::stable_sort(state.articleList.articles.begin(), state.articleList.articles.end(),
                    [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; });
@@ -179,6 +181,7 @@ void BM_ScanPass200Feeds(benchmark::State& st) {
     for (int64_t i = 0; i < st.range(0); ++i) {
       state.articleList.articles.push_back(
           ListedArticle("K" + std::to_string(i), static_cast<int32_t>(rng() % 101)));
+      state.articleList.articles.back().kept = true;
     }
     std::stable_sort(state.articleList.articles.begin(), state.articleList.articles.end(),
                      [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; });
