@@ -119,6 +119,58 @@ BENCHMARK(BM_ExtractNestedRelativeBases)
     ->Arg(200)
     ->Arg(400)
     ->Arg(800);
+// A document of n minimal items, each of its own title and link: RSS with range(1) = 0, JSON Feed with 1.
+std::string MinimalItems(int64_t n, bool json) {
+  std::string out = json ? R"({"version":"https://jsonfeed.org/version/1.1","title":"Many","items":[)"
+                         : "<rss><channel><title>Many</title>";
+  for (int64_t i = 0; i < n; ++i) {
+    const std::string id = std::to_string(i);
+    if (json) {
+      out += (i == 0 ? "" : ",");
+      out += R"({"id":")" + id + R"(","title":"T)" + id + R"(","url":"http://m.test/)" + id + R"("})";
+    } else {
+      out += "<item><title>T" + id + "</title><link>http://m.test/" + id + "</link></item>";
+    }
+  }
+  out += json ? "]}" : "</channel></rss>";
+  return out;
+}
+
+// Extraction and admission of one document of range(0) minimal items into a show-all feed, where every
+// item is admitted and checked against all admitted before it: the time per item must not grow with n.
+void BM_ExtractAndAdmitMinimalItems(benchmark::State& st) {
+  fw::TNullFrontend frontend;
+  fw::TAppState state(frontend);
+  const std::string document = MinimalItems(st.range(0), st.range(1) == 1);
+  fw::TScanContext context;
+  context.feed.url = "http://m.test/feed";
+  context.feed.showAllArticles = true;
+  context.settings.showImages = false;
+  size_t admitted = 0;
+  for (auto _ : st) {
+    fw::TArticleKeys keys;
+    context.knownArticles = &keys;
+    fw::TXmlParser parser;
+    parser.OpenString(document);
+    fw::Items newArticles;
+    fw::ExtractArticles(parser, context.feed.url, state.articleList.idCounter,
+                        [&](fw::TItem& item, bool) { fw::AdmitArticle(state, context, item, newArticles); });
+    admitted = newArticles.size();
+    st.PauseTiming();
+    newArticles = fw::Items();
+    keys = fw::TArticleKeys();
+    st.ResumeTiming();
+  }
+  if (admitted != static_cast<size_t>(st.range(0))) st.SkipWithError("not every item was admitted");
+  st.counters["items"] = static_cast<double>(st.range(0));
+  st.counters["per_item"] =
+      benchmark::Counter(static_cast<double>(st.range(0)),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExtractAndAdmitMinimalItems)
+    ->ArgNames({"items", "json"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 long PeakRssKiB() {
   std::ifstream status("/proc/self/status");
@@ -149,8 +201,10 @@ void BM_HandOver25NewArticles(benchmark::State& st) {
   context.settings = state.config.settings;
   std::mt19937 rng(3);
   const auto figure = [&rng] { return static_cast<int32_t>(rng() % 121) - 20; };
+  // Kept, as the articles of a long list are: those not kept are bounded well below the longest list here.
   for (int64_t i = 0; i < st.range(0); ++i) {
     state.articleList.articles.push_back(ListedArticle("L" + std::to_string(i), figure()));
+    state.articleList.articles.back().kept = true;
   }
   std::stable_sort(state.articleList.articles.begin(), state.articleList.articles.end(),
                    [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; });
@@ -208,6 +262,7 @@ void BM_ScanPass200Feeds(benchmark::State& st) {
     for (int64_t i = 0; i < st.range(0); ++i) {
       state.articleList.articles.push_back(
           ListedArticle("K" + std::to_string(i), static_cast<int32_t>(rng() % 101)));
+      state.articleList.articles.back().kept = true;
     }
     std::stable_sort(state.articleList.articles.begin(), state.articleList.articles.end(),
                      [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; });

@@ -4,6 +4,7 @@
 #include "core/article_list.h"
 #include "core/errors.h"
 #include "core/html_to_text.h"
+#include "core/reading_list.h"
 #include "core/text.h"
 #include "relevance/keyword_sets.h"
 #include "relevance/relevance_model.h"
@@ -15,6 +16,21 @@ void CutDescription(std::string& description) {
   if (kept == description.size()) return;
   description.resize(kept);
   description += kDescriptionCutMarker;
+}
+
+void BoundArticleFields(const TLog& log, TItem& item) {
+  item.title.resize(FirstCharacters(item.title, kMaxTitleLength).size());
+  const auto address = [&](std::string& url, const char* what) {
+    if (url.size() <= kMaxAddressLength) return;
+    log("Leaving out the " + std::string(what) + " of " + std::to_string(url.size()) + " bytes of \"" +
+            item.title + "\"",
+        true);
+    url.clear();
+  };
+  address(item.link, "link");
+  address(item.imageUrl, "picture address");
+  if (item.guid.size() > kMaxGuidLength) item.guid = BoundedKey(item.guid, kMaxGuidLength);
+  CutDescription(item.description);
 }
 
 bool ShownRecently(TDataStore& data, const TSettings& settings, const TItem& article) {
@@ -41,21 +57,26 @@ bool ShownRecently(TDataStore& data, const TSettings& settings, const TItem& art
 }
 
 void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles) {
+  // Bounded first: a title cut here and compared whole next cycle would never be found listed.
+  BoundArticleFields(state.Logger(), item);
   if (ShownRecently(state.data, context.settings, item)) {
     state.Log("URL " + item.link + " has been shown recently, ignoring it", true);
     return;
   }
-  CutDescription(item.description);
   const std::string text = HtmlToText(item.title + " " + item.description, false);
-  const bool known = context.knownArticles != nullptr ? context.knownArticles->Contains(item)
-                                                      : IsDuplicate(item, state.articleList.articles);
-  if (known || IsDuplicate(item, newArticles)) {
+  // With the pass's keys, which hold this document's earlier articles too, an item costs one look-up however
+  // many came before it: a document of a million items is read in one go, not a million walks.
+  const bool known = context.knownArticles != nullptr
+                         ? context.knownArticles->Contains(item)
+                         : IsDuplicate(item, state.articleList.articles) || IsDuplicate(item, newArticles);
+  if (known) {
     state.Log("Duplicate URL " + item.link + " found, ignoring it", true);
     return;
   }
   const auto admit = [&](int32_t relevance) {
     item.relevance = relevance;
     newArticles.push_back(item);
+    if (context.knownArticles != nullptr) context.knownArticles->Add(item);
   };
   if (context.feed.showAllArticles) {
     item.reason = "New article";
@@ -115,6 +136,7 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
       MergeArticlesByRelevance(state.articleList.articles, newArticles, state.articleList.lock);
     }
   }
+  BoundListedArticles(state, newArticles.size());
   TFrontend& ui = *state.frontend;
   ui.RunOnMainThread([&ui] { ui.RebuildArticleGrid(); });
   if (settings.showImages) {

@@ -18,13 +18,28 @@ inline constexpr const char* kDescriptionCutMarker = "...[rest of article too bi
 // Cuts a description longer than kMaxDescriptionLength to that length and appends kDescriptionCutMarker.
 void CutDescription(std::string& description);
 
+// What a feed may store of one article beside its description. No real feed comes near these; they keep a
+// feed that sends megabytes a field from adding megabytes to memory and the reading list every cycle.
+// A longer title is cut (characters).
+inline constexpr size_t kMaxTitleLength = 4000;
+// A longer link or picture address (bytes) is left out rather than cut, since a cut address leads nowhere:
+// the same bound as the longest xml:base that is followed, and beyond what web servers take in a request.
+inline constexpr size_t kMaxAddressLength = 8192;
+// A longer guid (bytes) is kept in the form BoundedKey gives, which still tells guids apart.
+inline constexpr size_t kMaxGuidLength = 2048;
+
+// Holds the article's stored texts to the bounds above (cutting never splits a character) and cuts its
+// description (CutDescription). Logs (verbose-only) an address it leaves out.
+void BoundArticleFields(const TLog& log, TItem& item);
+
 // What one feed's scan works with: consistent copies taken at the start of the feed, so the configuration
 // window can edit the originals at any time.
 struct TScanContext {
   TFeed feed;
   TSettings settings;
   std::vector<TKeywordSet> keywordSets;
-  // The titles and links of the article list, kept by the scan pass; without it admission walks the list.
+  // The titles and links of the article list and of every article admitted since it was built, kept by the
+  // scan pass: admission adds each article it admits. Without it admission walks the list and newArticles.
   TArticleKeys* knownArticles = nullptr;
   // The picture budget of the cycle this feed belongs to; without it the hand-over's pass has one of its own.
   TPictureCycle* pictures = nullptr;
@@ -40,9 +55,11 @@ struct TScanContext {
 // interleave.
 bool ShownRecently(TDataStore& data, const TSettings& settings, const TItem& article);
 
-// Drops an article shown recently or duplicating one already known (IsDuplicate); otherwise admits it for a
-// show-all feed, on a keyword match, or when its learned relevance reaches the threshold, appending it to
-// newArticles.
+// Bounds the article's fields (BoundArticleFields), so that what is compared is what is kept. Then drops an
+// article shown recently or duplicating one already known (IsDuplicate over the list and
+// newArticles, or context.knownArticles); otherwise admits it for a show-all feed, on a keyword match, or
+// when its learned relevance reaches the threshold, appending it to newArticles and adding it to
+// context.knownArticles.
 void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, Items& newArticles);
 
 // Records the admitted articles as shown, merges them into the article list by relevance (sorting the whole

@@ -9,6 +9,7 @@
 #include "acquisition/download.h"
 #include "acquisition/feed_extraction.h"
 #include "acquisition/xml/xml_parser.h"
+#include "core/article_list.h"
 #include "core/errors.h"
 #include "core/file_util.h"
 #include "core/picture_files.h"
@@ -118,6 +119,21 @@ void ScanFeed(TAppState& state, TScanContext& context, Items& newArticles, TFeed
   parser.OpenFile(JoinPath(state.folders.tempDir, kFeedDocumentFileName), charset);
   if (!parser.DecodingProblem().empty()) {
     state.Log("Reading " + feed.url + " as " + parser.DocumentEncoding() + ": " + parser.DecodingProblem());
+  }
+  // Without the pass's keys the document gets keys of its own: each item is then checked against the list
+  // and the items before it at the cost of a look-up, not of a walk over them.
+  TArticleKeys ownKeys;
+  struct TOwnKeys {
+    TScanContext& context;
+    bool given = context.knownArticles != nullptr;
+    ~TOwnKeys() {
+      if (!given) context.knownArticles = nullptr;
+    }
+  } keys{context};
+  if (!keys.given) {
+    TLock lock(state.articleList.lock);
+    ownKeys.Rebuild(state.articleList.articles);
+    context.knownArticles = &ownKeys;
   }
   size_t items = 0;
   // Stays when the reading is cut short.

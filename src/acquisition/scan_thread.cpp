@@ -333,7 +333,9 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     return;
   }
   state_.Log("Searching all active feeds");
-  // Only this thread adds to the list; the keys follow each hand-over.
+  // Only this thread adds to the list; admission adds what it admits to the keys, which so follow each
+  // hand-over. A feed whose scan fails ends the pass, keys and all, so no article left unlisted stays in
+  // them.
   TArticleKeys knownArticles;
   {
     TLock lock(state_.articleList.lock);
@@ -358,7 +360,6 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
                   context.feed.url);
     newArticles.clear();
     ScanFeedAt(i, context, newArticles, ahead);
-    for (const TItem& a : newArticles) knownArticles.Add(a);
     pictures.pool = &ahead.Pool(context.settings.maxParallelDownloads);
     HandOverArticles(state_, context, newArticles, [this] { return terminate_.load(); });
     if (terminate_) {

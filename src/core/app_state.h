@@ -148,6 +148,11 @@ struct TArticleStore {
   std::atomic<int32_t> nextImageNumber{1};  // the number of the next picture file in the temp folder
   // Kept-article files that failed to load this run; the shutdown clean-up leaves them alone.
   std::vector<std::string> unreadableArticleFiles;
+  // No more of the list's articles than this are not kept: the count of the last bound check plus every
+  // article added since (BoundListedArticles), so the check walks the list only when it may be over.
+  size_t unkeptAtMost FW_GUARDED_BY(lock) = 0;
+  // The bound on the articles not kept has dropped some this run, and said so in the log.
+  std::atomic<bool> boundLogged{false};
   // The hash of the reading list last written, so that an unchanged list is not written again. Used only by
   // the reading-list save (the scan thread, or the close once that thread has ended).
   uint64_t readingListHash = 0;

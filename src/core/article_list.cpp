@@ -44,12 +44,16 @@ int32_t FindArticleById(const Items& articles, std::string_view id) {
   return -1;
 }
 
-std::string ShownLinkKey(std::string_view link) {
-  if (link.size() <= kMaxShownLinkLength) return std::string(link);
-  // The hash of the whole link: links that share a long beginning still differ in their keys.
+std::string BoundedKey(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  // The hash of the whole text: texts that share a long beginning still differ in their keys.
   char tail[20];
-  std::snprintf(tail, sizeof tail, "#%016llx", static_cast<unsigned long long>(HashBytes(link)));
-  return std::string(CutAtCharacter(link, kMaxShownLinkLength - 17)) + tail;
+  std::snprintf(tail, sizeof tail, "#%016llx", static_cast<unsigned long long>(HashBytes(text)));
+  return std::string(CutAtCharacter(text, maxBytes - 17)) + tail;
+}
+
+std::string ShownLinkKey(std::string_view link) {
+  return BoundedKey(link, kMaxShownLinkLength);
 }
 
 std::string ShownArticleKey(const TItem& article) {

@@ -28,11 +28,16 @@ void ResetArticle(TItem& article, std::atomic<int32_t>& idCounter);
 // Position of the first article whose id equals id exactly, or -1.
 int32_t FindArticleById(const Items& articles, std::string_view id);
 
+// An identifier held to maxBytes bytes (at least 17) that still tells identifiers apart: the text itself, or
+// for a longer one its beginning (cut before a character), "#" and the hash of the whole text in 16 hex
+// digits, maxBytes in all at most.
+std::string BoundedKey(std::string_view text, size_t maxBytes);
+
 // The longest link kept whole in the list of shown links; a longer one is kept as its first part and a hash
 // of the whole, so a feed of huge links cannot make the list (and its file) grow by megabytes a cycle.
 inline constexpr size_t kMaxShownLinkLength = 2048;
-// The form in which a link is kept and compared in the list of shown links: the link itself, or for a long
-// one its first kMaxShownLinkLength - 17 characters, "#" and the hash of the whole link in 16 hex digits.
+// The form in which a link is kept and compared in the list of shown links: BoundedKey of the link to
+// kMaxShownLinkLength.
 std::string ShownLinkKey(std::string_view link);
 // The form in which an article is kept in the list of shown links: ShownLinkKey of its link, or for an
 // article with a guid, of its link, a tab and its guid (a tab never stands in a feed's link or guid), so that

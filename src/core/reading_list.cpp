@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/article_files.h"
 #include "core/article_list.h"
@@ -163,6 +164,55 @@ TParsed ParseReadingList(std::string_view text, TDateTime oldest, std::unordered
 
 }  // namespace
 
+size_t BoundListedArticles(TAppState& state, size_t added) {
+  TArticleStore& list = state.articleList;
+  size_t dropped = 0;
+  {
+    TLock lock(list.lock);
+    list.unkeptAtMost += added;
+    if (list.unkeptAtMost <= kMaxListedArticles) return 0;
+    Items& articles = list.articles;
+    std::vector<size_t> candidates;
+    size_t unkept = 0;
+    for (size_t i = 0; i < articles.size(); ++i) {
+      if (articles[i].kept) continue;
+      ++unkept;
+      // A rating not yet learned would be lost with its article.
+      if (!articles[i].ratingChanged) candidates.push_back(i);
+    }
+    if (unkept > kMaxListedArticles) {
+      dropped = std::min(unkept - kMaxListedArticles, candidates.size());
+      const auto goesFirst = [&articles](size_t x, size_t y) {
+        const TItem& a = articles[x];
+        const TItem& b = articles[y];
+        if (a.read != b.read) return a.read;
+        if (a.timestamp != b.timestamp) return a.timestamp < b.timestamp;
+        return x > y;
+      };
+      std::nth_element(candidates.begin(), candidates.begin() + static_cast<ptrdiff_t>(dropped),
+                       candidates.end(), goesFirst);
+      std::vector<bool> drop(articles.size());
+      for (size_t k = 0; k < dropped; ++k) drop[candidates[k]] = true;
+      size_t to = 0;
+      for (size_t from = 0; from < articles.size(); ++from) {
+        if (drop[from]) continue;
+        if (to != from) articles[to] = std::move(articles[from]);
+        ++to;
+      }
+      articles.resize(to);
+    }
+    list.unkeptAtMost = unkept - dropped;
+  }
+  if (dropped > 0) {
+    const bool first = !list.boundLogged.exchange(true);
+    state.Log("The list holds more than " + std::to_string(kMaxListedArticles) +
+                  " articles that are not kept: dropped the " + std::to_string(dropped) +
+                  " oldest, read ones first",
+              !first);
+  }
+  return dropped;
+}
+
 std::string ReadingListPath(const TFolders& folders) {
   return JoinPath(folders.dataDir, kReadingListFile);
 }
@@ -260,8 +310,11 @@ void LoadReadingList(TAppState& state) {
   }
   if (!files.empty() && state.articleList.nextImageNumber <= *files.rbegin())
     state.articleList.nextImageNumber = *files.rbegin() + 1;
+  const size_t added = parsed.articles.size();
   AppendArticles(state.articleList.articles, std::move(parsed.articles), state.articleList.lock);
   SortArticlesByRelevance(state.articleList.articles, state.articleList.lock);
+  // A list written before the bound, or under a larger one, comes back within it.
+  BoundListedArticles(state, added);
   state.frontend->RebuildArticleGrid();
 }
 

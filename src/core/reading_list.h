@@ -29,6 +29,19 @@ enum class TUnreadArticles {
   LeftOut,
 };
 
+// The most articles not kept that the list holds. A reader never gets through more; a feed that sends new
+// articles every cycle cannot make the list, memory and this file grow for keepUnreadDays days.
+inline constexpr size_t kMaxListedArticles = 5000;
+
+// After added articles joined the list: when more than kMaxListedArticles are not kept, drops the excess,
+// the oldest read ones (by timestamp) first, then the oldest unread ones; of the same age the less relevant
+// first. Kept articles never go, nor a re-rating not yet learned. The list's order stays. Logs the first
+// time in a run that it drops any (later times verbose-only). Returns how many it dropped. Cheap while the
+// list cannot be over: it walks the list only when the articles counted at its last walk and those added
+// since exceed the bound (an article the reader stops keeping counts from its next walk). Takes
+// articleList.lock. Only the thread that adds to the list calls it.
+size_t BoundListedArticles(TAppState& state, size_t added);
+
 // Writes every article that is not kept (a kept one has its own file) and is at most keepUnreadDays days
 // old by its timestamp, in list order, crash-safe. Not written when nothing changed since the last write,
 // and not created while there is nothing to list. keepUnreadDays 0 deletes the file. Takes articleList.lock

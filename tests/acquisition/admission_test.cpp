@@ -325,7 +325,8 @@ TEST_F(Admission, AHandOverSortsAListTheLearningPassLeftOutOfOrder) {
 // A feed of huge links must not make the list of shown links, and its file, grow by megabytes a cycle.
 TEST_F(Admission, AHugeLinkIsKeptAsShownInABoundedFormThatStillTellsLinksApart) {
   context.feed.showAllArticles = true;
-  const std::string base = "http://a/" + std::string(100000, 'x');
+  // As long as an admitted link may be, and longer than the shown list and the log keep.
+  const std::string base = "http://a/" + std::string(fw::kMaxAddressLength - 10, 'x');
   ASSERT_TRUE(Admit(Article("One", base + "1")));
   ASSERT_TRUE(Admit(Article("Two", base + "2")));  // differs only at its very end
   fw::HandOverArticles(state, context, newArticles, nullptr);
@@ -437,4 +438,101 @@ TEST_F(Admission, TheFirstRunHintNamesTheThresholdOfTheModelInUse) {
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_NE(logs[1].find(std::string("at least ") + threshold + "%."), std::string::npos) << logs[1];
   }
+}
+
+// A document's own repeats are found as the list's are: with the pass's keys (which admission keeps up to
+// date, one look-up an item) and by the walk over the list and newArticles alike.
+TEST_F(Admission, ADocumentsOwnRepeatsAreFoundWithThePassKeysAsByTheWalk) {
+  context.feed.showAllArticles = true;
+  state.articleList.articles = {Article("Listed", "http://a/listed")};
+  const auto item = [this](const std::string& title, const std::string& link, const std::string& guid = "",
+                           const std::string& text = "") {
+    fw::TItem a = Article(title, link, text);
+    a.guid = guid;
+    return a;
+  };
+  const std::vector<fw::TItem> document = {
+      item("Listed", "http://a/other"),  item("Other", "http://a/listed"),
+      item("A", "http://a/1"),           item("A", "http://a/2"),
+      item("B", "http://a/1"),           item("", "", "", "Untitled"),
+      item("", "", "", "Untitled"),      item("", "", "g", "Other text"),
+      item("", "", "g", "More text"),    item("Ep 1", "http://pod/", "e1"),
+      item("Ep 2", "http://pod/", "e2"), item("Ep 1 again", "http://pod/", "e1"),
+      item("No guid", "http://pod/"),    item("C", "")};
+  const std::vector<std::string> expected = {"A", "", "", "Ep 1", "Ep 2", "C"};
+  for (const bool withKeys : {false, true}) {
+    SCOPED_TRACE(withKeys ? "with the pass's keys" : "by the walk");
+    fw::TArticleKeys keys;
+    keys.Rebuild(state.articleList.articles);
+    context.knownArticles = withKeys ? &keys : nullptr;
+    newArticles.clear();
+    state.data.shownUrls.Clear();
+    for (const fw::TItem& a : document) Admit(a);
+    std::vector<std::string> titles;
+    for (const fw::TItem& a : newArticles) titles.push_back(a.title);
+    EXPECT_EQ(titles, expected);
+    // The keys now hold what was admitted, for the next feed of the pass.
+    if (withKeys) {
+      EXPECT_TRUE(keys.Contains(item("A", "http://a/new")));
+      EXPECT_TRUE(keys.Contains(item("", "", "", "Untitled")));
+    }
+  }
+  context.knownArticles = nullptr;
+}
+
+// What a feed may store of an article is bounded where it is admitted, cut before a character; an address
+// too long to be of use is left out rather than cut.
+TEST_F(Admission, StoredFieldsAreBoundedWhereAnArticleIsAdmitted) {
+  context.feed.showAllArticles = true;
+  const auto umlauts = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += "\xC3\xA4";
+    return s;
+  };
+  const std::string longAddress = "http://a/" + std::string(fw::kMaxAddressLength - 9, 'x');
+  const std::string longGuid = std::string(fw::kMaxGuidLength, 'g');
+  const struct {
+    const char* name;
+    std::string fw::TItem::*field;
+    std::string sent;
+    std::string stored;  // "" also when left out
+  } cases[] = {
+      {"title at the bound", &fw::TItem::title, umlauts(fw::kMaxTitleLength), umlauts(fw::kMaxTitleLength)},
+      {"title over it", &fw::TItem::title, "o" + umlauts(fw::kMaxTitleLength) + "tail",
+       "o" + umlauts(fw::kMaxTitleLength - 1)},
+      {"link at the bound", &fw::TItem::link, longAddress, longAddress},
+      {"link over it", &fw::TItem::link, longAddress + "y", ""},
+      {"picture at the bound", &fw::TItem::imageUrl, longAddress, longAddress},
+      {"picture over it", &fw::TItem::imageUrl, longAddress + "y", ""},
+      {"guid at the bound", &fw::TItem::guid, longGuid, longGuid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::TItem a = Article("Title " + std::string(c.name), "http://a/" + std::string(c.name));
+    a.*c.field = c.sent;
+    ASSERT_TRUE(Admit(a));
+    EXPECT_EQ(newArticles.back().*c.field, c.stored);
+    if (c.stored.empty()) {
+      const std::string what = c.field == &fw::TItem::link ? "link" : "picture address";
+      EXPECT_TRUE(Logged("Leaving out the " + what + " of " + std::to_string(c.sent.size()) + " bytes of \"" +
+                         a.title + "\""));
+    }
+  }
+  // A guid over the bound keeps a bounded form that still tells guids apart that differ only at the end.
+  fw::TItem one = Article("Episode one", "http://pod/");
+  fw::TItem two = Article("Episode two", "http://pod/");
+  one.guid = longGuid + "1";
+  two.guid = longGuid + "2";
+  ASSERT_TRUE(Admit(one));
+  ASSERT_TRUE(Admit(two));
+  EXPECT_LE(newArticles.back().guid.size(), fw::kMaxGuidLength);
+  EXPECT_NE(newArticles[newArticles.size() - 2].guid, newArticles.back().guid);
+
+  // The cut title is what is compared: the same huge title sent again next cycle is found listed.
+  fw::HandOverArticles(state, context, newArticles, nullptr);
+  newArticles.clear();
+  fw::TItem again = Article("", "http://a/elsewhere");
+  again.title = umlauts(fw::kMaxTitleLength + 1) + "tail";
+  EXPECT_FALSE(Admit(again));
+  EXPECT_TRUE(Logged("Duplicate URL http://a/elsewhere found, ignoring it"));
 }

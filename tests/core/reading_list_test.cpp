@@ -385,3 +385,69 @@ TEST_F(ReadingList, AnArticleWrittenWithABrokenCharacterComesBackAloneAsUtf8) {
   EXPECT_EQ(next.Find("1000")->description, "Caf\xC3\x83\xC2\xA9 \xC3\xA2\xE2\x80\x9A");
   EXPECT_EQ(next.Find("2000")->title, "Caf\xC3\xA9 \xE2\x82\xAC");
 }
+
+// A feed that sends new articles every cycle: past the bound the oldest read articles go first, then the
+// oldest unread ones; kept articles and ratings not yet learned stay, and the list keeps its order.
+TEST_F(ReadingList, ArticlesNotKeptAreBoundedTheOldestReadOnesGoingFirst) {
+  TRun run(dir.Path());
+  const size_t bound = fw::kMaxListedArticles;
+  // In relevance order as the list is; the ages say which go.
+  run.Add("kept-oldest", 99, 900).kept = true;
+  run.Add("pending-oldest", 98, 800).ratingChanged = true;
+  const fw::TDateTime halfADayAgo = fw::DateTimeNow() - 0.5;
+  for (size_t i = 0; i < bound - 3; ++i) run.Add("fresh" + std::to_string(i), 50).timestamp = halfADayAgo;
+  run.Add("unread-old", 40, 300);
+  run.Add("unread-older", 40, 301);
+  fw::TItem& readNewer = run.Add("read-newer", 30, 0.1);
+  readNewer.read = true;
+  fw::TItem& readOld = run.Add("read-old", 20, 200);
+  readOld.read = true;
+  // bound + 2 articles are not kept: at the bound nothing goes, one added may already be counted.
+  EXPECT_EQ(fw::BoundListedArticles(run.state, bound - 1), 0u);
+  EXPECT_EQ(run.state.articleList.articles.size(), bound + 3);
+  EXPECT_EQ(fw::BoundListedArticles(run.state, 5), 2u);
+  auto ids = run.Ids();
+  EXPECT_EQ(ids.size(), bound + 1);
+  for (const char* gone : {"read-old", "read-newer"}) {
+    EXPECT_EQ(run.Find(gone), nullptr) << gone;
+  }
+  EXPECT_EQ(ids.front(), "kept-oldest");
+  EXPECT_EQ(ids[1], "pending-oldest");
+  EXPECT_EQ(ids.back(), "unread-older");
+  // With no read article left, the oldest unread go, the same age giving way from the list's end.
+  run.Add("late1", 10, 0);
+  run.Add("late2", 10, 0);
+  run.Add("late3", 10, 0);
+  EXPECT_EQ(fw::BoundListedArticles(run.state, 3), 3u);
+  EXPECT_EQ(run.Find("unread-older"), nullptr);
+  EXPECT_EQ(run.Find("unread-old"), nullptr);
+  EXPECT_EQ(run.Find("fresh" + std::to_string(bound - 4)), nullptr);
+  EXPECT_NE(run.Find("fresh" + std::to_string(bound - 5)), nullptr);
+  EXPECT_NE(run.Find("late3"), nullptr);
+  EXPECT_NE(run.Find("kept-oldest"), nullptr);
+  EXPECT_NE(run.Find("pending-oldest"), nullptr);
+  EXPECT_TRUE(
+      std::is_sorted(run.state.articleList.articles.begin(), run.state.articleList.articles.end(),
+                     [](const fw::TItem& a, const fw::TItem& b) { return a.relevance > b.relevance; }));
+  // Said once in a run with the figure; later drops only in the verbose log.
+  const auto logs = run.frontend.LogTexts();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find(std::to_string(bound)), std::string::npos) << logs[0];
+}
+
+// A list written before the bound (or under a larger one) comes back within it.
+TEST_F(ReadingList, ALongerListComesBackWithinTheBound) {
+  const size_t bound = fw::kMaxListedArticles;
+  {
+    TRun run(dir.Path());
+    for (size_t i = 0; i < bound + 10; ++i)
+      run.Add(std::to_string(1000 + i), 50, 1 + static_cast<double>(i) / 1000);
+    fw::SaveReadingList(run.state);
+  }
+  TRun run(dir.Path());
+  run.Start();
+  EXPECT_EQ(run.state.articleList.articles.size(), bound);
+  // The oldest were the last added.
+  EXPECT_NE(run.Find("1000"), nullptr);
+  EXPECT_EQ(run.Find(std::to_string(1000 + bound)), nullptr);
+}

@@ -151,8 +151,8 @@ void AddHostileRoutes(httplib::Server& routes) {
   routes.Get("/many.xml", [many](const httplib::Request&, httplib::Response& res) {
     res.set_content(*many, "application/rss+xml");
   });
-  // 100 articles with links of 40 KB: kept whole, the shown list would gain 4 MB a cycle; each link is
-  // shown and kept as shown in a bounded form instead.
+  // 100 articles with links of 40 KB: kept whole, the shown list would gain 4 MB a cycle; each link, too
+  // long to lead anywhere, is left out where its article is admitted instead.
   auto longLinks = std::make_shared<std::string>("<rss><channel>");
   for (int i = 0; i < 100; ++i) {
     *longLinks += "<item><title>Long " + std::to_string(i) + "</title><link>http://long.test/" +
@@ -240,6 +240,16 @@ void AddHostileRoutes(httplib::Server& routes) {
               "<rss><channel>" + Repeat("<div xml:base=\"" + std::string(8000, 'b') + "/\">", 200) +
               "<item><title>Based</title><link>a.html</link></item>" + Repeat("</div>", 200) +
               "</channel></rss>")));
+  // One article with a new title of 24 MiB each pass (24 KB gzipped): kept whole, memory and the reading
+  // list would gain 24 MiB a cycle; the title is cut where the article is admitted.
+  routes.Get("/hugetitle.xml", [](const httplib::Request&, httplib::Response& res) {
+    static std::atomic<int> served{0};
+    const std::string n = std::to_string(++served);
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(fwtest::Gzip("<rss><channel><item><title>" + n + std::string(size_t{24} << 20, 't') +
+                                 "</title><link>http://title.test/" + n + "</link></item></channel></rss>"),
+                    "application/rss+xml");
+  });
   routes.Get(R"(/.*\.jpg)", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("\xFF\xD8\xFF", "image/jpeg");
   });
@@ -351,6 +361,11 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
     if (fs::exists(shown)) {
       EXPECT_LT(fs::file_size(shown), 2u << 20) << "bytes in shownfeedurls.dat";
     }
+    // Nor does the reading list, whatever the articles' fields are like and however many they are.
+    const std::string reading = dir.File("home/data/readinglist.dat");
+    if (fs::exists(reading)) {
+      EXPECT_LT(fs::file_size(reading), 2u << 20) << "bytes in readinglist.dat";
+    }
     // Nothing the document named was read into what the program shows or keeps.
     if (!passwd.empty()) {
       EXPECT_EQ(run.out.find(passwd), std::string::npos);
@@ -392,6 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"ExternalEntity", "/xxe.xml", true, ""},
                     TCase{"PictureAddressClimbsUp", "/escape.xml", true, ""},
                     TCase{"HugeLinks", "/longlinks.xml", true, ""},
+                    TCase{"NewHugeTitleEachPass", "/hugetitle.xml", true, ""},
                     TCase{"TerminalControlCharacters", "/control.xml", true, ""},
                     TCase{"MovedWithoutLocation", "/moved.xml", true, "Error downloading"},
                     TCase{"ThreeMillionSameNameAttributes", "/same-names.xml", true, ""},
