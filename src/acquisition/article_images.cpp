@@ -251,6 +251,16 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
     }
     if (!round.empty()) {
       if (pool == nullptr) pool = &own.emplace(roundSize);
+      // The jobs write into round, so it must not go before they have run, however this block is left: the
+      // pass's pool outlives it.
+      struct TWaitForAll {
+        TFetchPool& pool;
+        std::vector<size_t> jobs;
+        ~TWaitForAll() {
+          for (const size_t job : jobs) pool.Wait(job);
+        }
+      } submitted{*pool, {}};
+      submitted.jobs.reserve(round.size());
       for (TPicture& p : round) {
         p.job = pool->Submit(
             p.url,
@@ -266,8 +276,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
               p.result = DownloadFile(site, settings, p.url, p.part, 0, false, options).error;
             },
             true);
+        submitted.jobs.push_back(p.job);
       }
-      for (const TPicture& p : round) pool->Wait(p.job);
     }
     for (TPicture& p : round) {
       for (const TLogLine& line : p.log) state.LogAt(line.when, line.text, line.verboseOnly);

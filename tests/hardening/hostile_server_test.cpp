@@ -314,6 +314,7 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
     std::getline(in, passwd);
   }
   std::string lastGood;
+  size_t admitted = 0;  // articles printed by the passes so far
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE("pass " + std::to_string(pass));
     const auto started = std::chrono::steady_clock::now();
@@ -354,12 +355,14 @@ TEST_P(HostileServer, FailsThatFeedAloneWithinBoundsAndTheNextPassWorks) {
       EXPECT_EQ(run.out.find(control), std::string::npos) << "control character in output: " << run.out;
       EXPECT_EQ(run.err.find(control), std::string::npos) << "control character in log";
     }
-    // So does the configuration, whatever the feed calls itself.
+    // The configuration stays small, whatever the feed calls itself.
     EXPECT_LT(fs::file_size(dir.File("home/feedwarden.conf")), 64u << 10) << "bytes in feedwarden.conf";
-    // The list of links shown recently stays small whatever the links are like.
+    // The list of links shown recently stays small whatever the links are like: it holds a line for each
+    // article admitted, which a document of a hundred thousand items makes many, but each line is short.
+    admitted += std::max(CountLines(run.out, "\t"), CountLines(run.err, ": New article = "));
     const std::string shown = dir.File("home/data/shownfeedurls.dat");
     if (fs::exists(shown)) {
-      EXPECT_LT(fs::file_size(shown), 2u << 20) << "bytes in shownfeedurls.dat";
+      EXPECT_LT(fs::file_size(shown), (2u << 20) + 64 * admitted) << "bytes in shownfeedurls.dat";
     }
     // Nor does the reading list, whatever the articles' fields are like and however many they are.
     const std::string reading = dir.File("home/data/readinglist.dat");
@@ -403,6 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"WrongHostCertificate", "/wrong.xml", false, "Error downloading"},
                     TCase{"NestedAMillionDeep", "/deep.xml", true, ""},
                     TCase{"HundredThousandItems", "/many.xml", false, ""},
+                    TCase{"HundredThousandItemsAllShown", "/many.xml", true, ""},
                     TCase{"BillionLaughs", "/laughs.xml", true, ""},
                     TCase{"ExternalEntity", "/xxe.xml", true, ""},
                     TCase{"PictureAddressClimbsUp", "/escape.xml", true, ""},
