@@ -14,8 +14,8 @@ namespace {
 // evidence but not proof, and a word met once elsewhere does not count for "liked" merely because the liked
 // class is small (plain add-one smoothing does that).
 constexpr double kSmoothing = 0.6;
-// An article the reader opened and left unrated (or rated 0) says "not liked" more softly than a dislike:
-// it counts as this much of a disliked article when word rates are taken...
+// An article the reader rated 0 says "not liked" more softly than a dislike: it counts as this much of a
+// disliked article when word rates are taken...
 constexpr double kNeutralWeight = 0.25;
 // ...and this much of one when the calibration is fitted.
 constexpr double kNeutralFitWeight = 0.25;
@@ -26,7 +26,10 @@ constexpr double kDamping = 8;
 // separation and push many figures to 0 or 100.
 constexpr double kRidge = 1;
 
-constexpr const char* kModelHeader = "Feedwarden calibrated model 1";
+// Version 2 learns only the reader's ratings: label 0 is an explicit 0. Version 1 also learned an article
+// opened and left unrated with label 0.
+constexpr const char* kModelHeader = "Feedwarden calibrated model 2";
+constexpr const char* kEarlierModelHeader = "Feedwarden calibrated model 1";
 
 uint64_t ParseKey(std::string_view text, bool& ok) {
   ok = text.size() == 16;
@@ -122,6 +125,7 @@ void TCalibratedModel::Count(const TArticle& article, int32_t sign) {
 }
 
 void TCalibratedModel::Learn(uint64_t key, TTasteLabel label, const std::vector<std::string>& words) {
+  if (label == TTasteLabel::Neutral) UnlearnEarlierNeutral();
   Unlearn(key);
   TArticle article;
   article.label = label;
@@ -139,6 +143,17 @@ bool TCalibratedModel::Unlearn(uint64_t key) {
   Count(it->second, -1);
   articles_.erase(it);
   return true;
+}
+
+int32_t TCalibratedModel::UnlearnEarlierNeutral() {
+  if (!earlierNeutral_) return 0;
+  earlierNeutral_ = false;
+  std::vector<uint64_t> keys;
+  for (const auto& [key, article] : articles_) {
+    if (article.label == TTasteLabel::Neutral) keys.push_back(key);
+  }
+  for (const uint64_t key : keys) Unlearn(key);
+  return static_cast<int32_t>(keys.size());
 }
 
 std::optional<TTasteLabel> TCalibratedModel::LabelOf(uint64_t key) const {
@@ -277,7 +292,7 @@ std::string TCalibratedModel::ToText() const {
   keys.reserve(articles_.size());
   for (const auto& [key, article] : articles_) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
-  std::string text = kModelHeader;
+  std::string text = earlierNeutral_ ? kEarlierModelHeader : kModelHeader;
   text += "\r\n";
   char head[40];
   for (const uint64_t key : keys) {
@@ -304,13 +319,15 @@ TCalibratedModel TCalibratedModel::FromText(std::string_view text) {
   TCalibratedModel model;
   size_t lineNumber = 0;
   bool ended = false;
+  bool earlier = false;
   const auto fail = [&](const std::string& what) {
     throw EConvertError("line " + std::to_string(lineNumber) + ": " + what);
   };
   ForEachLine(text, [&](std::string_view line) {
     ++lineNumber;
     if (lineNumber == 1) {
-      if (line != kModelHeader) fail("not a Feedwarden calibrated model");
+      earlier = line == kEarlierModelHeader;
+      if (line != kModelHeader && !earlier) fail("not a Feedwarden calibrated model");
       return;
     }
     if (ended) {
@@ -353,6 +370,7 @@ TCalibratedModel TCalibratedModel::FromText(std::string_view text) {
   });
   if (lineNumber == 0) throw EConvertError("the model is empty");
   if (!ended) throw EConvertError("the model is incomplete (cut short)");
+  model.earlierNeutral_ = earlier && model.NeutralCount() > 0;
   model.Recalibrate();
   return model;
 }

@@ -42,6 +42,12 @@ class TCalibratedModel {
   void Learn(uint64_t key, TTasteLabel label, const std::vector<std::string>& words);
   // Un-learns an article; false when it was not learned.
   bool Unlearn(uint64_t key);
+  // Earlier versions also learned every article the reader opened and left unrated as neutral, and their
+  // files cannot tell those from an explicit 0. A model read from such a file holds its neutral articles
+  // as of unknown origin until this un-learns them all; returns how many it un-learned. Learning a neutral
+  // article first does the same, so a model never holds both kinds.
+  int32_t UnlearnEarlierNeutral();
+  bool HoldsEarlierNeutral() const { return earlierNeutral_; }
   // The label an article was learned with, if it was.
   std::optional<TTasteLabel> LabelOf(uint64_t key) const;
   // Removes a word from every learned article, so it no longer counts either way. False when unknown.
@@ -72,7 +78,9 @@ class TCalibratedModel {
   double CalibrationIntercept() const { return intercept_; }
 
   // The model as text, one learned article per line; the calibration is refitted on load. FromText raises
-  // EConvertError naming the line when the text is damaged, truncated or not a model at all.
+  // EConvertError naming the line when the text is damaged, truncated or not a model at all. It also reads
+  // the text of earlier versions (see UnlearnEarlierNeutral), and a model that still holds their neutral
+  // articles is written back in their form, so nothing is taken for an explicit 0 that may not be one.
   std::string ToText() const;
   static TCalibratedModel FromText(std::string_view text);
 
@@ -106,6 +114,7 @@ class TCalibratedModel {
   int32_t articleCount_[3] = {0, 0, 0};
   double slope_ = 1;
   double intercept_ = 0;
+  bool earlierNeutral_ = false;  // the neutral articles were read from an earlier version's text
 };
 
 }  // namespace fw

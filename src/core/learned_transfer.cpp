@@ -243,13 +243,9 @@ std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
   if (!data.commonWords.empty()) state.data.commonWords.Assign(std::move(data.commonWords));
   state.data.wordWeightsChanged = false;
   state.data.calibratedChanged = false;
-  // What the reader rated or opened here before was learned into the data just replaced; the imported
-  // data holds what it holds.
+  // What the reader rated here before was learned into the data just replaced; the imported data holds
+  // what it holds.
   state.data.calibratedCatchUp = false;
-  {
-    TLock listLock(state.articleList.lock);
-    for (TItem& article : state.articleList.articles) article.opened = false;
-  }
   return backup;
 }
 

@@ -36,8 +36,8 @@ struct TItem {
   bool read = false;
   bool kept = false;
   bool saved = false;  // the stored file of this kept article is up to date
-  // Shown in the article view this run: the reader opened it (marking read in bulk does not set it). An
-  // opened article left unrated teaches the calibrated model that it was not liked.
+  // Shown in the article view this run because the reader chose it (marking read in bulk does not set it).
+  // It teaches nothing: only a rating does.
   bool opened = false;
 };
 

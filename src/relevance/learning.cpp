@@ -37,16 +37,15 @@ bool TakePendingRating(TArticleStore& articleList, TItem& article, TPendingRatin
   return true;
 }
 
-// An article with nothing pending that the calibrated model has not learned: one rated before the model
-// existed (a kept article), or one the reader opened and left unrated, which counts as neutral, weak
-// evidence of "not liked". Fills pending with its rating, key and text.
+// A rated article with nothing pending that the calibrated model has not learned, while the model catches up
+// with the classic one (it was rated before the model existed). Outside a catch-up such an article was rated
+// before an import, and stays out of the imported data. Reading an article teaches nothing: only a rating
+// does. Fills pending with its rating, key and text.
 bool TakeUnlearned(TArticleStore& articleList, const TItem& article, const TCalibratedModel& model,
                    bool catchUp, TPendingRating& pending) {
+  if (!catchUp) return false;
   TLock lock(articleList.lock);
-  if (article.ratingChanged || (article.rating == 0 && !article.opened)) return false;
-  // A rated article the model does not know was rated before an import (and stays out of the imported
-  // data), unless the model is catching up with the classic one.
-  if (article.rating != 0 && !catchUp) return false;
+  if (article.ratingChanged || article.rating == 0) return false;
   pending.key = ArticleKey(article);
   if (model.LabelOf(pending.key)) return false;
   pending.rating = article.rating;
@@ -85,6 +84,13 @@ bool ApplyPendingRatings(TAppState& state) {
   TCalibratedModel& model = state.data.calibratedModel;
   bool modelChanged = false;
   std::vector<TItem*> rerated;  // under the calibrated model, scored once it is refitted
+  // Before anything is learned: a neutral article learned now is an explicit 0, and must not be taken back
+  // with those an earlier version learned from reading alone.
+  if (const int32_t unlearned = model.UnlearnEarlierNeutral(); unlearned > 0) {
+    modelChanged = true;
+    state.Log("Reading an article no longer counts against it: " + std::to_string(unlearned) +
+              " articles learned as neutral by an earlier version were un-learned");
+  }
   TPendingRating pending;
   for (TItem& article : state.articleList.articles) {
     if (!TakePendingRating(state.articleList, article, pending)) {

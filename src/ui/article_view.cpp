@@ -103,6 +103,7 @@ TArticleView::TArticleView(QWidget* parent) : QWidget(parent) {
   txtContents_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtContents_->setAccessibleName(tr("Article text"));
   txtContents_->setAccessibleDescription(tr("The text of the article chosen in the list"));
+  txtContents_->setPlaceholderText(tr("No article selected"));
   layout->addWidget(txtContents_, 1);
 
   pnlBottomRight_ = new QWidget(this);

@@ -405,6 +405,12 @@ QTableView* TfrmMain::BuildArticleGrid(QWidget* parent) {
             sgArticles_->viewport()->update();  // the cyan of the current row moves with it
             sgArticlesSelectCell(current.isValid() ? current.row() : -1);
           });
+  // The article already selected, marked unread since it was chosen, is read again by a click on it.
+  connect(sgArticles_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && index.row() == CurrentRow() && !model_->Row(index.row()).read) {
+      sgArticlesSelectCell(index.row());
+    }
+  });
   return sgArticles_;
 }
 
@@ -549,15 +555,18 @@ void TfrmMain::RebuildArticleGrid() {
       view_->HidePicture(kTopHeaderHeight);
       return;
     }
-    view_->SetArticleControlsEnabled(true);
+    // Only the reader chooses an article. The one they chose stays selected while it is listed; when it is
+    // gone, nothing is selected rather than whatever article now stands in its row.
     current = rememberedId.empty() ? -1 : model_->RowOfId(rememberedId);
-    // The article read before is gone from the list: the row number stays, within the rows there are.
-    if (current < 0) current = std::min(oldRow, model_->rowCount() - 1);
-    if (current < 0) current = 0;
-    SelectRow(current);
+    if (current >= 0) {
+      SelectRow(current);
+    } else {
+      // The view would otherwise make the first row current when the list next takes the focus.
+      sgArticles_->setCurrentIndex(QModelIndex());
+    }
     state_.gridRebuilding = false;
   }
-  // The row a rebuild lands on was not chosen by the reader: shown, but not counted as opened.
+  // Shown again as it stands now; a rebuild neither reads nor opens it.
   ShowArticle(current, false);
 }
 
@@ -574,7 +583,6 @@ void TfrmMain::sgArticlesSelectCell(int row) {
     TLock lock(state_.articleList.lock);
     if (state_.articleList.articles.empty()) return;
   }
-  model_->SetRead(row, true);
   ShowArticle(row, true);
 }
 
@@ -596,17 +604,18 @@ void TfrmMain::ShowArticle(int row, bool chosenByReader) {
 
 std::optional<TItem> TfrmMain::ShowArticleLocked(int row, bool chosenByReader) {
   TItem* a = ArticleOfRow(row);
+  // Nothing to rate or keep: the view says no article is selected.
+  view_->SetArticleControlsEnabled(a != nullptr);
   if (a == nullptr) {
-    view_->SetContents(tr("No article selected"));
-    view_->ArticleLink()->SetLink(QString());
     view_->HidePicture(kTopHeaderHeight);
     return std::nullopt;
   }
-  if (!a->read) feedPanel_->Model().CountRead(a->feedUrl);
-  a->read = true;
-  // Only an article the reader chose teaches the calibrated model "not liked" when left unrated.
-  if (chosenByReader) a->opened = true;
-  model_->SetRead(row, true);
+  if (chosenByReader) {
+    if (!a->read) feedPanel_->Model().CountRead(a->feedUrl);
+    a->read = true;
+    a->opened = true;
+    model_->SetRead(row, true);
+  }
   view_->SetContents(ToQString(HtmlToText(a->description, true)));
   view_->ArticleLink()->SetLink(ToQString(a->link));
   // Without a picture to show there is no empty picture area either.

@@ -57,7 +57,8 @@ class TfrmMain : public QMainWindow {
 
   // Lists the articles that pass the filters, in relevance order, and shows the current one again.
   void RebuildArticleGrid();
-  // Shows the article of a grid row (0-based) and marks it read; chosenByReader also marks it opened.
+  // Shows the article of a grid row (0-based), or that none is selected. Only an article the reader chose
+  // (chosenByReader) is marked read and opened by it.
   void ShowArticle(int row, bool chosenByReader);
   void MarkVisibleArticles(bool read);
   void KeepVisibleArticles(bool keep);

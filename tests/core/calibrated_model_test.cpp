@@ -192,4 +192,41 @@ TEST(CalibratedModel, ReadsBackWhatItWroteAndRefusesDamagedText) {
   }
 }
 
+// Earlier versions also learned every article the reader opened and left unrated, as neutral; their files
+// cannot tell those from an explicit 0. Such a model is read and written back as it is, and then loses its
+// neutral articles exactly, as if it had never learned them.
+TEST(CalibratedModel, AnEarlierVersionsNeutralArticlesAreKeptAsTheyAreUntilUnlearnedExactly) {
+  const std::vector<TArticle> ratings = Ratings(4);
+  std::vector<TArticle> rated;
+  for (const TArticle& a : ratings) {
+    if (a.label != TTasteLabel::Neutral) rated.push_back(a);
+  }
+  std::string earlier = Learned(ratings).ToText();
+  earlier.replace(0, earlier.find('\r'), "Feedwarden calibrated model 1");
+
+  TCalibratedModel model = TCalibratedModel::FromText(earlier);
+  EXPECT_TRUE(model.HoldsEarlierNeutral());
+  EXPECT_EQ(model.NeutralCount(), 4);
+  EXPECT_EQ(model.ToText(), earlier) << "saved before the next pass: nothing may pass for an explicit 0";
+  EXPECT_EQ(model.UnlearnEarlierNeutral(), 4);
+  EXPECT_TRUE(model.SameLearning(Learned(rated)));
+  EXPECT_EQ(model.UnlearnEarlierNeutral(), 0);
+  EXPECT_EQ(TCalibratedModel::FromText(model.ToText()).NeutralCount(), 0);
+
+  // An explicit 0 learned into such a model takes the earlier neutral articles out first, and is written
+  // as this version's, so it is kept at the next load.
+  TCalibratedModel zero = TCalibratedModel::FromText(earlier);
+  zero.Learn(1, TTasteLabel::Neutral, {"QUARRY"});
+  EXPECT_FALSE(zero.HoldsEarlierNeutral());
+  EXPECT_EQ(zero.NeutralCount(), 1);
+  const TCalibratedModel reloaded = TCalibratedModel::FromText(zero.ToText());
+  EXPECT_FALSE(reloaded.HoldsEarlierNeutral());
+  EXPECT_EQ(reloaded.LabelOf(1), TTasteLabel::Neutral);
+
+  // Without neutral articles an earlier model holds nothing of unknown origin.
+  std::string none = Learned(rated).ToText();
+  none.replace(0, none.find('\r'), "Feedwarden calibrated model 1");
+  EXPECT_FALSE(TCalibratedModel::FromText(none).HoldsEarlierNeutral());
+}
+
 }  // namespace

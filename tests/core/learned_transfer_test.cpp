@@ -87,7 +87,7 @@ TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy
       {"a weight that is no number", replaced("ROVER=5", "ROVER=five"), "[wordweightings]"},
       {"a weight of another word form", replaced("ROVER=5", "rover 5=5"), "[wordweightings]"},
       {"a link to no word", replaced("0,1=7", "0,9=7"), "names no stored word"},
-      {"a damaged calibrated model", replaced("Feedwarden calibrated model 1", "something else"),
+      {"a damaged calibrated model", replaced("Feedwarden calibrated model 2", "something else"),
        "[calibrated]"},
       {"text after the end", good + "ROVER=5\r\n", "follows its end"},
       // A value the data files would wrap to another one (200 would read as -56).

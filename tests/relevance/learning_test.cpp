@@ -7,11 +7,16 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "core/article_files.h"
+#include "core/data_files.h"
+#include "core/file_util.h"
+#include "core/home_folder.h"
 #include "core/html_to_text.h"
 #include "helpers/literal_relevance.h"
+#include "helpers/temp_dir.h"
 #include "learned_state.h"
 #include "relevance/relevance_model.h"
 #include "relevance/words.h"
@@ -369,42 +374,67 @@ TEST(ApplyPendingRatings, AnArticleIsTheSameToTheCalibratedModelAfterARestartWha
   }
 }
 
-TEST(ApplyPendingRatings, AnOpenedArticleCountsAsNeutralUntilItIsRatedAndAReadOneTeachesNothing) {
-  fwtest::TLearnedState s;
-  s.state.config.settings.verboseOutput = false;
-  s.state.articleList.articles = {Admitted("Opened", "quarry marble"), Admitted("Read", "meadow clover"),
-                                  Admitted("Kept", "tundra lichen")};
-  s.state.articleList.articles[0].opened = true;
-  s.state.articleList.articles[1].read = true;
-  // Loaded at start-up: rated in an earlier run, so the classic model learned it then.
-  s.state.articleList.articles[2].kept = true;
-  s.state.articleList.articles[2].rating = -4;
-  const uint64_t opened = fw::ArticleKey(s.state.articleList.articles[0]);
-  const uint64_t read = fw::ArticleKey(s.state.articleList.articles[1]);
-  const uint64_t kept = fw::ArticleKey(s.state.articleList.articles[2]);
-  fw::TCalibratedModel& model = s.state.data.calibratedModel;
+// Only a rating teaches. An article the reader opened or read and left unrated is not learned by either
+// model; an explicit 0 is weak evidence of "not liked": it lowers the article's words, less than a dislike.
+TEST(ApplyPendingRatings, ReadingTeachesNothingAndAnExplicitZeroTeachesWeakly) {
+  enum class TTouch { Opened, Read, RatedZero, RatedMinusFive };
+  struct TCase {
+    const char* what;
+    TTouch touch;
+    std::optional<TTasteLabel> label;
+  };
+  const TCase cases[] = {{"opened and left unrated", TTouch::Opened, std::nullopt},
+                         {"read in bulk", TTouch::Read, std::nullopt},
+                         {"rated 0", TTouch::RatedZero, TTasteLabel::Neutral},
+                         {"rated -5", TTouch::RatedMinusFive, TTasteLabel::Disliked}};
+  std::vector<double> evidence;  // of the article's words afterwards, by case
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fwtest::TLearnedState s;
+    s.state.config.settings.verboseOutput = false;
+    s.state.articleList.articles = {Admitted("Meadow", "quarry clover"), Admitted("Quarry", "quarry marble"),
+                                    Admitted("Kept", "tundra lichen")};
+    // Loaded at start-up: rated in an earlier run, so the classic model learned it then.
+    s.state.articleList.articles[2].kept = true;
+    s.state.articleList.articles[2].rating = -4;
+    fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], 6);
+    fw::TItem& target = s.state.articleList.articles[1];
+    switch (c.touch) {
+      case TTouch::Opened:
+        target.opened = true;
+        target.read = true;
+        break;
+      case TTouch::Read:
+        target.read = true;
+        break;
+      case TTouch::RatedZero:
+        fw::RecordRating(s.state.articleList, target, 0);
+        break;
+      case TTouch::RatedMinusFive:
+        fw::RecordRating(s.state.articleList, target, -5);
+        break;
+    }
+    fw::ApplyPendingRatings(s.state);
+    const fw::TCalibratedModel& model = s.state.data.calibratedModel;
+    EXPECT_EQ(model.LabelOf(fw::ArticleKey(target)), c.label);
+    EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articleList.articles[2])), TTasteLabel::Disliked);
+    EXPECT_EQ(s.Weight("TUNDRA"), -1000);  // the classic model does not learn it a second time
+    EXPECT_EQ(s.Weight("MARBLE"), c.touch == TTouch::RatedMinusFive ? -5 : -1000);
+    evidence.push_back(model.Evidence({"QUARRY", "MARBLE"}));
+    std::map<size_t, int32_t> ratings = {{0, 6}, {2, -4}};
+    if (c.label) ratings[1] = c.touch == TTouch::RatedZero ? 0 : -5;
+    EXPECT_TRUE(SameLearning(model, LearnedFromScratch(s.state, ratings)));
 
-  fw::ApplyPendingRatings(s.state);
-  EXPECT_EQ(model.LabelOf(opened), TTasteLabel::Neutral);
-  EXPECT_EQ(model.LabelOf(read), std::nullopt);
-  EXPECT_EQ(model.LabelOf(kept), TTasteLabel::Disliked);
-  EXPECT_EQ(s.Weight("TUNDRA"), -1000);  // the classic model does not learn it a second time
-  EXPECT_EQ(s.Weight("QUARRY"), -1000);
-  EXPECT_TRUE(s.frontend.LogTexts().empty());
-
-  // Learned once: a pass with nothing new leaves the model as it is, with nothing to save.
-  s.state.data.calibratedChanged = false;
-  fw::ApplyPendingRatings(s.state);
-  EXPECT_FALSE(s.state.data.calibratedChanged);
-  EXPECT_EQ(model.NeutralCount(), 1);
-
-  // Rated now: the rating takes the neutral's place.
-  fw::RecordRating(s.state.articleList, s.state.articleList.articles[0], 6);
-  fw::ApplyPendingRatings(s.state);
-  EXPECT_EQ(model.LabelOf(opened), TTasteLabel::Liked);
-  EXPECT_EQ(model.NeutralCount(), 0);
-  EXPECT_EQ(s.Weight("QUARRY"), 6);
-  EXPECT_TRUE(SameLearning(model, LearnedFromScratch(s.state, {{0, 6}, {2, -4}})));
+    // Learned once: a pass with nothing new leaves both models as they are, with nothing to save.
+    s.state.data.calibratedChanged = false;
+    s.state.data.wordWeightsChanged = false;
+    fw::ApplyPendingRatings(s.state);
+    EXPECT_FALSE(s.state.data.calibratedChanged);
+    EXPECT_FALSE(s.state.data.wordWeightsChanged);
+  }
+  EXPECT_EQ(evidence[0], evidence[1]);
+  EXPECT_LT(evidence[2], evidence[0]) << "an explicit 0 teaches";
+  EXPECT_LT(evidence[3], evidence[2]) << "more weakly than a dislike";
 }
 
 // Six liked articles about volcanoes and six disliked ones about gardens, each with three words of its
@@ -449,6 +479,94 @@ const fw::TItem& Titled(const fwtest::TLearnedState& s, const std::string& title
   if (it != s.state.articleList.articles.end()) return *it;
   ADD_FAILURE() << "no article " << title;
   return none;
+}
+
+fw::TItem& TitledArticle(fwtest::TLearnedState& s, const std::string& title) {
+  fw::Items& articles = s.state.articleList.articles;
+  const auto it =
+      std::find_if(articles.begin(), articles.end(), [&](const fw::TItem& a) { return a.title == title; });
+  if (it == articles.end()) throw std::runtime_error("no article " + title);
+  return *it;
+}
+
+// The state an earlier version left: it learned "Unrated volcano", which the reader opened and left unrated,
+// as neutral into its model file, and scored the article with that model. The next pass takes that back
+// exactly: the model is the one the ratings alone give, and the article its figure again.
+TEST(ApplyPendingRatings, WhatAnEarlierVersionLearnedFromReadingIsUnlearnedExactlyAtTheNextPass) {
+  fwtest::TTempDir dir;
+  fwtest::TLearnedState s;
+  s.state.config.settings.verboseOutput = false;
+  s.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  s.state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+  RateVolcanoesAndGardens(s, fw::kLearningReason, 50);
+  fw::ApplyPendingRatings(s.state);
+  const fw::TCalibratedModel rated = s.state.data.calibratedModel;
+
+  fw::TItem& opened = TitledArticle(s, "Unrated volcano");
+  const TWords words =
+      fw::ExtractWords(fw::LearningText(opened), s.state.data.commonWords, s.state.config.settings);
+  fw::TCalibratedModel earlier = rated;
+  earlier.Learn(fw::ArticleKey(opened), TTasteLabel::Neutral, words);
+  earlier.Recalibrate();
+  std::string text = earlier.ToText();
+  text.replace(0, text.find('\r'), "Feedwarden calibrated model 1");
+  fw::WriteFileAtomically(s.state.folders.dataDir + "/" + fw::kCalibratedFile, text);
+  opened.read = true;  // the reading list gives it back read; that it was opened is not kept
+  opened.relevance = earlier.Figure(words);
+  opened.reason = "Article found, relevance=" + std::to_string(opened.relevance) + "%";
+  ASSERT_LT(opened.relevance, rated.Figure(words)) << "the old rule held it down";
+  fw::LoadCalibratedModel(s.state);
+  const fw::TCalibratedModel& model = s.state.data.calibratedModel;
+  ASSERT_EQ(model.NeutralCount(), 1);
+
+  s.state.data.calibratedChanged = false;
+  s.state.data.wordWeightsChanged = false;
+  EXPECT_TRUE(fw::ApplyPendingRatings(s.state)) << "the list is rescored, and the grid must follow";
+  EXPECT_TRUE(SameLearning(model, rated));
+  EXPECT_EQ(TitledArticle(s, "Unrated volcano").relevance, rated.Figure(words));
+  EXPECT_TRUE(s.state.data.calibratedChanged);
+  EXPECT_FALSE(s.state.data.wordWeightsChanged) << "the classic model never learned it";
+
+  // Saved and loaded again, the model stays as the ratings give it.
+  fw::SaveLearnedData(s.state);
+  fw::LoadCalibratedModel(s.state);
+  s.state.data.calibratedChanged = false;
+  fw::ApplyPendingRatings(s.state);
+  EXPECT_FALSE(s.state.data.calibratedChanged);
+  EXPECT_TRUE(SameLearning(model, rated));
+}
+
+// The articles the reader opens teach nothing: the learned files are written the same after a pass.
+TEST(ApplyPendingRatings, OpeningArticlesLeavesTheLearnedFilesUnchanged) {
+  fwtest::TTempDir dir;
+  fwtest::TLearnedState s;
+  s.state.config.settings.verboseOutput = false;
+  s.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  s.state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+  RateVolcanoesAndGardens(s, fw::kLearningReason, 50);
+  fw::ApplyPendingRatings(s.state);
+  fw::SaveLearnedData(s.state);
+  const auto files = [&] {
+    std::vector<std::string> contents;
+    for (const char* name : {fw::kWordWeightsFile, fw::kWordLinksFile, fw::kCalibratedFile}) {
+      std::string content;
+      EXPECT_TRUE(fw::ReadFileToString(s.state.folders.dataDir + "/" + name, content)) << name;
+      contents.push_back(content);
+    }
+    return contents;
+  };
+  const std::vector<std::string> before = files();
+
+  for (fw::TItem& a : s.state.articleList.articles) {
+    if (a.rating != 0) continue;
+    a.read = true;  // as the window marks the article the reader chose
+    a.opened = true;
+  }
+  EXPECT_FALSE(fw::ApplyPendingRatings(s.state));
+  EXPECT_FALSE(s.state.data.calibratedChanged);
+  EXPECT_FALSE(s.state.data.wordWeightsChanged);
+  fw::SaveLearnedData(s.state);
+  EXPECT_EQ(files(), before);
 }
 
 TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWholeList) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <fstream>
 
@@ -236,7 +237,8 @@ class AlertsTest : public QObject {
     fw::TItem read = Article("3", "Third");
     read.read = true;
     rig.state.articleList.articles = {Article("1", "First"), Article("2", "Second"), read};
-    rig.window->RebuildArticleGrid();  // shows the first article, which marks it read
+    rig.window->RebuildArticleGrid();
+    fwtest::Child<QPushButton>(*rig.window, "btnFirst")->click();  // the reader reads the first article
     QCOMPARE(rig.window->windowTitle(), QString("Feedwarden (1 unread)"));
     rig.window->MarkVisibleArticles(true);
     QCOMPARE(rig.window->windowTitle(), QString("Feedwarden"));

@@ -4,11 +4,17 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
+#include "core/article_list.h"
+#include "core/clock.h"
+#include "core/reading_list.h"
 #include "ui/article_filter.h"
+#include "ui/feed_panel.h"
+#include "ui/link_label.h"
 #include "ui_rig.h"
 
 using fwtest::Article;
@@ -99,7 +105,6 @@ class ArticleListTest : public QObject {
     } else {
       List(rig, list.toUtf8().constData())->setCurrentIndex(choice);  // a change of a list rebuilds
     }
-    // The first rebuild shows (and so reads) the first listed article; compare the listing itself.
     QCOMPARE(Titles(*Grid(rig)), listed);
     QCOMPARE(static_cast<int>(rig.window->VisibleArticles().size()), listed.size());
   }
@@ -134,8 +139,9 @@ class ArticleListTest : public QObject {
   void theArticleBeingReadStaysListedUntilAnotherIsCurrent() {
     fwtest::TUiRig rig;
     rig.state.articleList.articles = {Article("1", "One"), Article("2", "Two"), Article("3", "Three")};
-    rig.window->RebuildArticleGrid();  // shows, and so reads, "One"
-    Click(rig, "btnNext");             // now "Two" is read as well
+    rig.window->RebuildArticleGrid();
+    Click(rig, "btnNext");  // the reader reads "One"
+    Click(rig, "btnNext");  // and then "Two"
     List(rig, "cbShowReadUnread")->setCurrentIndex(2);
     QCOMPARE(Titles(*Grid(rig)), (QStringList{"Two", "Three"}));
     QCOMPARE(rig.window->CurrentRow(), 0);
@@ -155,6 +161,151 @@ class ArticleListTest : public QObject {
     rig.window->RebuildArticleGrid();
     QCOMPARE(rig.window->CurrentRow(), 3);
     QCOMPARE(Grid(rig)->model()->index(3, 0).data().toString(), QString("Three"));
+  }
+
+  // Only the reader chooses an article (a click here). Whatever changes the list afterwards keeps that
+  // article selected while it is listed and otherwise selects nothing; no article is read or opened, and
+  // the unread count stays, without a click or key.
+  void onlyTheReaderChoosesAnArticle_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("chosen");    // id of the article the reader clicked first; empty: none
+    QTest::addColumn<QString>("selected");  // id of the article selected afterwards; empty: none
+    QTest::newRow("rebuild: the chosen article moved down") << "new in front"
+                                                            << "2"
+                                                            << "2";
+    QTest::newRow("rebuild: the chosen article is gone") << "chosen one dropped"
+                                                         << "2"
+                                                         << "";
+    QTest::newRow("rebuild: nothing chosen") << "new in front"
+                                             << ""
+                                             << "";
+    QTest::newRow("feed change: the chosen article is in the feed") << "feed A"
+                                                                    << "2"
+                                                                    << "2";
+    QTest::newRow("feed change: the chosen article is not") << "feed B"
+                                                            << "2"
+                                                            << "";
+    QTest::newRow("feed change: nothing chosen") << "feed B"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("filter: the chosen article stays listed") << "unread only"
+                                                             << "2"
+                                                             << "2";
+    QTest::newRow("filter: the chosen article is hidden") << "text Charlie"
+                                                          << "2"
+                                                          << "";
+    QTest::newRow("filter: nothing chosen") << "unread only"
+                                            << ""
+                                            << "";
+    QTest::newRow("start-up") << "start-up"
+                              << ""
+                              << "";
+  }
+
+  void onlyTheReaderChoosesAnArticle() {
+    QFETCH(QString, change);
+    QFETCH(QString, chosen);
+    QFETCH(QString, selected);
+    fwtest::TUiRig rig;
+    fw::TFeed feedA;
+    feedA.url = "http://a.example/feed";
+    fw::TFeed feedB;
+    feedB.url = "http://b.example/feed";
+    rig.state.config.feeds = {feedA, feedB};
+    fw::Items& articles = rig.state.articleList.articles;
+    articles = {Article("1", "Alpha", 90), Article("2", "Bravo", 80), Article("3", "Charlie", 70),
+                Article("4", "Delta", 60)};
+    for (fw::TItem& a : articles) {
+      a.feedUrl = a.id <= "2" ? feedA.url : feedB.url;
+      a.timestamp = fw::DateTimeNow();
+    }
+    QTableView* grid = Grid(rig);
+    if (change == "start-up") {
+      fw::SaveReadingList(rig.state);
+      articles.clear();
+      QVERIFY(rig.StartUp());
+      QCOMPARE(articles.size(), size_t{4});
+    } else {
+      rig.window->resize(1232, 842);
+      rig.window->show();
+      QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+      rig.window->RebuildArticleGrid();
+      if (!chosen.isEmpty()) {
+        const int row = static_cast<int>(chosen.toInt()) - 1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+        QCOMPARE(rig.window->CurrentRow(), row);
+      }
+      if (change == "new in front") {
+        fw::TItem echo = Article("5", "Echo", 99);
+        echo.feedUrl = feedA.url;
+        articles.insert(articles.begin(), echo);
+        rig.window->RebuildArticleGrid();
+      } else if (change == "chosen one dropped") {
+        articles.erase(articles.begin() +
+                       static_cast<long>(fw::FindArticleById(articles, chosen.toStdString())));
+        rig.window->RebuildArticleGrid();
+      } else if (change.startsWith("feed ")) {
+        auto* panel = fwtest::Child<fw::TFeedPanel>(*rig.window, "lvFeeds");
+        const std::string& url = change == "feed A" ? feedA.url : feedB.url;
+        panel->setCurrentIndex(panel->Model().index(panel->Model().RowOfUrl(url), 0));
+        QCoreApplication::processEvents();  // the list follows the panel once the choice is made
+        QCOMPARE(Titles(*grid).size(), 2);
+      } else if (change == "unread only") {
+        List(rig, "cbShowReadUnread")->setCurrentIndex(2);
+      } else if (change == "text Charlie") {
+        rig.window->findChild<QLineEdit*>("txtSearch")->setText("Charlie");
+        Click(rig, "btnSearch");
+        QCOMPARE(Titles(*grid), QStringList{"Charlie"});
+      }
+    }
+
+    const int row = rig.window->CurrentRow();
+    QCOMPARE(row < 0 ? QString()
+                     : QString::fromStdString(rig.window->VisibleArticles()[static_cast<size_t>(row)]->id),
+             selected);
+    QVERIFY(grid->selectionModel()->selectedRows().size() == (selected.isEmpty() ? 0 : 1));
+    int unread = 0;
+    for (const fw::TItem& a : articles) {
+      const bool wasChosen = QString::fromStdString(a.id) == chosen;
+      QVERIFY2(a.read == wasChosen, a.title.c_str());
+      QVERIFY2(a.opened == wasChosen, a.title.c_str());
+      if (!a.read) ++unread;
+    }
+    QCOMPARE(rig.window->windowTitle(), QString("Feedwarden (%1 unread)").arg(unread));
+    const auto* contents = rig.window->findChild<QPlainTextEdit*>("txtContents");
+    const bool enabled = rig.window->findChild<QWidget*>("pnlUserRating")->isEnabled();
+    if (selected.isEmpty()) {
+      QCOMPARE(contents->toPlainText(), QString());
+      QCOMPARE(contents->placeholderText(), QString("No article selected"));
+      QCOMPARE(rig.window->findChild<fw::TLinkLabel*>("articleLink")->text(), QString());
+      QVERIFY(!enabled);
+    } else {
+      QVERIFY(contents->toPlainText().startsWith("Text of "));
+      QVERIFY(enabled);
+    }
+  }
+
+  // A list view makes its first row current when it takes the focus with none current; here that would
+  // choose, and read, an article for the reader.
+  void theListTakingTheFocusChoosesNothing() {
+    fwtest::TUiRig rig;
+    rig.state.articleList.articles = {Article("1", "One"), Article("2", "Two")};
+    rig.window->show();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    rig.window->RebuildArticleGrid();
+    Grid(rig)->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(Grid(rig)->hasFocus());
+    QCOMPARE(rig.window->CurrentRow(), -1);
+    for (const fw::TItem& a : rig.state.articleList.articles) QVERIFY(!a.read);
+    // The reader's own key does choose.
+    QTest::keyClick(Grid(rig), Qt::Key_Down);
+    QVERIFY(rig.window->CurrentRow() >= 0);
+    QCOMPARE(std::count_if(rig.state.articleList.articles.begin(), rig.state.articleList.articles.end(),
+                           [](const fw::TItem& a) { return a.read && a.opened; }),
+             1);
   }
 
   void navigation_data() {
@@ -218,7 +369,7 @@ class ArticleListTest : public QObject {
     const auto [redBefore, darkBefore] = textColours();
     QVERIFY(redBefore > 0);
     QCOMPARE(darkBefore, 0);
-    Click(rig, "btnNext");
+    Click(rig, "btnLast");
     const auto [redAfter, darkAfter] = textColours();
     QCOMPARE(redAfter, 0);
     QVERIFY(darkAfter > 0);
@@ -236,10 +387,10 @@ class ArticleListTest : public QObject {
     QVERIFY(rig.state.articleList.articles[0].saved);  // not listed, untouched
     List(rig, "cbShowKeptUnkept")->setCurrentIndex(0);
     rig.window->MarkVisibleArticles(false);
-    // The rebuild shows the current article again, which reads it; every other one is unread.
+    // The rebuild that follows reads nothing again.
     QCOMPARE(std::count_if(rig.state.articleList.articles.begin(), rig.state.articleList.articles.end(),
                            [](auto& a) { return a.read; }),
-             1);
+             0);
     rig.window->KeepVisibleArticles(false);
     QVERIFY(!rig.state.articleList.articles[0].kept && !rig.state.articleList.articles[1].kept);
     QVERIFY(rig.state.articleList.articles[0]

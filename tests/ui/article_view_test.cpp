@@ -25,6 +25,12 @@ using fwtest::Article;
 
 namespace {
 
+// The articles listed, and the first one chosen by the reader: only a reader's choice shows an article.
+void ListAndChooseFirst(fwtest::TUiRig& rig) {
+  rig.window->RebuildArticleGrid();
+  fwtest::Child<QPushButton>(*rig.window, "btnFirst")->click();
+}
+
 // A reader who likes MARS (and a little ORBIT) and dislikes BUDGET, with enough ratings of each kind for the
 // calibrated model to judge; the classic weights say the same.
 void Teach(fw::TAppState& state) {
@@ -124,7 +130,7 @@ class ArticleViewTest : public QObject {
     a.kept = a.saved = a.read = true;
     a.rating = 3;
     rig.state.articleList.articles = {a, Article("2", "Other")};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     ButtonWithTag(rig, 7)->click();
     ButtonWithTag(rig, -2)->click();  // clicked again before any learning pass
     const fw::TItem& rated = rig.state.articleList.articles[0];
@@ -139,7 +145,7 @@ class ArticleViewTest : public QObject {
   void theKeepBoxKeepsAndUnkeepsTheCurrentArticle() {
     fwtest::TUiRig rig;
     rig.state.articleList.articles = {Article("1", "Story")};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     auto* keep = Find<QCheckBox>(rig, "cbKeepThisArticle");
     QVERIFY(keep->isEnabled());
     keep->click();
@@ -155,7 +161,7 @@ class ArticleViewTest : public QObject {
     a.rating = 4;
     a.kept = a.saved = true;
     rig.state.articleList.articles = {a};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     QCOMPARE(CheckedTag(rig), 4);
     QVERIFY(Find<QCheckBox>(rig, "cbKeepThisArticle")->isChecked());
     QVERIFY(!rig.state.articleList.articles[0].ratingChanged);
@@ -176,7 +182,7 @@ class ArticleViewTest : public QObject {
     fw::TItem a = Article("1", "Damaged");
     a.rating = rating;
     rig.state.articleList.articles = {a};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     QCOMPARE(CheckedTag(rig), checked);
     QCOMPARE(rig.state.articleList.articles[0].rating, rating);  // showing changes nothing
   }
@@ -186,7 +192,7 @@ class ArticleViewTest : public QObject {
     fw::TItem a = Article("1", "Story");
     a.rating = 6;
     rig.state.articleList.articles = {a};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     rig.window->findChild<QComboBox*>("cbShowKeptUnkept")->setCurrentIndex(1);
     QCOMPARE(Find<QPlainTextEdit>(rig, "txtContents")->toPlainText(), QString());
     QCOMPARE(rig.window->findChild<fw::TLinkLabel*>("articleLink")->text(), QString());
@@ -205,11 +211,11 @@ class ArticleViewTest : public QObject {
           .articles[static_cast<size_t>(fw::FindArticleById(rig.state.articleList.articles, id))]
           .opened;
     };
-    QVERIFY(!opened("1"));  // shown because a rebuild landed on it, not chosen
     rig.window->findChild<QAction*>("Markallread1")->trigger();
-    QVERIFY(!opened("2"));  // read in bulk, never looked at
-    Find<QPushButton>(rig, "btnNext")->click();
+    QVERIFY(!opened("1") && !opened("2"));  // read in bulk, never looked at
+    Find<QPushButton>(rig, "btnLast")->click();
     QVERIFY(opened("2"));
+    QVERIFY(!opened("1"));
     Find<QPushButton>(rig, "btnPrevious")->click();
     QVERIFY(opened("1"));
   }
@@ -229,7 +235,7 @@ class ArticleViewTest : public QObject {
     rig.state.config.settings.showRelevance = 33;
     rig.state.config.settings.calibratedShowRelevance = 71;
     rig.state.articleList.articles = {MarsBudgetArticle()};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     auto* label = Find<QLabel>(rig, "lblExplanation");
     QVERIFY(!label->isHidden());
     const QString seen = SeenText(label);
@@ -258,7 +264,7 @@ class ArticleViewTest : public QObject {
     fwtest::TUiRig rig;
     Teach(rig.state);
     rig.state.articleList.articles = {MarsBudgetArticle(reason.toStdString())};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
     QVERIFY2(seen.startsWith(opening), qPrintable(seen));
   }
@@ -275,7 +281,7 @@ class ArticleViewTest : public QObject {
     }
     rig.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
     rig.state.articleList.articles = {MarsBudgetArticle(fw::kLearningReason)};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
     const QString expected =
         QString(
@@ -295,7 +301,7 @@ class ArticleViewTest : public QObject {
     auto* label = Find<QLabel>(rig, "lblExplanation");
     {
       const TLockHolder learner(rig.state.data.lock);
-      rig.window->RebuildArticleGrid();  // returns although another thread holds the learned data
+      ListAndChooseFirst(rig);  // returns although another thread holds the learned data
       QVERIFY(!label->isHidden());
       QVERIFY(!SeenText(label).contains("raised by"));
     }
@@ -307,7 +313,7 @@ class ArticleViewTest : public QObject {
     Teach(rig.state);
     rig.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
     rig.state.articleList.articles = {MarsBudgetArticle()};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     auto* label = Find<QLabel>(rig, "lblExplanation");
     const auto queued = [&rig] {
       std::lock_guard lock(rig.state.data.requests.lock);
@@ -364,7 +370,7 @@ class ArticleViewTest : public QObject {
     a.imageWidth = stored.width();
     a.imageHeight = stored.height();
     rig.state.articleList.articles = {a};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     auto* image1 = Find<QLabel>(rig, "Image1");
     QVERIFY(!image1->isHidden());
     QCOMPARE(image1->size(), shown);
@@ -383,7 +389,7 @@ class ArticleViewTest : public QObject {
     second.imageUrl = "http://img.example/b.gif";
     second.imageNumber = 2;
     rig.state.articleList.articles = {first, second};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     rig.window->findChild<QPushButton*>("btnNext")->click();
     QVERIFY(LogText(rig).contains(
         "Image file does not exist: " + QString::fromStdString(rig.state.folders.tempDir) + "/image_2.GIF"));
@@ -398,7 +404,7 @@ class ArticleViewTest : public QObject {
     a.link = "http://a.example/<i>x</i>";
     a.description = "&lt;b&gt;not bold&lt;/b&gt;";
     rig.state.articleList.articles = {a};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     auto* grid = Find<QTableView>(rig, "sgArticles");
     QCOMPARE(grid->model()->index(0, 1).data().toString(), QString::fromStdString(a.reason));
     auto* link = rig.window->findChild<fw::TLinkLabel*>("articleLink");
@@ -412,7 +418,7 @@ class ArticleViewTest : public QObject {
     fw::TItem a = Article("1", "Odd link");
     a.link = "file:///etc/passwd";
     rig.state.articleList.articles = {a};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     auto* link = rig.window->findChild<fw::TLinkLabel*>("articleLink");
     QTest::mouseClick(link, Qt::LeftButton);
     QVERIFY(link->Visited());
@@ -423,7 +429,7 @@ class ArticleViewTest : public QObject {
   void shiftAndAltShowTheRelevanceButton() {
     fwtest::TUiRig rig;
     rig.state.articleList.articles = {Article("1", "Story")};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     auto* grid = Find<QTableView>(rig, "sgArticles");
     auto* button = Find<QPushButton>(rig, "btnShowRelevance");
     QTest::keyPress(grid, Qt::Key_Alt, Qt::ShiftModifier);

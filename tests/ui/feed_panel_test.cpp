@@ -146,7 +146,8 @@ class FeedPanelTest : public QObject {
     rig.state.articleList.articles = {
         FeedArticle("1", "http://a.example/rss"), FeedArticle("2", "http://b.example/rss"),
         FeedArticle("3", "http://a.example/rss", true), FeedArticle("4", "http://gone.example/rss")};
-    rig.window->RebuildArticleGrid();  // shows the first article, which reads it
+    rig.window->RebuildArticleGrid();
+    fwtest::Child<QPushButton>(*rig.window, "btnFirst")->click();  // the reader reads the first article
     QCOMPARE(Counts(rig), QStringList({"All feeds: 2", "Apples: 0", "http://b.example/rss: 1"}));
 
     Choose(rig, 1);
@@ -159,6 +160,9 @@ class FeedPanelTest : public QObject {
 
     Choose(rig, 2);
     QCOMPARE(Titles(rig), QStringList({"Story 2"}));
+    // Choosing a feed reads none of its articles; the reader's choice does.
+    QCOMPARE(Counts(rig), QStringList({"All feeds: 2", "Apples: 0", "http://b.example/rss: 1"}));
+    fwtest::Child<QPushButton>(*rig.window, "btnFirst")->click();
     QCOMPARE(Counts(rig), QStringList({"All feeds: 1", "Apples: 0", "http://b.example/rss: 0"}));
     Choose(rig, 0);
     QCOMPARE(Titles(rig), QStringList({"Story 1", "Story 2", "Story 3", "Story 4"}));

@@ -54,7 +54,7 @@ fw::TFeed Feed(const std::string& url, const std::string& title) {
 }
 
 // The main window shown and active (keys reach the focused control of the active window only), listing
-// the articles, with the focus in the article list.
+// the articles, with the first one chosen by the reader and the focus in the article list.
 QTableView* ShowWithArticles(fwtest::TUiRig& rig, std::vector<fw::TItem> articles) {
   rig.state.articleList.articles = std::move(articles);
   rig.window->RebuildArticleGrid();
@@ -62,6 +62,8 @@ QTableView* ShowWithArticles(fwtest::TUiRig& rig, std::vector<fw::TItem> article
   rig.window->activateWindow();
   if (!QTest::qWaitForWindowActive(rig.window.get())) qFatal("the main window did not become active");
   auto* grid = Child<QTableView>(*rig.window, "sgArticles");
+  grid->setFocus();
+  Child<QPushButton>(*rig.window, "btnFirst")->click();
   grid->setFocus();
   return grid;
 }
