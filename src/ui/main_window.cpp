@@ -958,14 +958,16 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::AlertNewArticles() {
   int mechanism = 0;
+  TAlertFilter filter;
   {
     TLock lock(state_.config.lock);
     mechanism = state_.config.settings.alertMechanism;
+    filter = TAlertFilter::Of(state_.config.settings, state_.config.feeds);
   }
   TNewArticlesNote note;
   {
     TLock lock(state_.articleList.lock);
-    note = NewArticlesSince(state_.articleList.articles, lastAnnounced_);
+    note = NewArticlesSince(state_.articleList.articles, lastAnnounced_, filter);
   }
   alerts_->AlertNewArticles(mechanism, note);
 }

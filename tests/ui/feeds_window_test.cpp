@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -627,6 +628,40 @@ class FeedsWindowTest : public QObject {
     QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
     const std::string saved = fwtest::TTempDir::ReadFile(rig.state.folders.configFile);
     QVERIFY(saved.find("\nalertMechanism=3") != std::string::npos);
+    rig.feeds().hide();
+  }
+
+  // The alert minimum sits beside the alert choice; each feed's "never announce" box follows the feed.
+  void theAlertMinimumAndEachFeedsNeverAnnounceAreShownEditedAndSaved() {
+    TConfigRig rig;
+    auto* minimum = Child<QSpinBox>(rig.feeds(), "seAlertMinimumRelevance");
+    auto* never = Child<QCheckBox>(rig.feeds(), "cbNeverAlert");
+    QVERIFY(rig.state.config.feeds.size() >= 2);
+    rig.state.config.settings.alertMinimumRelevance = 35;
+    rig.state.config.feeds[1].neverAlert = true;
+    rig.feeds().show();
+    QCOMPARE(minimum->value(), 35);
+    QCOMPARE(minimum->maximum(), 100);
+    QVERIFY(!never->isChecked());  // the first feed is selected
+    QVERIFY(!rig.feeds().ConfigChanged());
+
+    rig.lbFeeds()->setCurrentRow(1);
+    QVERIFY(never->isChecked());
+    QVERIFY(!rig.feeds().ConfigChanged());
+    never->click();
+    QVERIFY(!rig.state.config.feeds[1].neverAlert);
+    rig.lbFeeds()->setCurrentRow(0);
+    never->click();
+    QVERIFY(rig.state.config.feeds[0].neverAlert);
+    minimum->setValue(85);
+    QCOMPARE(rig.state.config.settings.alertMinimumRelevance, 85);
+    QVERIFY(rig.feeds().ConfigChanged());
+
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
+    const std::string saved = fwtest::TTempDir::ReadFile(rig.state.folders.configFile);
+    QVERIFY(saved.find("\nalertMinimumRelevance=85") != std::string::npos);
+    QVERIFY(saved.find("\nfeed.0.neverAlert=1") != std::string::npos);
+    QVERIFY(saved.find("\nfeed.1.neverAlert=0") != std::string::npos);
     rig.feeds().hide();
   }
 
