@@ -554,9 +554,9 @@ void TfrmFeeds::ConnectSignals() {
       TLock lock(state_.config.lock);
       state_.config.settings.ActiveThreshold() = position;
     }
+    // Only later admissions meet the new threshold: the articles listed keep their figures and places, so
+    // a drag of the slider never re-scores the whole list.
     MarkConfigChanged();
-    // Articles already listed are judged again against the new threshold.
-    RequestRescore(state_.data);
   });
   connect(cbRelevanceModel_, &QComboBox::currentIndexChanged, this, &TfrmFeeds::cbRelevanceModelChange);
 }

@@ -720,11 +720,14 @@ class FeedsWindowTest : public QObject {
     QVERIFY(rig.state.data.learnRequested);
     QVERIFY(rig.feeds().ConfigChanged());
 
+    // The slider changes the threshold of later admissions only: the listed articles are not re-scored.
     rig.state.data.requests.rescore = false;
+    rig.state.data.learnRequested = false;
     slider->setValue(41);
     QCOMPARE(rig.state.config.settings.showRelevance, 41);
     QCOMPARE(rig.state.config.settings.calibratedShowRelevance, calibrated);
-    QVERIFY(rig.state.data.requests.rescore);
+    QVERIFY(!rig.state.data.requests.rescore);
+    QVERIFY(!rig.state.data.learnRequested);
 
     models->setCurrentIndex(1);
     QCOMPARE(slider->value(), calibrated);
