@@ -1125,8 +1125,9 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
 void TfrmFeeds::btnCheckRelClick() {
   const QString words =
       dialogs_.AskText(this, windowTitle(), tr("Enter word(s) to check separated by spaces"));
-  dialogs_.ShowMessage(this, ToQString(RelevanceFiguresMessage(RelevanceFigures(
-                                 state_.data, state_.config.settings, state_.Logger(), FromQString(words)))));
+  dialogs_.ShowMessage(
+      this, ToQString(RelevanceFiguresMessage(RelevanceFigures(state_.data, state_.config.SettingsCopy(),
+                                                               state_.Logger(), FromQString(words)))));
 }
 
 void TfrmFeeds::btnUnitTestsClick() {

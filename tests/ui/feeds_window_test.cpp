@@ -829,6 +829,7 @@ class FeedsWindowTest : public QObject {
     QVERIFY(checkRel->isHidden() && unitTests->isHidden());
   }
 
+  // The classic model's message is exactly its three figures; the calibrated one adds its own.
   void checkRelShowsTheFigures() {
     TConfigRig rig;
     rig.dialogs.typedText.clear();  // a cancelled box
@@ -836,6 +837,11 @@ class FeedsWindowTest : public QObject {
     QCOMPARE(rig.dialogs.prompts, QStringList{"Enter word(s) to check separated by spaces"});
     QCOMPARE(rig.dialogs.messages, QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall "
                                                "relevance=0%, Calibrated relevance=still learning"});
+    rig.dialogs.messages.clear();
+    rig.state.config.settings.relevanceModel = fw::TRelevanceModel::Classic;
+    rig.feeds().btnCheckRelClick();
+    QCOMPARE(rig.dialogs.messages,
+             QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall relevance=0%"});
   }
 
   void unitTestsPassThenCloseTheProgramWithTheUsersDataIntact() {
