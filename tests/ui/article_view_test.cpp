@@ -371,6 +371,37 @@ class ArticleViewTest : public QObject {
     QCOMPARE(Find<QWidget>(rig, "pnlHyperlink")->height(), shown.height() + 70);
   }
 
+  // "Show Images" changes only the picture: the article is not shown again, so one the reader marked unread
+  // stays unread.
+  void showImagesChangesOnlyThePicture() {
+    fwtest::TUiRig rig;
+    QImage image(QSize(40, 30), QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(QString::fromStdString(rig.state.folders.tempDir + "/image_7.PNG"), "png"));
+    fw::TItem a = Article("1", "Pictured");
+    a.imageUrl = "http://img.example/p.png";
+    a.imageNumber = 7;
+    auto* images = rig.window->ConfigWindow().findChild<QCheckBox*>("cbShowImages");
+    QVERIFY(images != nullptr);
+    images->setChecked(true);
+    rig.state.articleList.articles = {a, Article("2", "Other")};
+    rig.window->RebuildArticleGrid();
+    rig.window->findChild<QPushButton*>("btnFirst")->click();
+    auto* image1 = Find<QLabel>(rig, "Image1");
+    QVERIFY(!image1->isHidden());
+    fw::TItem& shown = rig.state.articleList.articles[0];
+    QCOMPARE(shown.id, std::string("1"));
+    QVERIFY(shown.read);
+    shown.read = false;
+    images->setChecked(false);
+    QVERIFY(image1->isHidden());
+    QVERIFY(!shown.read);
+    images->setChecked(true);
+    QVERIFY(!image1->isHidden());
+    QCOMPARE(image1->size(), QSize(40, 30));
+    QVERIFY(!shown.read);
+  }
+
   void aVanishedPictureIsLoggedAndNoPictureIsShown() {
     fwtest::TUiRig rig;
     QImage image(QSize(30, 30), QImage::Format_RGB32);
