@@ -665,6 +665,7 @@ void TfrmMain::ShowExplanation(const TItem& article) {
         explanation.model == TRelevanceModel::Calibrated ? s.calibratedShowRelevance : s.showRelevance;
   }
   context.reason = article.reason;
+  context.listedFigure = article.relevance;
   view_->SetExplanation(ExplanationHtml(explanation, context));
 }
 

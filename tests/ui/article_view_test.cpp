@@ -263,6 +263,38 @@ class ArticleViewTest : public QObject {
     QVERIFY2(seen.startsWith(opening), qPrintable(seen));
   }
 
+  // An article scored before the model learned more keeps its figure in the list; the explanation gives
+  // both figures, and says nothing of the kind when they agree.
+  void theExplanationGivesBothFiguresWhenTheDataChangedSinceTheArticleWasScored() {
+    fwtest::TUiRig rig;
+    Teach(rig.state);
+    rig.state.articleList.articles = {MarsBudgetArticle()};
+    rig.window->RebuildArticleGrid();
+    const QString first = SeenText(Find<QLabel>(rig, "lblExplanation"));
+    const QRegularExpression why("^Why (-?\\d+) ");
+    const QRegularExpressionMatch now = why.match(first);
+    QVERIFY2(now.hasMatch(), qPrintable(first));
+    const int figure = now.captured(1).toInt();
+    const struct {
+      int listed;
+      bool told;
+    } cases[] = {{figure, false}, {figure - 20, true}};
+    for (const auto& c : cases) {
+      fw::TItem a = MarsBudgetArticle("Article found, relevance=" + std::to_string(c.listed) + "%");
+      a.relevance = c.listed;
+      rig.state.articleList.articles = {a};
+      rig.window->RebuildArticleGrid();
+      rig.window->findChild<QPushButton*>("btnFirst")->click();
+      const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
+      const QString both = QString(
+                               "The list shows %1, the figure it was given before Feedwarden learned more; "
+                               "with what it has learned since it is %2.")
+                               .arg(c.listed)
+                               .arg(figure);
+      QVERIFY2(seen.contains(both) == c.told, qPrintable(seen));
+    }
+  }
+
   void aCalibratedModelStillLearningSaysHowToTeachIt() {
     fwtest::TUiRig rig;
     {
