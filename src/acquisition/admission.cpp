@@ -1,6 +1,9 @@
 #include "acquisition/admission.h"
 
+#include <algorithm>
+
 #include "acquisition/article_images.h"
+#include "core/alert_filter.h"
 #include "core/article_list.h"
 #include "core/errors.h"
 #include "core/html_to_text.h"
@@ -144,8 +147,15 @@ void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticle
     FetchArticleImages(state, settings, context.pictures != nullptr ? *context.pictures : own,
                        FeedPicturePass(context.deadline), terminated);
   }
+  // The list shows the whole batch; only what the reader asked to be called for is announced.
+  const TAlertFilter alerting = TAlertFilter::Of(settings, context.feed);
+  if (std::none_of(newArticles.begin(), newArticles.end(),
+                   [&](const TItem& a) { return alerting.Announces(a); })) {
+    return;
+  }
   ui.RunOnMainThread([&ui] { ui.AlertNewArticles(); });
   for (const TItem& a : newArticles) {
+    if (!alerting.Announces(a)) continue;
     try {
       if (settings.speakTitles) ui.Speak(a.title);
       if (settings.speakArticles) ui.Speak(a.description);

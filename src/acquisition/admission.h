@@ -64,8 +64,8 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
 
 // Records the admitted articles as shown, merges them into the article list by relevance (sorting the whole
 // list instead when a learning pass left it out of order), has the grid rebuilt, fetches pictures (within a
-// feed's pass of context.pictures until context.deadline), raises the alert and speaks them. Logs when
-// nothing was admitted.
+// feed's pass of context.pictures until context.deadline), then raises the alert and speaks the articles the
+// alerts announce (TAlertFilter); with none of them, no alert. Logs when nothing was admitted.
 // A speech failure turns speech off for the rest of the run.
 void HandOverArticles(TAppState& state, TScanContext& context, Items& newArticles,
                       const std::function<bool()>& terminated);

@@ -64,6 +64,11 @@ void TFetchPool::Wait(size_t n) {
   jobDone_.wait(lock, [&] { return n >= done_.size() || done_[n]; });
 }
 
+bool TFetchPool::WaitFor(size_t n, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return jobDone_.wait_for(lock, limit, [&] { return n >= done_.size() || done_[n]; });
+}
+
 void TFetchPool::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -2,6 +2,7 @@
 // order they were asked for.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -39,6 +40,8 @@ class TFetchPool {
   size_t Submit(const std::string& url, std::function<void()> job, bool urgent = false);
   // Blocks until job number n has run.
   void Wait(size_t n);
+  // Blocks until job number n has run or the time is up; whether it has run.
+  bool WaitFor(size_t n, std::chrono::milliseconds limit);
 
  private:
   struct TJob {

@@ -1,8 +1,10 @@
 #include "acquisition/scan_thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "acquisition/admission.h"
@@ -122,12 +124,13 @@ class TFeedsAhead {
 
   // The download of feed number index, once done, if it was fetched ahead for this address; else nothing
   // (the scan then downloads the feed itself). Downloads of feeds before it that were never taken (the list
-  // changed) are dropped.
-  TFeedFetch* Take(size_t index, const std::string& url) {
+  // changed) are dropped. A slow server can keep this wait going for minutes: meanwhile runs every step.
+  TFeedFetch* Take(size_t index, const std::string& url, std::chrono::milliseconds step,
+                   const std::function<void()>& meanwhile) {
     taken_.reset();
     while (!fetches_.empty() && fetches_.front()->index < index) Drop();
     if (fetches_.empty() || fetches_.front()->index != index) return nullptr;
-    pool_->Wait(fetches_.front()->job);
+    while (!pool_->WaitFor(fetches_.front()->job, step)) meanwhile();
     if (fetches_.front()->fetch.url != url) {
       Drop();
       return nullptr;
@@ -301,19 +304,28 @@ bool TMainThread::FeedIsDue(const TFeed& feed, const TSettings& settings) {
   return true;
 }
 
-void TMainThread::WaitWhileUserIsBusy(const TSettings& settings) {
+bool TMainThread::WaitWhileUserIsBusy(const TSettings& settings) {
   TFrontend& ui = *state_.frontend;
-  if (ui.IdleTimeMs() >= settings.runAfterIdleFor) return;
+  if (ui.IdleTimeMs() >= settings.runAfterIdleFor) return false;
   state_.Log("User is busy, waiting for idle...");
   ui.SetTrayTip("Feedwarden: Waiting for idle");
-  WaitForIdle(settings.runAfterIdleFor);
+  return WaitForIdle(settings.runAfterIdleFor);
 }
 
 void TMainThread::ScanFeedAt(size_t index, TScanContext& context, Items& newArticles, TFeedsAhead& ahead) {
   context.deadline = std::chrono::steady_clock::now() + FeedTimeBudget(context.settings);
   const TFeedWriteBack writeBack{state_, context.feed, index};
   if (context.settings.downloadFeeds) ahead.FetchFrom(index, context.settings.maxParallelDownloads);
-  ScanFeed(state_, context, newArticles, ahead.Take(index, context.feed.url));
+  bool applied = false;
+  TFeedFetch* fetch = ahead.Take(index, context.feed.url, std::chrono::milliseconds(timing_.stepMs),
+                                 [&] { applied |= ApplyLearnedDataRequestsNow(); });
+  if (applied) RefreshSettings(context);
+  ScanFeed(state_, context, newArticles, fetch);
+}
+
+void TMainThread::RefreshSettings(TScanContext& context) {
+  TLock lock(state_.config.lock);
+  context.settings = state_.config.settings;
 }
 
 void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
@@ -355,7 +367,7 @@ void TMainThread::ScanAllFeeds(TPictureCycle& pictures) {
     context.pictures = &pictures;
     if (!CopyFeed(i, context, count)) break;
     if (!FeedIsDue(context.feed, context.settings)) continue;
-    WaitWhileUserIsBusy(context.settings);
+    if (WaitWhileUserIsBusy(context.settings)) RefreshSettings(context);
     ui.SetTrayTip("Feedwarden: Scanning feed " + std::to_string(i + 1) + "/" + std::to_string(count) + ": " +
                   context.feed.url);
     newArticles.clear();
@@ -387,27 +399,39 @@ void TMainThread::Pause() {
   }
 }
 
-void TMainThread::ApplyLearnedDataRequestsNow() {
+bool TMainThread::ApplyLearnedDataRequestsNow() {
   bool applied;
   {
     TLock lock(state_.data.lock);
     applied = ApplyLearnedDataRequests(state_);
   }
   if (applied) state_.frontend->RebuildArticleGrid();
+  return applied;
 }
 
-void TMainThread::WaitForIdle(int64_t ms) {
+bool TMainThread::WaitForIdle(int64_t ms) {
   TFrontend& ui = *state_.frontend;
+  bool applied = false;
   while (ms >= 0 && !terminate_ && ui.IdleTimeMs() < ms) {
     ui.SetBusyCursor(true);
-    {
-      // A close wakes the wait at once.
-      std::unique_lock lock(wakeMutex_);
-      wake_.wait_for(lock, std::chrono::milliseconds(timing_.idleWaitMs),
-                     [this] { return terminate_.load(); });
+    // The user may be busy for a long time, and may be busy forgetting a word or changing the model: that
+    // is done within a step, not once they stop.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing_.idleWaitMs);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !terminate_;
+         now = std::chrono::steady_clock::now()) {
+      {
+        // A close wakes the wait at once.
+        std::unique_lock lock(wakeMutex_);
+        wake_.wait_for(lock,
+                       std::min<std::chrono::steady_clock::duration>(
+                           end - now, std::chrono::milliseconds(timing_.stepMs)),
+                       [this] { return terminate_.load(); });
+      }
+      applied |= ApplyLearnedDataRequestsNow();
     }
     ui.SetBusyCursor(false);
   }
+  return applied;
 }
 
 }  // namespace fw

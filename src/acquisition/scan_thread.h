@@ -17,17 +17,20 @@ struct TScanContext;
 
 // The pauses of the cycle; tests and the long-run check shorten them.
 struct TScanTiming {
-  int pauseSteps = 30;        // the pause between passes, in steps
-  int64_t stepMs = 1000;      // one pause step; a rescan request or termination is noticed per step
+  int pauseSteps = 30;  // the pause between passes, in steps
+  // One pause step; a rescan request or termination is noticed per step, and a request on the learned data
+  // per step of any wait.
+  int64_t stepMs = 1000;
   int64_t idleWaitMs = 2500;  // one round of waiting for the user to be idle
 };
 
 // The cycle: scan pass, pictures, learning pass, kept-article save, the periodic quiet data save (on the main
 // thread) followed by the reading-list save, then a pause that a rescan request cuts short. Requests of the
-// windows on the learned data (data.requests) are carried out before each feed and within a step of the
-// pause. Every error of a cycle is logged and the next cycle starts after the pause. Feeds, settings and
-// keyword sets are copied under config.lock at the start of each feed, so the configuration window may edit
-// them at any time; no lock is held while the thread waits for the main thread.
+// windows on the learned data (data.requests) are carried out before each feed and within a step of every
+// wait: the pause, the wait for an idle user and the wait for a feed's download. Every error of a cycle is
+// logged and the next cycle starts after the pause. Feeds, settings and keyword sets are copied under
+// config.lock at the start of each feed, so the configuration window may edit them at any time; no lock is
+// held while the thread waits for the main thread.
 class TMainThread {
  public:
   explicit TMainThread(TAppState& state, TScanTiming timing = {});
@@ -59,9 +62,14 @@ class TMainThread {
   void Body();
   void RunCycle();
   void Pause();
-  void WaitForIdle(int64_t ms);
+  // Waits until the user has been idle for ms; whether requests on the learned data were applied meanwhile.
+  bool WaitForIdle(int64_t ms);
   void SaveDataOnMainThread();
-  void ApplyLearnedDataRequestsNow();
+  // Carries out the windows' requests on the learned data and rebuilds the grid; whether there were any.
+  bool ApplyLearnedDataRequestsNow();
+  // A request applied in the middle of a feed may have come with a change of model or threshold: the feed
+  // is admitted under the settings as they are now.
+  void RefreshSettings(TScanContext& context);
 
   // The steps of a scan pass.
   size_t FeedCount();
@@ -70,7 +78,8 @@ class TMainThread {
   bool CopyFeed(size_t index, TScanContext& context, size_t& count);
   // Whether the feed is scanned now; when not, logs why.
   bool FeedIsDue(const TFeed& feed, const TSettings& settings);
-  void WaitWhileUserIsBusy(const TSettings& settings);
+  // Whether requests on the learned data were applied while it waited.
+  bool WaitWhileUserIsBusy(const TSettings& settings);
   // Scans feed number index into newArticles within its time budget, with the downloads of the next due
   // feeds running meanwhile, and writes what the scan learned of it back into the list.
   void ScanFeedAt(size_t index, TScanContext& context, Items& newArticles, TFeedsAhead& ahead);

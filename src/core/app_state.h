@@ -38,6 +38,9 @@ struct TSettings {
   int32_t repeatInterval = 60 * 60000;  // ms an admitted link counts as shown recently
   bool verboseOutput = false;  // read by Log on every thread: written through std::atomic_ref once running
   int32_t alertMechanism = 0;
+  // The alerts (tray, ticker, speech, desktop notification) speak only of articles whose relevance is at
+  // least this, 0..100; 0 announces every admitted article. The list shows them all either way.
+  int32_t alertMinimumRelevance = 0;
   int32_t runAfterIdleFor = 0;  // ms of user inactivity before a feed is scanned
   bool firstTime = false;
   bool backupDataFiles = true;

@@ -170,6 +170,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
   s.repeatInterval = Milliseconds(r.Integer(kMain, "repeatInterval", 60), 60000);
   s.verboseOutput = r.FlagText(kMain, "verboseOutput", false);
   s.alertMechanism = r.Integer(kMain, "alertMechanism", 0);
+  s.alertMinimumRelevance = std::clamp(r.Integer(kMain, "alertMinimumRelevance", 0), 0, 100);
   s.runAfterIdleFor = Milliseconds(r.Integer(kMain, "runAfterIdleFor", 0), 1000);
   s.firstTime = r.FlagText(kMain, "firstTime", false);
   s.backupDataFiles = r.FlagText(kMain, "backupDataFiles", true);
@@ -199,6 +200,7 @@ void LoadConfiguration(TAppState& state, const TIniProfile& profile, TConfigView
       feed.lastError = r.Text(kRss, FeedKey(n, "lastError"));
       feed.active = r.ZeroOneFlag(kRss, FeedKey(n, "active"), true);
       feed.showAllArticles = r.ZeroOneFlag(kRss, FeedKey(n, "showAllArticles"), false);
+      feed.neverAlert = r.ZeroOneFlag(kRss, FeedKey(n, "neverAlert"), false);
       if (s.appVersion < 1.4) {
         // Files of those versions kept one keyword set per feed, named after the feed's index.
         feed.keywordSets = {"keywordset_" + std::to_string(n)};
@@ -290,6 +292,7 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
       profile.WriteString(kRss, FeedKey(n, "url"), feed.url);
       profile.WriteString(kRss, FeedKey(n, "active"), feed.active ? "1" : "0");
       profile.WriteString(kRss, FeedKey(n, "showAllArticles"), feed.showAllArticles ? "1" : "0");
+      profile.WriteString(kRss, FeedKey(n, "neverAlert"), feed.neverAlert ? "1" : "0");
       profile.WriteString(kRss, FeedKey(n, "keywordSets"), EncodeConfigList(feed.keywordSets));
       profile.WriteString(kRss, FeedKey(n, "refreshInterval"), std::to_string(feed.refreshInterval));
       profile.WriteString(kRss, FeedKey(n, "lastRefresh"),
@@ -306,6 +309,7 @@ void SaveConfiguration(TAppState& state, TConfigView& view) {
     profile.WriteString(kMain, "continuousScan", FlagValue(s.continuousScan));
     profile.WriteString(kMain, "resetUnreadArticlesOnExit", FlagValue(s.resetUnreadArticlesOnExit));
     profile.WriteString(kMain, "alertMechanism", std::to_string(s.alertMechanism));
+    profile.WriteString(kMain, "alertMinimumRelevance", std::to_string(s.alertMinimumRelevance));
     profile.WriteString(kMain, "keywordSetCount", std::to_string(state.config.keywordSets.size()));
     for (size_t n = 0; n < state.config.keywordSets.size(); ++n) {
       profile.WriteString(kMain, SetKey(n, "name"), state.config.keywordSets[n].name);

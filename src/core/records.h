@@ -61,6 +61,8 @@ struct TFeed {
   std::string siteUrl;  // the web site the document names as its own (channel link); empty when none
   bool active = true;
   bool showAllArticles = false;
+  // Its articles are listed but never announced (tray, ticker, speech, notification).
+  bool neverAlert = false;
   std::vector<std::string> keywordSets;  // names of the keyword sets that apply to this feed
   int32_t refreshInterval = 300;         // seconds between scans
   TMsTime lastRefresh = 0;               // when a scan of this feed last began; 0 = never

@@ -20,6 +20,7 @@ TRelevanceFigures RelevanceFigures(TDataStore& data, const TSettings& settings, 
   figures.overall = OverallRelevance(data, settings, log, text);
   figures.calibratedLearning = data.calibratedModel.Cold();
   figures.calibrated = data.calibratedModel.Figure(words);
+  figures.model = settings.relevanceModel;
   return figures;
 }
 
@@ -32,11 +33,17 @@ TRelevanceFigures ArticleRelevanceFigures(TDataStore& data, const TSettings& set
 }
 
 std::string RelevanceFiguresMessage(const TRelevanceFigures& figures) {
-  return "Simple relevance=" + std::to_string(figures.simple) +
-         "%, Relationship relevance=" + std::to_string(figures.relationship) +
-         "%, Overall relevance=" + std::to_string(figures.overall) + "%, Calibrated relevance=" +
-         (figures.calibratedLearning ? std::string("still learning")
-                                     : std::to_string(figures.calibrated) + "%");
+  std::string message = "Simple relevance=" + std::to_string(figures.simple) +
+                        "%, Relationship relevance=" + std::to_string(figures.relationship) +
+                        "%, Overall relevance=" + std::to_string(figures.overall) + "%";
+  // A reader of the classic model knows its three figures only; a fourth would be a figure the list never
+  // shows them.
+  if (figures.model == TRelevanceModel::Calibrated) {
+    message +=
+        ", Calibrated relevance=" + (figures.calibratedLearning ? std::string("still learning")
+                                                                : std::to_string(figures.calibrated) + "%");
+  }
+  return message;
 }
 
 }  // namespace fw

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/records.h"
+
 namespace fw {
 
 class TLog;
@@ -15,8 +17,9 @@ struct TRelevanceFigures {
   int32_t simple = 0;
   int32_t relationship = 0;  // computed whatever the sign of simple
   int32_t overall = 0;
-  int32_t calibrated = 0;           // the calibrated model's figure of the same text
-  bool calibratedLearning = false;  // the calibrated model cannot judge yet
+  int32_t calibrated = 0;                            // the calibrated model's figure of the same text
+  bool calibratedLearning = false;                   // the calibrated model cannot judge yet
+  TRelevanceModel model = TRelevanceModel::Classic;  // the model in use when they were taken
 };
 
 // "Check Rel": the figures of the words the user typed, taken as they are. Holds data.lock.
@@ -27,8 +30,8 @@ TRelevanceFigures RelevanceFigures(TDataStore& data, const TSettings& settings, 
 TRelevanceFigures ArticleRelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
                                           std::string_view title, std::string_view contents);
 
-// "Simple relevance=<S>%, Relationship relevance=<R>%, Overall relevance=<O>%, Calibrated relevance=<C>%"
-// (or "..., Calibrated relevance=still learning"), the message both buttons show.
+// "Simple relevance=<S>%, Relationship relevance=<R>%, Overall relevance=<O>%", the message both buttons
+// show; under the calibrated model followed by ", Calibrated relevance=<C>%" (or "=still learning").
 std::string RelevanceFiguresMessage(const TRelevanceFigures& figures);
 
 }  // namespace fw

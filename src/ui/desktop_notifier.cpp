@@ -101,17 +101,20 @@ void TFreedesktopNotifier::NotificationClosed(uint id, uint) {
   if (id == shownId_) shownId_ = 0;
 }
 
-TNewArticlesNote NewArticlesSince(const Items& articles, TDateTime& since) {
+TNewArticlesNote NewArticlesSince(const Items& articles, TDateTime& since, const TAlertFilter& filter) {
   TNewArticlesNote note;
   TDateTime newest = since;
   const TItem* best = nullptr;
   for (const TItem& a : articles) {
     newest = std::max(newest, a.timestamp);
-    if (a.read || a.timestamp <= since) continue;
+    if (a.read || a.timestamp <= since || !filter.Announces(a)) continue;
     ++note.count;
     if (best == nullptr || a.relevance > best->relevance) best = &a;
   }
-  if (best != nullptr) note.bestTitle = best->title;
+  if (best != nullptr) {
+    note.bestTitle = best->title;
+    note.bestReason = best->reason;
+  }
   since = newest;
   return note;
 }
@@ -125,6 +128,8 @@ QString NotificationHeading(const TNewArticlesNote& note) {
 QString NotificationText(const TNewArticlesNote& note) {
   // One line: the notification is a glance, and some services cut at the first break.
   QString text = QString::fromUtf8(HtmlToText(note.bestTitle, false)).simplified();
+  const QString reason = QString::fromUtf8(note.bestReason).simplified();
+  if (!reason.isEmpty()) text = TText::tr("%1 (%2)").arg(text, reason);
   return text.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/alert_filter.h"
 #include "core/records.h"
 
 namespace fw {
@@ -68,17 +69,18 @@ class TFreedesktopNotifier : public QObject, public TDesktopNotifier {
   uint shownId_ = 0;  // the notification on screen, 0 when none
 };
 
-// The notification's texts for count new articles, the best of them titled bestTitle (UTF-8, may hold HTML):
-// the heading "Feedwarden: <count> new article(s)" and the best title as plain text. Notification services
-// may read the body as markup, so <, > and & in the title are escaped.
+// The notification's texts for count new articles, the best of them titled bestTitle (UTF-8, may hold HTML)
+// and admitted for bestReason: the heading "Feedwarden: <count> new article(s)" and the best title as plain
+// text with why it scored. Notification services may read the body as markup, so <, > and & are escaped.
 struct TNewArticlesNote {
   int count = 0;
   std::string bestTitle;
+  std::string bestReason;
 };
 // The batch an alert announces: the unread articles taken in after since (each article carries the time it
-// was read from its feed); the best is the most relevant of them. since moves on to the newest article seen.
-// The caller holds articleList.lock.
-TNewArticlesNote NewArticlesSince(const Items& articles, TDateTime& since);
+// was read from its feed) that the alerts announce (filter); the best is the most relevant of them. since
+// moves on to the newest article seen. The caller holds articleList.lock.
+TNewArticlesNote NewArticlesSince(const Items& articles, TDateTime& since, const TAlertFilter& filter = {});
 QString NotificationHeading(const TNewArticlesNote& note);
 QString NotificationText(const TNewArticlesNote& note);
 

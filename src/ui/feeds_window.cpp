@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -334,9 +335,22 @@ QHBoxLayout* TfrmFeeds::BuildAlertRow() {
   auto* lblAlertMechanism = Label("lblAlertMechanism", tr("Announce new articles:"));
   lblAlertMechanism->setBuddy(cbAlertMechanism_);
   lblAlertMechanism->setToolTip(cbAlertMechanism_->toolTip());
+  seAlertMinimumRelevance_ = new QSpinBox;
+  seAlertMinimumRelevance_->setObjectName("seAlertMinimumRelevance");
+  seAlertMinimumRelevance_->setRange(0, 100);
+  seAlertMinimumRelevance_->setToolTip(
+      tr("Only articles at least this relevant are announced (tray icon, ticker, speech, notification); "
+         "0 announces every article shown"));
+  seAlertMinimumRelevance_->setAccessibleName(tr("Announce from relevance"));
+  seAlertMinimumRelevance_->setAccessibleDescription(seAlertMinimumRelevance_->toolTip());
+  auto* lblAlertMinimumRelevance = Label("lblAlertMinimumRelevance", tr("from relevance:"));
+  lblAlertMinimumRelevance->setBuddy(seAlertMinimumRelevance_);
+  lblAlertMinimumRelevance->setToolTip(seAlertMinimumRelevance_->toolTip());
   auto* alertRow = new QHBoxLayout;
   alertRow->addWidget(lblAlertMechanism);
   alertRow->addWidget(cbAlertMechanism_, 1);
+  alertRow->addWidget(lblAlertMinimumRelevance);
+  alertRow->addWidget(seAlertMinimumRelevance_);
   return alertRow;
 }
 
@@ -406,6 +420,9 @@ QWidget* TfrmFeeds::BuildFeedDetails() {
   cbShowAllArticles_ = CheckBox(
       "cbShowAllArticles", tr("Show all articles"),
       tr("Whether to show all new articles for this feed.  If unchecked, only relevant articles are shown"));
+  cbNeverAlert_ = CheckBox("cbNeverAlert", tr("Never announce"),
+                           tr("Articles of this feed are shown in the list but never announced (tray icon, "
+                              "ticker, speech, notification)"));
   btnScanNow_ =
       Button("btnScanNow", tr("Scan &now"), tr("Scan this feed on the next pass (i.e. almost immediately)"));
   details->addWidget(lblRefreshInterval_, 0, 0);
@@ -416,6 +433,7 @@ QWidget* TfrmFeeds::BuildFeedDetails() {
   details->addWidget(Label("Label1", tr("Last scan:")), 1, 0);
   details->addWidget(lblLastScanTime_, 1, 1);
   details->addWidget(cbShowAllArticles_, 1, 3);
+  details->addWidget(cbNeverAlert_, 1, 4);
   details->setColumnStretch(5, 1);
   connect(btnScanNow_, &QPushButton::clicked, this, &TfrmFeeds::btnScanNowClick);
   return panel7;
@@ -489,6 +507,7 @@ void TfrmFeeds::ConnectSignals() {
   connect(txtAddFeedURL_, &QLineEdit::textChanged, this, &TfrmFeeds::txtAddFeedURLChange);
   connect(cbActive_, &QCheckBox::toggled, this, &TfrmFeeds::StoreFeedControls);
   connect(cbShowAllArticles_, &QCheckBox::toggled, this, &TfrmFeeds::StoreFeedControls);
+  connect(cbNeverAlert_, &QCheckBox::toggled, this, &TfrmFeeds::StoreFeedControls);
   connect(cbCommonIntervals_, &QComboBox::activated, this, &TfrmFeeds::cbCommonIntervalsSelect);
   connect(cbShowImages_, &QCheckBox::toggled, this, [this](bool on) {
     {
@@ -515,6 +534,14 @@ void TfrmFeeds::ConnectSignals() {
     }
     MarkConfigChanged();
   });
+  connect(seAlertMinimumRelevance_, &QSpinBox::valueChanged, this, [this](int minimum) {
+    {
+      TLock lock(state_.config.lock);
+      if (state_.config.settings.alertMinimumRelevance == minimum) return;
+      state_.config.settings.alertMinimumRelevance = minimum;
+    }
+    MarkConfigChanged();
+  });
   connect(cbResetUnreadArticlesOnExit_, &QCheckBox::toggled, this, [this](bool on) {
     {
       TLock lock(state_.config.lock);
@@ -527,9 +554,9 @@ void TfrmFeeds::ConnectSignals() {
       TLock lock(state_.config.lock);
       state_.config.settings.ActiveThreshold() = position;
     }
+    // Only later admissions meet the new threshold: the articles listed keep their figures and places, so
+    // a drag of the slider never re-scores the whole list.
     MarkConfigChanged();
-    // Articles already listed are judged again against the new threshold.
-    RequestRescore(state_.data);
   });
   connect(cbRelevanceModel_, &QComboBox::currentIndexChanged, this, &TfrmFeeds::cbRelevanceModelChange);
 }
@@ -643,6 +670,7 @@ void TfrmFeeds::lbFeedsClick(int row) {
   cbActive_->setChecked(feed.active);
   btnScanNow_->setEnabled(feed.active);
   cbShowAllArticles_->setChecked(feed.showAllArticles);
+  cbNeverAlert_->setChecked(feed.neverAlert);
   ShowLastScan(feed.lastRefresh);
   fillingFeedControls_ = false;
 }
@@ -684,6 +712,7 @@ void TfrmFeeds::StoreFeedControls() {
     TFeed& feed = state_.config.feeds[static_cast<size_t>(row)];
     feed.active = cbActive_->isChecked();
     feed.showAllArticles = cbShowAllArticles_->isChecked();
+    feed.neverAlert = cbNeverAlert_->isChecked();
     feed.keywordSets.clear();
     for (const QString& name : names) feed.keywordSets.push_back(FromQString(name));
     feed.refreshInterval = (typed && *typed >= kMinRefreshInterval) ? *typed : kMinRefreshInterval;
@@ -1096,8 +1125,9 @@ void TfrmFeeds::btnManageKeywordSetsClick() {
 void TfrmFeeds::btnCheckRelClick() {
   const QString words =
       dialogs_.AskText(this, windowTitle(), tr("Enter word(s) to check separated by spaces"));
-  dialogs_.ShowMessage(this, ToQString(RelevanceFiguresMessage(RelevanceFigures(
-                                 state_.data, state_.config.settings, state_.Logger(), FromQString(words)))));
+  dialogs_.ShowMessage(
+      this, ToQString(RelevanceFiguresMessage(RelevanceFigures(state_.data, state_.config.SettingsCopy(),
+                                                               state_.Logger(), FromQString(words)))));
 }
 
 void TfrmFeeds::btnUnitTestsClick() {
@@ -1126,14 +1156,18 @@ void TfrmFeeds::showEvent(QShowEvent* event) {
 
 void TfrmFeeds::ShowAlertMechanism() {
   int mechanism = 0;
+  int minimum = 0;
   {
     TLock lock(state_.config.lock);
     mechanism = state_.config.settings.alertMechanism;
+    minimum = state_.config.settings.alertMinimumRelevance;
   }
   int index = cbAlertMechanism_->findData(mechanism);
   if (index < 0) index = cbAlertMechanism_->findData(static_cast<int>(TAlertMechanism::Force));
   const QSignalBlocker quiet(cbAlertMechanism_);
   cbAlertMechanism_->setCurrentIndex(index);
+  const QSignalBlocker quietMinimum(seAlertMinimumRelevance_);
+  seAlertMinimumRelevance_->setValue(minimum);
 }
 
 void TfrmFeeds::FormActivate() {

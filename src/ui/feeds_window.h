@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -127,7 +128,7 @@ class TfrmFeeds : public QWidget {
   void ShowModelHint(TRelevanceModel model);
   void FormActivate();
   void ShowLastScan(TMsTime lastRefresh);
-  // cbAlertMechanism shows the alert setting as it stands.
+  // cbAlertMechanism and seAlertMinimumRelevance show the alert settings as they stand.
   void ShowAlertMechanism();
   bool RequireSelectedFeed();
   // The list's refusal of an address, in the user's language.
@@ -160,6 +161,7 @@ class TfrmFeeds : public QWidget {
   QLabel* lblLastScanTime_ = nullptr;
   QCheckBox* cbActive_ = nullptr;
   QCheckBox* cbShowAllArticles_ = nullptr;
+  QCheckBox* cbNeverAlert_ = nullptr;
   QPushButton* btnScanNow_ = nullptr;
   QPushButton* btnSave_ = nullptr;
   QSlider* tbShowRelevance_ = nullptr;
@@ -169,6 +171,7 @@ class TfrmFeeds : public QWidget {
   QCheckBox* cbContinuousScan_ = nullptr;
   QCheckBox* cbResetUnreadArticlesOnExit_ = nullptr;
   QComboBox* cbAlertMechanism_ = nullptr;
+  QSpinBox* seAlertMinimumRelevance_ = nullptr;
   QListWidget* lbFeedKeywordSets_ = nullptr;
   QListWidget* lbAvailableKeywordSets_ = nullptr;
   QPushButton* btnCheckRel_ = nullptr;

@@ -27,7 +27,7 @@ void TScanThreadHandle::Join() {
 
 std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents) {
   return RelevanceFiguresMessage(
-      ArticleRelevanceFigures(state.data, state.config.settings, state.Logger(), title, contents));
+      ArticleRelevanceFigures(state.data, state.config.SettingsCopy(), state.Logger(), title, contents));
 }
 
 }  // namespace fw

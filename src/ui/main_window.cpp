@@ -480,8 +480,10 @@ void TfrmMain::SetFontSize(int points) {
 
 void TfrmMain::ApplyShowImages() {
   view_->ApplyShowImages(state_.config.settings.showImages, kTopHeaderHeight);
-  // The current article's picture comes or goes with the setting, with no empty area in its place.
-  if (CurrentRow() >= 0) ShowArticle(CurrentRow(), false);
+  // The current article's picture comes or goes with the setting, with no empty area in its place. Only the
+  // picture: the article is not shown again, so a switch in the configuration window marks nothing read.
+  TLock lock(state_.articleList.lock);
+  if (const TItem* a = ArticleOfRow(CurrentRow())) ShowArticlePicture(*a);
 }
 
 TArticleFilter TfrmMain::CurrentFilter() const {
@@ -618,23 +620,27 @@ std::optional<TItem> TfrmMain::ShowArticleLocked(int row, bool chosenByReader) {
   }
   view_->SetContents(ToQString(HtmlToText(a->description, true)));
   view_->ArticleLink()->SetLink(ToQString(a->link));
-  // Without a picture to show there is no empty picture area either.
-  bool pictureShown = false;
-  if (state_.config.settings.showImages && a->imageNumber > 0) {
-    const std::string path = PicturePath(state_.folders.tempDir, a->imageNumber, a->imageUrl);
-    if (path.empty()) {
-      state_.Log("Image file does not exist: " + state_.folders.tempDir + "/image_" +
-                 std::to_string(a->imageNumber) + UpperCase(UrlExtension(a->imageUrl)));
-    } else {
-      pictureShown = ShowArticleImage(path, a->imageWidth, a->imageHeight);
-    }
-  }
-  if (!pictureShown) view_->HidePicture(kTopHeaderHeight);
+  ShowArticlePicture(*a);
   showingArticle_ = true;
   view_->CheckRatingButton(a->rating);
   view_->SetKept(a->kept);
   showingArticle_ = false;
   return *a;
+}
+
+void TfrmMain::ShowArticlePicture(const TItem& a) {
+  // Without a picture to show there is no empty picture area either.
+  bool pictureShown = false;
+  if (state_.config.settings.showImages && a.imageNumber > 0) {
+    const std::string path = PicturePath(state_.folders.tempDir, a.imageNumber, a.imageUrl);
+    if (path.empty()) {
+      state_.Log("Image file does not exist: " + state_.folders.tempDir + "/image_" +
+                 std::to_string(a.imageNumber) + UpperCase(UrlExtension(a.imageUrl)));
+    } else {
+      pictureShown = ShowArticleImage(path, a.imageWidth, a.imageHeight);
+    }
+  }
+  if (!pictureShown) view_->HidePicture(kTopHeaderHeight);
 }
 
 void TfrmMain::ShowExplanation(const TItem& article) {
@@ -668,6 +674,7 @@ void TfrmMain::ShowExplanation(const TItem& article) {
         explanation.model == TRelevanceModel::Calibrated ? s.calibratedShowRelevance : s.showRelevance;
   }
   context.reason = article.reason;
+  context.listedFigure = article.relevance;
   view_->SetExplanation(ExplanationHtml(explanation, context));
 }
 
@@ -967,14 +974,16 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::AlertNewArticles() {
   int mechanism = 0;
+  TAlertFilter filter;
   {
     TLock lock(state_.config.lock);
     mechanism = state_.config.settings.alertMechanism;
+    filter = TAlertFilter::Of(state_.config.settings, state_.config.feeds);
   }
   TNewArticlesNote note;
   {
     TLock lock(state_.articleList.lock);
-    note = NewArticlesSince(state_.articleList.articles, lastAnnounced_);
+    note = NewArticlesSince(state_.articleList.articles, lastAnnounced_, filter);
   }
   alerts_->AlertNewArticles(mechanism, note);
 }

@@ -133,6 +133,8 @@ class TfrmMain : public QMainWindow {
   std::vector<TFeed> UpdateFeedPanel() FW_REQUIRES(state_.articleList.lock);
   // Whether the picture could be shown.
   bool ShowArticleImage(const std::string& path, int width, int height);
+  // The article's picture in the view, or no picture area when there is none to show (or showImages is off).
+  void ShowArticlePicture(const TItem& a) FW_REQUIRES(state_.articleList.lock);
   // ShowArticle's part under articleList.lock; a copy of the shown article, or none.
   std::optional<TItem> ShowArticleLocked(int row, bool chosenByReader) FW_REQUIRES(state_.articleList.lock);
   // The line on why the article has its figure; the article is a copy, so no list lock is held.

@@ -147,10 +147,15 @@ void TfrmNewsTicker::TickerLoop() {
     if (forLabel1 || forLabel2) {
       mode_ = OtherTickerMode(mode_);
       std::string text;
+      TAlertFilter filter;
+      {
+        TLock lock(state_.config.lock);
+        filter = TAlertFilter::Of(state_.config.settings, state_.config.feeds);
+      }
       {
         // Only the reading is locked: the lock is never held while waiting for the main thread.
         TLock lock(state_.articleList.lock);
-        text = BuildTickerText(state_.articleList.articles, mode_, nextArticle_, windowChars_);
+        text = BuildTickerText(state_.articleList.articles, mode_, nextArticle_, windowChars_, filter);
       }
       if (text.empty()) text = mode_ == TTickerMode::NewUnread ? noNewUnread_ : noUnread_;
       TLock lock(textLock_);

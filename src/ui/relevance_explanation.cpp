@@ -102,6 +102,15 @@ QString ExplanationHtml(const TExplanation& explanation, const TExplanationConte
     html += (calibrated ? TText::tr("Why %1 (calibrated model, threshold %2): %3.")
                         : TText::tr("Why %1 (classic model, threshold %2): %3."))
                 .arg(figure, threshold, words);
+    // The list keeps the figure an article was given when it was scored; what was learned since can move
+    // it. The words explain today's figure, so the reader is told both.
+    if (ToQString(context.reason).startsWith(QLatin1String("Article found, relevance=")) &&
+        context.listedFigure != explanation.figure) {
+      html += TText::tr(
+                  " The list shows %1, the figure it was given before Feedwarden learned more; with "
+                  "what it has learned since it is %2.")
+                  .arg(QString::number(context.listedFigure), figure);
+    }
   }
   html += TText::tr(" <i>Click a word to make it neutral.</i>");
   return html;

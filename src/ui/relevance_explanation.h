@@ -12,8 +12,9 @@ namespace fw {
 
 // What the line says besides the explanation itself.
 struct TExplanationContext {
-  int32_t threshold = 0;  // the threshold of the explained model
-  std::string reason;     // the article's reason, as the grid shows it
+  int32_t threshold = 0;     // the threshold of the explained model
+  std::string reason;        // the article's reason, as the grid shows it
+  int32_t listedFigure = 0;  // the article's relevance, as the grid shows it
   // The calibrated model's learned articles, for how far its learning has come.
   int32_t likedCount = 0;
   int32_t notLikedCount = 0;

@@ -24,7 +24,8 @@ void AppendOneLine(std::string& out, const std::string& text) {
 
 }  // namespace
 
-std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& nextArticle, int windowChars) {
+std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& nextArticle, int windowChars,
+                            const TAlertFilter& filter) {
   std::string text;
   const TDateTime cutoff = mode == TTickerMode::NewUnread ? NewArticleCutoff(articles) : 0;
   const auto count = static_cast<int32_t>(articles.size());
@@ -33,7 +34,7 @@ std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& ne
   const size_t limit = static_cast<size_t>(std::max(0, windowChars)) + 100;
   for (int32_t i = 0; i < count; ++i) {
     const TItem& a = articles[static_cast<size_t>(nextArticle)];
-    if (!a.read && (mode == TTickerMode::AllUnread || a.timestamp >= cutoff)) {
+    if (!a.read && (mode == TTickerMode::AllUnread || a.timestamp >= cutoff) && filter.Announces(a)) {
       AppendOneLine(text, HtmlToText(a.title, true));
       text += kTickerTitleGap;
     }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/alert_filter.h"
 #include "core/records.h"
 
 namespace fw {
@@ -23,7 +24,9 @@ inline constexpr const char* kTickerTitleGap = "     ";
 // walking at most once round the list. It stops as soon as the text is longer than windowChars + 100.
 // nextArticle is left on the article after the last one looked at, so successive texts walk the whole list.
 // Empty when nothing is unread (or new): the window says so in the user's language.
-// Line breaks inside a title become spaces: the ticker is one line. The caller holds articleList.lock.
-std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& nextArticle, int windowChars);
+// Line breaks inside a title become spaces: the ticker is one line. Only the articles the alerts announce
+// (filter) are shown. The caller holds articleList.lock.
+std::string BuildTickerText(const Items& articles, TTickerMode mode, int32_t& nextArticle, int windowChars,
+                            const TAlertFilter& filter = {});
 
 }  // namespace fw

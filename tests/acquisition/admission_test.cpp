@@ -244,6 +244,49 @@ TEST_F(Admission, HandOverRecordsShowsAlertsAndSpeaks) {
   EXPECT_FALSE(state.config.settings.speakTitles);
 }
 
+// The alerts speak only of articles at or above alertMinimumRelevance from feeds that may alert; the list
+// takes the whole batch either way.
+TEST_F(Admission, OnlyArticlesAtOrAboveTheAlertMinimumFromAlertingFeedsAreAnnounced) {
+  struct TCase {
+    int32_t minimum;
+    bool neverAlert;
+    std::vector<int32_t> relevances;
+    std::vector<std::string> announced;  // after "grid": the alert and the titles spoken
+  };
+  const std::vector<TCase> cases = {
+      {0, false, {0, 55, 101}, {"alert", "speak: R0", "speak: R55", "speak: R101"}},
+      {80, false, {79, 80, 100}, {"alert", "speak: R80", "speak: R100"}},
+      {80, false, {12, 79}, {}},
+      {100, false, {99, 104}, {"alert", "speak: R104"}},
+      {0, true, {50, 100}, {}},
+      {80, true, {95}, {}},
+  };
+  context.settings.speakTitles = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("minimum " + std::to_string(c.minimum) + (c.neverAlert ? ", never alert" : ""));
+    context.settings.alertMinimumRelevance = c.minimum;
+    context.feed.neverAlert = c.neverAlert;
+    newArticles.clear();
+    for (int32_t relevance : c.relevances) {
+      fw::TItem a = Article("R" + std::to_string(relevance), "http://a/" + std::to_string(ids + 1));
+      a.feedUrl = context.feed.url;
+      a.relevance = relevance;
+      newArticles.push_back(a);
+    }
+    const size_t listed = state.articleList.articles.size();
+    frontend.ClearEvents();
+    fw::HandOverArticles(state, context, newArticles, nullptr);
+    std::vector<std::string> expected = {"grid"};
+    expected.insert(expected.end(), c.announced.begin(), c.announced.end());
+    std::vector<std::string> events;
+    for (const std::string& e : frontend.Events()) {
+      if (e.rfind("log: ", 0) != 0) events.push_back(e);
+    }
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(state.articleList.articles.size(), listed + c.relevances.size());
+  }
+}
+
 TEST_F(Admission, NothingAdmittedIsLoggedWithAHintOnTheFirstRun) {
   context.settings.firstTime = true;
   context.settings.showRelevance = 30;

@@ -446,6 +446,66 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
   EXPECT_EQ(std::count(logs.begin(), logs.end(), "No feeds configured!  Use Config button"), 1);
 }
 
+// A word to forget is carried out while the scan waits for a busy user or a slow download, not once that
+// wait ends: each wait below lasts until the test ends it, and the request is carried out before.
+TEST_F(ScanCycle, AWordToForgetIsCarriedOutWhileTheScanWaitsForAnIdleUserOrASlowDownload) {
+  fwtest::TTestServer slow;
+  std::atomic<bool> trickling{false};
+  std::atomic<bool> stopServing{false};
+  fwtest::AddTricklingRoute(slow.Routes(), "/trickle.xml", trickling, stopServing);
+  slow.Start();
+  fw::TFeed feed;
+  feed.url = slow.Url("/trickle.xml");
+  state.config.feeds.push_back(feed);
+
+  struct TCase {
+    const char* what;
+    bool busyUser;
+  };
+  for (const TCase c : {TCase{"idle wait", true}, TCase{"download", false}}) {
+    SCOPED_TRACE(c.what);
+    state.data.wordWeights.Add("RIVER", 40);
+    frontend.ClearEvents();
+    trickling = false;
+    state.config.settings.runAfterIdleFor = c.busyUser ? 60000 : 0;
+    frontend.busyRounds = c.busyUser ? 1000 : 0;
+    fw::TScanTiming timing;
+    timing.idleWaitMs = 600000;  // one look at the user's idle time in ten minutes
+    timing.stepMs = 20;
+    fw::TMainThread thread(state, timing);
+    thread.Start();
+    const auto logged = [this](const std::string& text) {
+      const auto logs = Logs();
+      return std::find(logs.begin(), logs.end(), text) != logs.end();
+    };
+    const auto waiting = [&] {
+      return c.busyUser ? logged("User is busy, waiting for idle...") : trickling.load();
+    };
+    for (int i = 0; i < 1000 && !waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(waiting());
+    fw::RequestForgetWord(state.data, "river");
+    for (int i = 0; i < 1000 && !logged("The word RIVER is now neutral"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool forgotten = logged("The word RIVER is now neutral");
+    // Still in the wait: the feed has not been scanned, nor its download ended.
+    const auto events = frontend.Events();
+    const bool scanned = std::find(events.begin(), events.end(),
+                                   "tip: Feedwarden: Scanning feed 1/1: " + feed.url) != events.end();
+    const bool downloadEnded = std::any_of(events.begin(), events.end(), [&](const std::string& e) {
+      return e.find("Error downloading " + feed.url) != std::string::npos;
+    });
+    thread.RequestTerminate();
+    thread.Join();
+    EXPECT_TRUE(forgotten);
+    EXPECT_EQ(state.data.wordWeights.IndexOf("RIVER"), -1);
+    EXPECT_EQ(scanned, !c.busyUser);
+    EXPECT_FALSE(downloadEnded);
+    EXPECT_NE(std::find(events.begin(), events.end(), "grid"), events.end());
+  }
+  stopServing = true;
+}
+
 // What the server says of a document's charset counts when the document says nothing, and a document that
 // gives no article says why in one line.
 TEST_F(ScanCycle, TheHttpCharsetDecodesAndAFeedWithoutArticlesSaysWhy) {

@@ -388,6 +388,8 @@ TEST(HomeFolder, AFirstStartSeedsTheFolderAndLoadsTheExampleFeedsAndKeywordSets)
   // New readers get the calibrated model and its threshold.
   EXPECT_EQ(state.config.settings.relevanceModel, fw::TRelevanceModel::Calibrated);
   EXPECT_EQ(state.config.settings.ActiveThreshold(), state.config.settings.calibratedShowRelevance);
+  // and are called only for what interests them.
+  EXPECT_EQ(state.config.settings.alertMinimumRelevance, 80);
 }
 
 TEST(HomeFolder, StartUpRemovesOnlyTheTemporariesInterruptedSavesLeft) {
@@ -479,6 +481,43 @@ TEST_F(ConfigFixture, KeepUnreadDaysIsBounded) {
     Load(std::string("[main]\n") + c.lines);
     EXPECT_EQ(state.config.settings.keepUnreadDays, c.days) << c.lines;
   }
+}
+
+// The alert minimum is held to 0..100 and a file without it announces everything; it and each feed's
+// "never alert" come back from a save.
+TEST_F(ConfigFixture, TheAlertMinimumIsBoundedAndItAndEachFeedsNeverAlertSurviveASave) {
+  const struct {
+    const char* lines;
+    int32_t minimum;
+  } cases[] = {
+      {"", 0},
+      {"alertMinimumRelevance=80\n", 80},
+      {"alertMinimumRelevance=100\n", 100},
+      {"alertMinimumRelevance=-3\n", 0},
+      {"alertMinimumRelevance=250\n", 100},
+      {"alertMinimumRelevance=high\n", 0},
+  };
+  for (const auto& c : cases) {
+    Load(std::string("[main]\n") + c.lines);
+    EXPECT_EQ(state.config.settings.alertMinimumRelevance, c.minimum) << c.lines;
+  }
+
+  Load(
+      "[main]\nalertMinimumRelevance=65\n[rss]\nfeedCount=3\nfeed.0.url=http://a\nfeed.0.neverAlert=1\n"
+      "feed.1.url=http://b\nfeed.2.url=http://c\nfeed.2.neverAlert=0\n");
+  ASSERT_EQ(state.config.feeds.size(), 3u);
+  EXPECT_TRUE(state.config.feeds[0].neverAlert);
+  EXPECT_FALSE(state.config.feeds[1].neverAlert);  // missing: the feed alerts
+  state.config.settings.alertMinimumRelevance = 90;
+  state.config.feeds[1].neverAlert = true;
+  state.config.feeds[0].neverAlert = false;
+  fw::SaveConfiguration(state, view);
+  Load(Conf());
+  EXPECT_EQ(state.config.settings.alertMinimumRelevance, 90);
+  ASSERT_EQ(state.config.feeds.size(), 3u);
+  EXPECT_FALSE(state.config.feeds[0].neverAlert);
+  EXPECT_TRUE(state.config.feeds[1].neverAlert);
+  EXPECT_FALSE(state.config.feeds[2].neverAlert);
 }
 
 TEST_F(ConfigFixture, HugeIntervalsStayLongInsteadOfWrappingRoundAndTheDownloadTimeOutIsBounded) {

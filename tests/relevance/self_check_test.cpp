@@ -60,13 +60,22 @@ TEST(Diagnostics, ShowTheThreeFiguresWhateverTheSignOfSimple) {
     EXPECT_EQ(f.relationship, c.figures.relationship) << c.text;
     EXPECT_EQ(f.overall, c.figures.overall) << c.text;
   }
-  EXPECT_EQ(fw::RelevanceFiguresMessage({-14, -32, -14, 50, true}),
+  // The classic model's message is the three figures alone; the calibrated figure is added under its model.
+  const auto calibrated = fw::TRelevanceModel::Calibrated;
+  EXPECT_EQ(fw::RelevanceFiguresMessage({-14, -32, -14, 50, true, calibrated}),
             "Simple relevance=-14%, Relationship relevance=-32%, Overall relevance=-14%, Calibrated "
             "relevance=still "
             "learning");
   EXPECT_EQ(
-      fw::RelevanceFiguresMessage({40, 36, 40, 83, false}),
+      fw::RelevanceFiguresMessage({40, 36, 40, 83, false, calibrated}),
       "Simple relevance=40%, Relationship relevance=36%, Overall relevance=40%, Calibrated relevance=83%");
+  EXPECT_EQ(fw::RelevanceFiguresMessage({40, 36, 40, 83, false, fw::TRelevanceModel::Classic}),
+            "Simple relevance=40%, Relationship relevance=36%, Overall relevance=40%");
+  // The figures carry the model in use.
+  s.state.config.settings.relevanceModel = calibrated;
+  EXPECT_EQ(fw::RelevanceFigures(s.state.data, s.state.config.settings, s.state.Logger(), "river").model,
+            calibrated);
+  s.state.config.settings.relevanceModel = fw::TRelevanceModel::Classic;
   // The article's title and contents, markup converted.
   const fw::TRelevanceFigures f = fw::ArticleRelevanceFigures(s.state.data, s.state.config.settings,
                                                               s.state.Logger(), "River", "<p>forest</p>");

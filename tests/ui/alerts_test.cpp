@@ -197,7 +197,7 @@ class AlertsTest : public QObject {
       other.activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&other));
     }
-    const fw::TNewArticlesNote note{3, "Rates <b>&lt;up&gt;</b>\n &amp; down"};
+    const fw::TNewArticlesNote note{3, "Rates <b>&lt;up&gt;</b>\n &amp; down", ""};
     rig.alerts->AlertNewArticles(int(fw::TAlertMechanism::Notification), note);
     rig.alerts->AlertNewArticles(int(fw::TAlertMechanism::Notification), note);
     QCOMPARE(rig.notifier->shown, shown + shown);
@@ -227,9 +227,37 @@ class AlertsTest : public QObject {
     QCOMPARE(note.count, 2);
     QCOMPARE(note.bestTitle, std::string("Strong"));
     QCOMPARE(fw::NotificationHeading(note), QString("Feedwarden: 2 new articles"));
-    QCOMPARE(fw::NotificationHeading({1, "x"}), QString("Feedwarden: 1 new article"));
+    QCOMPARE(fw::NotificationHeading({1, "x", ""}), QString("Feedwarden: 1 new article"));
     // The next alert announces only what came after.
     QCOMPARE(fw::NewArticlesSince({old, weak, strong, read}, mark).count, 0);
+  }
+
+  // With a minimum and a silent feed, the notification counts only what the alerts announce, and says why
+  // the best of them scored.
+  void theNotificationSpeaksOnlyOfWhatReachesTheMinimumFromFeedsThatMayAlert() {
+    const fw::TDateTime since = 45000.0;
+    fw::TItem below = Article("1", "Below", 79);
+    fw::TItem silent = Article("2", "Silent feed", 99);
+    silent.feedUrl = "http://quiet.example/rss";
+    fw::TItem at = Article("3", "At the minimum", 80);
+    at.reason = "Article found, relevance=80%";
+    fw::TItem keyword = Article("4", "Mars & rover", 101);
+    keyword.reason = "Keyword: mars,rover";
+    for (fw::TItem* a : {&below, &silent, &at, &keyword}) a->timestamp = since + 0.001;
+    fw::TSettings settings;
+    settings.alertMinimumRelevance = 80;
+    fw::TFeed quiet;
+    quiet.url = silent.feedUrl;
+    quiet.neverAlert = true;
+    fw::TFeed loud;
+    loud.url = "http://loud.example/rss";
+    const fw::TAlertFilter filter = fw::TAlertFilter::Of(settings, {loud, quiet});
+    fw::TDateTime mark = since;
+    const fw::TNewArticlesNote note = fw::NewArticlesSince({below, silent, at, keyword}, mark, filter);
+    QCOMPARE(note.count, 2);
+    QCOMPARE(fw::NotificationText(note), QString("Mars &amp; rover (Keyword: mars,rover)"));
+    mark = since;
+    QCOMPARE(fw::NewArticlesSince({below, silent}, mark, filter).count, 0);
   }
 
   void theCaptionCarriesTheUnreadCount() {

@@ -269,6 +269,38 @@ class ArticleViewTest : public QObject {
     QVERIFY2(seen.startsWith(opening), qPrintable(seen));
   }
 
+  // An article scored before the model learned more keeps its figure in the list; the explanation gives
+  // both figures, and says nothing of the kind when they agree.
+  void theExplanationGivesBothFiguresWhenTheDataChangedSinceTheArticleWasScored() {
+    fwtest::TUiRig rig;
+    Teach(rig.state);
+    rig.state.articleList.articles = {MarsBudgetArticle()};
+    rig.window->RebuildArticleGrid();
+    const QString first = SeenText(Find<QLabel>(rig, "lblExplanation"));
+    const QRegularExpression why("^Why (-?\\d+) ");
+    const QRegularExpressionMatch now = why.match(first);
+    QVERIFY2(now.hasMatch(), qPrintable(first));
+    const int figure = now.captured(1).toInt();
+    const struct {
+      int listed;
+      bool told;
+    } cases[] = {{figure, false}, {figure - 20, true}};
+    for (const auto& c : cases) {
+      fw::TItem a = MarsBudgetArticle("Article found, relevance=" + std::to_string(c.listed) + "%");
+      a.relevance = c.listed;
+      rig.state.articleList.articles = {a};
+      rig.window->RebuildArticleGrid();
+      rig.window->findChild<QPushButton*>("btnFirst")->click();
+      const QString seen = SeenText(Find<QLabel>(rig, "lblExplanation"));
+      const QString both = QString(
+                               "The list shows %1, the figure it was given before Feedwarden learned more; "
+                               "with what it has learned since it is %2.")
+                               .arg(c.listed)
+                               .arg(figure);
+      QVERIFY2(seen.contains(both) == c.told, qPrintable(seen));
+    }
+  }
+
   void aCalibratedModelStillLearningSaysHowToTeachIt() {
     fwtest::TUiRig rig;
     {
@@ -375,6 +407,37 @@ class ArticleViewTest : public QObject {
     QVERIFY(!image1->isHidden());
     QCOMPARE(image1->size(), shown);
     QCOMPARE(Find<QWidget>(rig, "pnlHyperlink")->height(), shown.height() + 70);
+  }
+
+  // "Show Images" changes only the picture: the article is not shown again, so one the reader marked unread
+  // stays unread.
+  void showImagesChangesOnlyThePicture() {
+    fwtest::TUiRig rig;
+    QImage image(QSize(40, 30), QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(QString::fromStdString(rig.state.folders.tempDir + "/image_7.PNG"), "png"));
+    fw::TItem a = Article("1", "Pictured");
+    a.imageUrl = "http://img.example/p.png";
+    a.imageNumber = 7;
+    auto* images = rig.window->ConfigWindow().findChild<QCheckBox*>("cbShowImages");
+    QVERIFY(images != nullptr);
+    images->setChecked(true);
+    rig.state.articleList.articles = {a, Article("2", "Other")};
+    rig.window->RebuildArticleGrid();
+    rig.window->findChild<QPushButton*>("btnFirst")->click();
+    auto* image1 = Find<QLabel>(rig, "Image1");
+    QVERIFY(!image1->isHidden());
+    fw::TItem& shown = rig.state.articleList.articles[0];
+    QCOMPARE(shown.id, std::string("1"));
+    QVERIFY(shown.read);
+    shown.read = false;
+    images->setChecked(false);
+    QVERIFY(image1->isHidden());
+    QVERIFY(!shown.read);
+    images->setChecked(true);
+    QVERIFY(!image1->isHidden());
+    QCOMPARE(image1->size(), QSize(40, 30));
+    QVERIFY(!shown.read);
   }
 
   void aVanishedPictureIsLoggedAndNoPictureIsShown() {

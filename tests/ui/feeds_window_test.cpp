@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -630,6 +631,40 @@ class FeedsWindowTest : public QObject {
     rig.feeds().hide();
   }
 
+  // The alert minimum sits beside the alert choice; each feed's "never announce" box follows the feed.
+  void theAlertMinimumAndEachFeedsNeverAnnounceAreShownEditedAndSaved() {
+    TConfigRig rig;
+    auto* minimum = Child<QSpinBox>(rig.feeds(), "seAlertMinimumRelevance");
+    auto* never = Child<QCheckBox>(rig.feeds(), "cbNeverAlert");
+    QVERIFY(rig.state.config.feeds.size() >= 2);
+    rig.state.config.settings.alertMinimumRelevance = 35;
+    rig.state.config.feeds[1].neverAlert = true;
+    rig.feeds().show();
+    QCOMPARE(minimum->value(), 35);
+    QCOMPARE(minimum->maximum(), 100);
+    QVERIFY(!never->isChecked());  // the first feed is selected
+    QVERIFY(!rig.feeds().ConfigChanged());
+
+    rig.lbFeeds()->setCurrentRow(1);
+    QVERIFY(never->isChecked());
+    QVERIFY(!rig.feeds().ConfigChanged());
+    never->click();
+    QVERIFY(!rig.state.config.feeds[1].neverAlert);
+    rig.lbFeeds()->setCurrentRow(0);
+    never->click();
+    QVERIFY(rig.state.config.feeds[0].neverAlert);
+    minimum->setValue(85);
+    QCOMPARE(rig.state.config.settings.alertMinimumRelevance, 85);
+    QVERIFY(rig.feeds().ConfigChanged());
+
+    QTest::mouseClick(Child<QPushButton>(rig.feeds(), "btnSave"), Qt::LeftButton);
+    const std::string saved = fwtest::TTempDir::ReadFile(rig.state.folders.configFile);
+    QVERIFY(saved.find("\nalertMinimumRelevance=85") != std::string::npos);
+    QVERIFY(saved.find("\nfeed.0.neverAlert=1") != std::string::npos);
+    QVERIFY(saved.find("\nfeed.1.neverAlert=0") != std::string::npos);
+    rig.feeds().hide();
+  }
+
   void theLoadShowsTheModelAndItsThreshold_data() {
     QTest::addColumn<QString>("modelLine");  // empty: the file has no such key
     QTest::addColumn<int>("shownModel");
@@ -685,11 +720,14 @@ class FeedsWindowTest : public QObject {
     QVERIFY(rig.state.data.learnRequested);
     QVERIFY(rig.feeds().ConfigChanged());
 
+    // The slider changes the threshold of later admissions only: the listed articles are not re-scored.
     rig.state.data.requests.rescore = false;
+    rig.state.data.learnRequested = false;
     slider->setValue(41);
     QCOMPARE(rig.state.config.settings.showRelevance, 41);
     QCOMPARE(rig.state.config.settings.calibratedShowRelevance, calibrated);
-    QVERIFY(rig.state.data.requests.rescore);
+    QVERIFY(!rig.state.data.requests.rescore);
+    QVERIFY(!rig.state.data.learnRequested);
 
     models->setCurrentIndex(1);
     QCOMPARE(slider->value(), calibrated);
@@ -791,6 +829,7 @@ class FeedsWindowTest : public QObject {
     QVERIFY(checkRel->isHidden() && unitTests->isHidden());
   }
 
+  // The classic model's message is exactly its three figures; the calibrated one adds its own.
   void checkRelShowsTheFigures() {
     TConfigRig rig;
     rig.dialogs.typedText.clear();  // a cancelled box
@@ -798,6 +837,11 @@ class FeedsWindowTest : public QObject {
     QCOMPARE(rig.dialogs.prompts, QStringList{"Enter word(s) to check separated by spaces"});
     QCOMPARE(rig.dialogs.messages, QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall "
                                                "relevance=0%, Calibrated relevance=still learning"});
+    rig.dialogs.messages.clear();
+    rig.state.config.settings.relevanceModel = fw::TRelevanceModel::Classic;
+    rig.feeds().btnCheckRelClick();
+    QCOMPARE(rig.dialogs.messages,
+             QStringList{"Simple relevance=0%, Relationship relevance=0%, Overall relevance=0%"});
   }
 
   void unitTestsPassThenCloseTheProgramWithTheUsersDataIntact() {

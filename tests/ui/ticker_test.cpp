@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/app_state.h"
 #include "ui/ticker_layout.h"
 #include "ui/ticker_text.h"
 
@@ -109,4 +110,22 @@ TEST(TickerLayout, ALabelAtTheLeftEdgeSendsTheOtherBehindIt) {
     EXPECT_EQ(after.left1, c.after.left1) << c.what;
     EXPECT_EQ(after.left2, c.after.left2) << c.what;
   }
+}
+
+TEST(TickerText, ShowsOnlyWhatTheAlertsAnnounce) {
+  fw::Items articles = Articles(4);
+  for (int i = 0; i < 4; ++i) articles[static_cast<size_t>(i)].relevance = 70 + 10 * i;  // 70, 80, 90, 100
+  articles[2].feedUrl = "http://quiet.example/rss";
+  fw::TSettings settings;
+  settings.alertMinimumRelevance = 80;
+  fw::TFeed quiet;
+  quiet.url = articles[2].feedUrl;
+  quiet.neverAlert = true;
+  const fw::TAlertFilter filter = fw::TAlertFilter::Of(settings, {quiet});
+  int32_t next = 0;
+  EXPECT_EQ(fw::BuildTickerText(articles, fw::TTickerMode::AllUnread, next, 10, filter), Titles({1, 3}));
+  settings.alertMinimumRelevance = 101;
+  EXPECT_EQ(fw::BuildTickerText(articles, fw::TTickerMode::AllUnread, next, 10,
+                                fw::TAlertFilter::Of(settings, {quiet})),
+            "");
 }
