@@ -275,7 +275,7 @@ class ArticleViewTest : public QObject {
     fwtest::TUiRig rig;
     Teach(rig.state);
     rig.state.articleList.articles = {MarsBudgetArticle()};
-    rig.window->RebuildArticleGrid();
+    ListAndChooseFirst(rig);
     const QString first = SeenText(Find<QLabel>(rig, "lblExplanation"));
     const QRegularExpression why("^Why (-?\\d+) ");
     const QRegularExpressionMatch now = why.match(first);
