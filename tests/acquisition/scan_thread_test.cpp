@@ -484,7 +484,12 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutWhileTheScanWaitsForAnIdleUserOrASlow
     for (int i = 0; i < 1000 && !waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(waiting());
     fw::RequestForgetWord(state.data, "river");
-    for (int i = 0; i < 1000 && !logged("The word RIVER is now neutral"); ++i) {
+    // The grid is rebuilt just after the line is logged.
+    const auto rebuilt = [this] {
+      const auto events = frontend.Events();
+      return std::find(events.begin(), events.end(), "grid") != events.end();
+    };
+    for (int i = 0; i < 1000 && !(logged("The word RIVER is now neutral") && rebuilt()); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const bool forgotten = logged("The word RIVER is now neutral");

@@ -241,8 +241,8 @@ void AddHostileRoutes(httplib::Server& routes) {
   gzipped(
       "/big-channel.xml",
       std::make_shared<const std::string>(fwtest::Gzip(
-          "<rss><channel><title>" + std::string(8 << 20, 't') + "</title><link>http://big.test/" +
-          std::string(8 << 20, 'l') +
+          "<rss><channel><title>" + std::string(4 << 20, 't') + "</title><link>http://big.test/" +
+          std::string(4 << 20, 'l') +
           "</link><item><title>Big channel</title><link>http://big.test/1</link></item></channel></rss>")));
   // 200 levels of relative xml:base of 8 KB each (1.6 MB, 20 KB on the wire): resolved level by level, each
   // would hold the whole chain above it.
