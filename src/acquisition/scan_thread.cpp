@@ -53,22 +53,21 @@ void TakeStoredTimesAsPast(TFeed& feed, TMsTime now) {
 // have added or removed feeds meanwhile.
 struct TFeedWriteBack {
   TAppState& state;
-  const TFeed& feed;
+  TFeed& feed;
   size_t index;
   ~TFeedWriteBack() {
+    BoundFeedScanState(feed);
     TLock lock(state.config.lock);
     if (index < state.config.feeds.size() && state.config.feeds[index].url == feed.url) {
       TFeed& kept = state.config.feeds[index];
-      TFeed learned = feed;
-      BoundFeedScanState(learned);
       kept.lastRefresh = feed.lastRefresh;
       kept.lastDownload = feed.lastDownload;
       kept.validators = feed.validators;
       kept.failedDownloads = feed.failedDownloads;
       kept.retryAfter = feed.retryAfter;
-      kept.lastError = learned.lastError;
-      if (!learned.title.empty()) kept.title = learned.title;
-      if (!learned.siteUrl.empty()) kept.siteUrl = learned.siteUrl;
+      kept.lastError = feed.lastError;
+      if (!feed.title.empty()) kept.title = feed.title;
+      if (!feed.siteUrl.empty()) kept.siteUrl = feed.siteUrl;
     }
   }
 };

@@ -22,7 +22,10 @@ TAlertFilter TAlertFilter::Of(const TSettings& settings, const std::vector<TFeed
 }
 
 TAlertFilter TAlertFilter::Of(const TSettings& settings, const TFeed& feed) {
-  return Of(settings, std::vector<TFeed>{feed});
+  TAlertFilter filter;
+  filter.minimumRelevance = settings.alertMinimumRelevance;
+  if (feed.neverAlert) filter.silentFeeds.push_back(feed.url);
+  return filter;
 }
 
 }  // namespace fw

@@ -62,11 +62,20 @@ std::string FeedKey(size_t n, const char* field) {
 std::string Quoted(const std::string& text) {
   return text.empty() ? "" : "'" + text + "'";
 }
-void WriteScanState(TIniProfile& profile, size_t n, TFeed feed) {
-  BoundFeedScanState(feed);
-  profile.WriteString(kRss, FeedKey(n, "title"), Quoted(feed.title));
-  profile.WriteString(kRss, FeedKey(n, "siteUrl"), feed.siteUrl);
-  profile.WriteString(kRss, FeedKey(n, "lastError"), Quoted(feed.lastError));
+// What of a feed's title, error and site address the configuration keeps.
+struct TBoundedScanTexts {
+  std::string title, lastError, siteUrl;
+};
+TBoundedScanTexts BoundedScanTexts(const TFeed& feed) {
+  return {std::string(FirstCharacters(feed.title, kMaxFeedTitleLength)),
+          std::string(FirstCharacters(feed.lastError, kMaxFeedErrorLength)),
+          feed.siteUrl.size() > kMaxSiteUrlLength ? std::string() : feed.siteUrl};
+}
+void WriteScanState(TIniProfile& profile, size_t n, const TFeed& feed) {
+  const TBoundedScanTexts texts = BoundedScanTexts(feed);
+  profile.WriteString(kRss, FeedKey(n, "title"), Quoted(texts.title));
+  profile.WriteString(kRss, FeedKey(n, "siteUrl"), texts.siteUrl);
+  profile.WriteString(kRss, FeedKey(n, "lastError"), Quoted(texts.lastError));
   if (feed.lastDownload) {
     profile.WriteString(kRss, FeedKey(n, "lastDownload"),
                         FormatGeneralFloat(static_cast<double>(*feed.lastDownload)));
@@ -122,11 +131,10 @@ class TSaveScope {
 }  // namespace
 
 void BoundFeedScanState(TFeed& feed) {
-  if (feed.title.size() > kMaxFeedTitleLength) feed.title = FirstCharacters(feed.title, kMaxFeedTitleLength);
-  if (feed.lastError.size() > kMaxFeedErrorLength) {
-    feed.lastError = FirstCharacters(feed.lastError, kMaxFeedErrorLength);
-  }
-  if (feed.siteUrl.size() > kMaxSiteUrlLength) feed.siteUrl.clear();
+  TBoundedScanTexts texts = BoundedScanTexts(feed);
+  feed.title = std::move(texts.title);
+  feed.lastError = std::move(texts.lastError);
+  feed.siteUrl = std::move(texts.siteUrl);
 }
 
 std::string EncodeConfigList(const std::vector<std::string>& entries) {
