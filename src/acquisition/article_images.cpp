@@ -278,6 +278,11 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
             true);
         submitted.jobs.push_back(p.job);
       }
+      for (const size_t job : submitted.jobs) {
+        while (!pool->WaitFor(job, cycle.step)) {
+          if (cycle.meanwhile) cycle.meanwhile();
+        }
+      }
     }
     for (TPicture& p : round) {
       for (const TLogLine& line : p.log) state.LogAt(line.when, line.text, line.verboseOnly);

@@ -43,6 +43,10 @@ struct TPictureCycle {
   // threads, so that the limits on downloads at once, in all and per server, hold for feeds and pictures
   // together.
   TFetchPool* pool = nullptr;
+  // Run every step while a round of pictures downloads: the scan thread applies the reader's requests on
+  // the learned data then, so that a server trickling pictures for minutes does not hold them up.
+  std::function<void()> meanwhile;
+  std::chrono::milliseconds step{1000};
 };
 
 // The bounds of one pass.

@@ -210,7 +210,7 @@ void TMainThread::Body() {
 
 void TMainThread::RunCycle() {
   const auto terminated = [this] { return terminate_.load(); };
-  TPictureCycle pictures;
+  TPictureCycle pictures = PictureCycle();
   ScanAllFeeds(pictures);
   if (terminated()) return;
   const TSettings settings = state_.config.SettingsCopy();
@@ -227,8 +227,15 @@ void TMainThread::RunCycle() {
   }
 }
 
-void TMainThread::RunFollowUp(bool saveDataNow) {
+TPictureCycle TMainThread::PictureCycle() {
   TPictureCycle pictures;
+  pictures.meanwhile = [this] { ApplyLearnedDataRequestsNow(); };
+  pictures.step = std::chrono::milliseconds(timing_.stepMs);
+  return pictures;
+}
+
+void TMainThread::RunFollowUp(bool saveDataNow) {
+  TPictureCycle pictures = PictureCycle();
   RunFollowUp(saveDataNow, pictures);
 }
 
@@ -261,7 +268,7 @@ void TMainThread::SaveDataOnMainThread() {
 }
 
 void TMainThread::ScanAllFeeds() {
-  TPictureCycle pictures;
+  TPictureCycle pictures = PictureCycle();
   ScanAllFeeds(pictures);
 }
 

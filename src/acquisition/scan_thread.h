@@ -67,6 +67,8 @@ class TMainThread {
   void SaveDataOnMainThread();
   // Carries out the windows' requests on the learned data and rebuilds the grid; whether there were any.
   bool ApplyLearnedDataRequestsNow();
+  // A cycle's picture budget, whose downloads apply the reader's requests while they wait.
+  TPictureCycle PictureCycle();
   // A request applied in the middle of a feed may have come with a change of model or threshold: the feed
   // is admitted under the settings as they are now.
   void RefreshSettings(TScanContext& context);

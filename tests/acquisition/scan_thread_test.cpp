@@ -446,24 +446,36 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
   EXPECT_EQ(std::count(logs.begin(), logs.end(), "No feeds configured!  Use Config button"), 1);
 }
 
-// A word to forget is carried out while the scan waits for a busy user or a slow download, not once that
-// wait ends: each wait below lasts until the test ends it, and the request is carried out before.
+// A word to forget is carried out while the scan waits for a busy user, a slow download or a slow picture,
+// not once that wait ends: each wait below lasts until the test ends it, and the request is carried out
+// before.
 TEST_F(ScanCycle, AWordToForgetIsCarriedOutWhileTheScanWaitsForAnIdleUserOrASlowDownload) {
   fwtest::TTestServer slow;
   std::atomic<bool> trickling{false};
   std::atomic<bool> stopServing{false};
   fwtest::AddTricklingRoute(slow.Routes(), "/trickle.xml", trickling, stopServing);
+  fwtest::AddTricklingRoute(slow.Routes(), "/trickle.jpg", trickling, stopServing);
   slow.Start();
+  server.Routes().Get("/pictured", [&slow](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<rss><channel><item><title>Pictured</title><link>http://x/p</link><enclosure url=\"" +
+                        slow.Url("/trickle.jpg") + "\" type=\"image/jpeg\"/></item></channel></rss>",
+                    "application/rss+xml");
+  });
   fw::TFeed feed;
-  feed.url = slow.Url("/trickle.xml");
+  feed.showAllArticles = true;
   state.config.feeds.push_back(feed);
 
   struct TCase {
     const char* what;
     bool busyUser;
+    bool picture;
   };
-  for (const TCase c : {TCase{"idle wait", true}, TCase{"download", false}}) {
+  for (const TCase c :
+       {TCase{"idle wait", true, false}, TCase{"download", false, false}, TCase{"picture", false, true}}) {
     SCOPED_TRACE(c.what);
+    feed.url = c.picture ? server.Url("/pictured") : slow.Url("/trickle.xml");
+    state.config.feeds[0].url = feed.url;
+    state.config.settings.showImages = c.picture;
     state.data.wordWeights.Add("RIVER", 40);
     frontend.ClearEvents();
     trickling = false;
@@ -507,8 +519,54 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutWhileTheScanWaitsForAnIdleUserOrASlow
     EXPECT_EQ(scanned, !c.busyUser);
     EXPECT_FALSE(downloadEnded);
     EXPECT_NE(std::find(events.begin(), events.end(), "grid"), events.end());
+    if (c.picture) {
+      ASSERT_EQ(state.articleList.articles.size(), 1u);
+      EXPECT_EQ(state.articleList.articles[0].imageNumber, 0);  // its download was still under way
+    }
   }
   stopServing = true;
+}
+
+// A change of model made while the scan waits for the user to be idle holds for the feed scanned after the
+// wait: its articles are admitted by the new model, not by the settings copied before the wait.
+TEST_F(ScanCycle, AChangeOfModelDuringTheIdleWaitHoldsForTheFeedScannedAfterIt) {
+  AddFeed(1);
+  state.config.feeds[0].showAllArticles = false;
+  state.config.settings.relevanceModel = fw::TRelevanceModel::Classic;
+  state.config.settings.ActiveThreshold() = 50;  // nothing is learned: the classic model gives 0
+  state.config.settings.runAfterIdleFor = 60000;
+  frontend.busyRounds = 1000000;
+  fw::TScanTiming timing;
+  timing.idleWaitMs = 100;
+  timing.stepMs = 20;
+  fw::TMainThread thread(state, timing);
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  const auto logged = [this](const std::string& text) {
+    const auto logs = Logs();
+    return std::find(logs.begin(), logs.end(), text) != logs.end();
+  };
+  thread.Start();
+  ASSERT_TRUE(waitFor([&] { return logged("User is busy, waiting for idle..."); }));
+  {
+    fw::TLock lock(state.config.lock);
+    state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;  // cold: it admits everything
+  }
+  fw::RequestRescore(state.data);
+  // The request is carried out within the wait (it rebuilds the grid); then the user goes idle.
+  ASSERT_TRUE(waitFor([&] {
+    const auto events = frontend.Events();
+    return std::find(events.begin(), events.end(), "grid") != events.end();
+  }));
+  frontend.busyRounds = 0;
+  const bool finished = waitFor([&] { return logged("Finished searching active feeds"); });
+  thread.RequestTerminate();
+  thread.Join();
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(state.articleList.articles.size(), 2u);
+  for (const fw::TItem& a : state.articleList.articles) EXPECT_EQ(a.reason, fw::kLearningReason) << a.title;
 }
 
 // What the server says of a document's charset counts when the document says nothing, and a document that
