@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -48,7 +49,7 @@ constexpr size_t kShownPerRound = 20;
 
 const char* const kUsage =
     "usage: relevance_quality [corpus dir] [--model classic|calibrated] [--threshold 0..100] [--seeds N]\n"
-    "                         [--ratings 25,50,...] [--export DIR]\n";
+    "                         [--ratings 25,50,...] [--export DIR] [--anchor]\n";
 
 struct TArticle {
   fw::TItem item;
@@ -146,7 +147,7 @@ void Shuffle(std::vector<size_t>& order, std::mt19937& random) {
 }
 
 struct TScored {
-  size_t corpusIndex = 0;
+  size_t position = 0;  // in the seed's shuffled order, which breaks ties as the window's list does
   int32_t figure = 0;
   bool admitted = false;
   bool learning = false;
@@ -193,7 +194,7 @@ TRunFigures Measure(const std::vector<TScored>& scored) {
   std::vector<const TScored*> ranked;
   for (const TScored& s : scored) ranked.push_back(&s);
   std::sort(ranked.begin(), ranked.end(), [](const TScored* a, const TScored* b) {
-    return a->figure != b->figure ? a->figure > b->figure : a->corpusIndex < b->corpusIndex;
+    return a->figure != b->figure ? a->figure > b->figure : a->position < b->position;
   });
   const size_t top = std::min(kTopCount, ranked.size());
   size_t topLiked = 0;
@@ -305,12 +306,13 @@ void ScoreUnrated(const TBench& b, size_t model, fwbench::TReplay& replay, const
   }
 }
 
-TRunFigures MeasureUnrated(const TBench& b, const TReader& reader, const std::vector<char>& rated,
+TRunFigures MeasureUnrated(const TBench& b, const TReader& reader, const std::vector<size_t>& position,
+                           const std::vector<char>& rated,
                            const std::vector<fwbench::TReplay::TScore>& scores) {
   std::vector<TScored> scored;
   for (size_t i = 0; i < rated.size(); ++i) {
     if (rated[i]) continue;
-    scored.push_back(TScored{i, scores[i].figure, scores[i].admitted, scores[i].learning,
+    scored.push_back(TScored{position[i], scores[i].figure, scores[i].admitted, scores[i].learning,
                              Kind(reader, (*b.articles)[i].topic)});
   }
   return Measure(scored);
@@ -319,7 +321,7 @@ TRunFigures MeasureUnrated(const TBench& b, const TReader& reader, const std::ve
 // A random reader's ratings learned in order; at each number of ratings measured, a learning pass for what is
 // pending and the held-out articles (all not rated) scored.
 void RunRandomReader(const TBench& b, size_t reader, size_t model, int32_t seed, const TRatings& ratings,
-                     TResults& results) {
+                     const std::vector<size_t>& position, TResults& results) {
   const std::vector<TArticle>& articles = *b.articles;
   fwbench::TReplay replay(b.settings[model], b.commonWords, b.MaxRatings());
   std::vector<char> rated(articles.size(), 0);
@@ -332,7 +334,7 @@ void RunRandomReader(const TBench& b, size_t reader, size_t model, int32_t seed,
     if (k + 1 != b.ratingCounts[next]) continue;
     replay.Finish();
     ScoreUnrated(b, model, replay, rated, scores);
-    results.At(reader, model, next, seed) = MeasureUnrated(b, b.readers[reader], rated, scores);
+    results.At(reader, model, next, seed) = MeasureUnrated(b, b.readers[reader], position, rated, scores);
     ++next;
   }
 }
@@ -341,10 +343,8 @@ void RunRandomReader(const TBench& b, size_t reader, size_t model, int32_t seed,
 // learning pass a scan runs first), sorted as the window sorts it (figure descending; ties in the seed's
 // order), and the reader rates the first kShownPerRound articles not rated yet.
 void RunShownReader(const TBench& b, size_t reader, size_t model, int32_t seed,
-                    const std::vector<size_t>& order, TResults& results) {
+                    const std::vector<size_t>& position, TResults& results) {
   const std::vector<TArticle>& articles = *b.articles;
-  std::vector<size_t> position(articles.size());
-  for (size_t i = 0; i < order.size(); ++i) position[order[i]] = i;
   std::mt19937 random = RatingRandom(seed, b.readers.size() + reader);
   fwbench::TReplay replay(b.settings[model], b.commonWords, b.MaxRatings(), 0);
   std::vector<char> rated(articles.size(), 0);
@@ -374,7 +374,7 @@ void RunShownReader(const TBench& b, size_t reader, size_t model, int32_t seed,
       replay.Finish();
       ScoreUnrated(b, model, replay, rated, scores);
       scoresCurrent = true;
-      results.At(reader, model, next, seed) = MeasureUnrated(b, b.readers[reader], rated, scores);
+      results.At(reader, model, next, seed) = MeasureUnrated(b, b.readers[reader], position, rated, scores);
       ++next;
     }
   }
@@ -382,13 +382,15 @@ void RunShownReader(const TBench& b, size_t reader, size_t model, int32_t seed,
 
 void RunSeed(const TBench& b, int32_t seed, TResults& results) {
   const std::vector<size_t>& order = results.orders[static_cast<size_t>(seed - 1)];
+  std::vector<size_t> position(order.size());
+  for (size_t i = 0; i < order.size(); ++i) position[order[i]] = i;
   for (size_t r = 0; r < b.readers.size(); ++r) {
     const TRatings ratings = b.readers[r].shown ? TRatings{} : RandomRatings(b, order, seed, r);
     for (size_t m = 0; m < b.models.size(); ++m) {
       if (b.readers[r].shown) {
-        RunShownReader(b, r, m, seed, order, results);
+        RunShownReader(b, r, m, seed, position, results);
       } else {
-        RunRandomReader(b, r, m, seed, ratings, results);
+        RunRandomReader(b, r, m, seed, ratings, position, results);
       }
     }
   }
@@ -628,6 +630,86 @@ void PrintFloors(const TBench& b, const TResults& results, int32_t seeds) {
   }
 }
 
+// A word for /bin/sh: single quotes, and a quote inside closed, escaped and reopened.
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+// The python3 that has scikit-learn: the one on the PATH, else the distribution's (a python3 of a version
+// manager often comes first and lacks the distribution's packages). Empty when neither has it.
+std::string PythonWithSklearn() {
+  for (const std::string python : {"python3", "/usr/bin/python3"}) {
+    const std::string probe = python + " -c 'import sklearn' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return python;
+  }
+  return "";
+}
+
+// The anchor's AUC means by reader at one number of ratings, from the anchor.tsv it writes.
+std::map<std::string, double> AnchorAucMeans(const std::string& dir, size_t ratings) {
+  std::map<std::string, double> means;
+  std::ifstream in(dir + "/anchor.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = fw::SplitString(line, "\t");
+    if (fields.size() < 3 || fwbench::ParseInt(fields[1], 1, 1000000) != static_cast<int32_t>(ratings))
+      continue;
+    means[fields[0]] = std::strtod(fields[2].c_str(), nullptr);
+  }
+  return means;
+}
+
+// The anchor to beat, run side by side: a well-known learner (relevance_anchor.py beside this file) trained
+// on exactly the same ratings, its table after ours and the ratio of the AUC means at 200 ratings.
+void RunAnchor(const TBench& b, const TResults& results, int32_t seeds) {
+  std::cout << "\n## Anchor: TF-IDF and logistic regression on the same runs\n\n";
+  const std::string python = PythonWithSklearn();
+  if (python.empty()) {
+    std::cout << "No python3 with scikit-learn (sudo apt-get install python3-sklearn); no anchor.\n";
+    return;
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "relevance_quality.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::cout << "No temporary folder for the export; no anchor.\n";
+    return;
+  }
+  const std::string dir = pattern;
+  ExportRandomRuns(dir, b, results, seeds);
+  const std::string command = python + " " +
+                              ShellWord(std::string(FEEDWARDEN_SOURCE_DIR) + "/bench/relevance_anchor.py") +
+                              " " + ShellWord(dir) + " 2>&1";
+  std::cout.flush();
+  const int status = std::system(command.c_str());
+  if (status != 0) {
+    std::cout << "\nThe anchor failed (" << command << " gave status " << status << ").\n";
+  } else {
+    constexpr size_t kCompared = 200;
+    const auto at = std::find(b.ratingCounts.begin(), b.ratingCounts.end(), kCompared);
+    const std::map<std::string, double> anchor = AnchorAucMeans(dir, kCompared);
+    if (at == b.ratingCounts.end() || anchor.empty()) {
+      std::cout << "\nNo ratio: " << kCompared << " ratings were not measured.\n";
+    } else {
+      const size_t c = static_cast<size_t>(at - b.ratingCounts.begin());
+      std::cout << "\nROC AUC means at " << kCompared << " ratings, each model against the anchor:\n\n"
+                << "| reader | model | model's AUC | anchor's AUC | ratio |\n|---|---|---:|---:|---:|\n";
+      for (size_t r = 0; r < b.readers.size(); ++r) {
+        const auto found = anchor.find(b.readers[r].name);
+        if (found == anchor.end()) continue;
+        for (size_t m = 0; m < b.models.size(); ++m) {
+          const double ours = Summarise(results, r, m, c, seeds).auc.Mean();
+          std::cout << "| " << b.readers[r].name << " | " << fw::RelevanceModelName(b.models[m]) << " | "
+                    << FigureText(ours, 3, false) << " | " << FigureText(found->second, 3, false) << " | "
+                    << FigureText(ours / found->second, 3, false) << " |\n";
+        }
+      }
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
 }  // namespace
 
 // Scoring once converted the article's text from HTML and then let word extraction convert it again, while
@@ -672,6 +754,7 @@ int main(int argc, char** argv) {
   int32_t seeds = 20;
   std::vector<size_t> ratingCounts = {25, 50, 100, 200, 400};
   std::string exportDir;
+  bool anchor = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -680,6 +763,10 @@ int main(int argc, char** argv) {
     }
     if (arg.rfind("--", 0) != 0) {
       corpusDir = arg;
+      continue;
+    }
+    if (arg == "--anchor") {
+      anchor = true;
       continue;
     }
     if (i + 1 >= argc) Fail("missing value after " + arg);
@@ -794,6 +881,7 @@ int main(int argc, char** argv) {
   std::cout << "Readers \"A shown\", \"B shown\" and \"C shown\" have the same tastes.\n";
   PrintTable(bench, results, seeds);
   PrintFloors(bench, results, seeds);
+  if (anchor) RunAnchor(bench, results, seeds);
   ReportOneText(articles, distributed, commonWords);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "\n" << std::fixed << std::setprecision(1) << seconds << " s\n";
