@@ -3,11 +3,13 @@
 // The articles are those of the real-world corpus (../shared/corpus/real beside the source tree, or the
 // folder given), extracted with the program's own extraction and de-duplicated as admission does, each
 // taking the topic its document is listed under in TOPICS.tsv. Simulated readers like one topic and dislike
-// another; everything else they rate 0 ("neither"). Per seed the articles are shuffled, the first 200 are
-// rated in that order and learned as the program learns them (a pass every 25 ratings), and the rest are held
-// out and scored. The figures are means over the seeds.
+// another; everything else they rate 0 ("neither"). Per seed the articles are shuffled; a random reader rates
+// them in that order, a reader of what is shown rates what the model puts at the top of the list. Ratings are
+// learned as the program learns them, and at each number of ratings every article not rated yet is scored.
+// The figures are the mean and the worst seed.
 //
 // usage: relevance_quality [corpus dir] [--model classic|calibrated] [--threshold 0..100] [--seeds N]
+//                          [--ratings 25,50,...] [--export DIR] [--anchor]
 #include <algorithm>
 #include <atomic>
 #include <cctype>
