@@ -67,7 +67,8 @@ std::optional<int32_t> ParseInt(const std::string& text, int32_t low, int32_t hi
 }
 
 TReplay::TReplay(const fw::TSettings& settings, const std::vector<std::string>& commonWords,
-                 size_t expectedRatings) {
+                 size_t expectedRatings, int32_t ratingsPerPass)
+    : ratingsPerPass_(ratingsPerPass) {
   state_.config.settings = settings;
   state_.data.commonWords.Assign(commonWords);
   state_.articleList.articles.reserve(expectedRatings);
@@ -84,7 +85,7 @@ void TReplay::Rate(const std::string& id, const std::string& link, const std::st
   state_.articleList.articles.push_back(std::move(item));
   // The reference lives only for this call; a later append may move the list.
   fw::RecordRating(state_.articleList, state_.articleList.articles.back(), rating);
-  if (++sinceLastPass_ == kRatingsPerPass) Finish();
+  if (++sinceLastPass_ == ratingsPerPass_) Finish();
 }
 
 void TReplay::Finish() {
@@ -98,7 +99,11 @@ TReplay::TScore TReplay::Score(const fw::TSettings& settings, const std::string&
   item.title = title;
   fw::CutDescription(description);
   item.description = std::move(description);
-  const fw::TModelScore score = fw::ScoreText(state_.data, settings, state_.Logger(), fw::LearningText(item));
+  return ScoreText(settings, fw::LearningText(item));
+}
+
+TReplay::TScore TReplay::ScoreText(const fw::TSettings& settings, std::string_view text) {
+  const fw::TModelScore score = fw::ScoreText(state_.data, settings, state_.Logger(), text);
   TScore result;
   result.figure = score.relevance;
   result.learning = score.learning;

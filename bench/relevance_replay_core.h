@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app_state.h"
@@ -26,14 +27,15 @@ std::vector<std::string> ReadCommonWordFile(const std::string& path);
 std::string SourceDataDir();
 
 // One learned state, fed ratings in order. Learning passes run as the program runs them: one after every
-// kRatingsPerPass ratings, and one at Finish. No folders are set, so nothing touches the disk.
+// ratingsPerPass ratings, and one at Finish. No folders are set, so nothing touches the disk.
 class TReplay {
  public:
   static constexpr int32_t kRatingsPerPass = 25;
 
-  // expectedRatings only reserves room in the article list.
+  // expectedRatings only reserves room in the article list. A ratingsPerPass of 0 leaves every pass to
+  // Finish, for a caller that runs them where the program would (before a scan scores).
   TReplay(const fw::TSettings& settings, const std::vector<std::string>& commonWords,
-          size_t expectedRatings = 0);
+          size_t expectedRatings = 0, int32_t ratingsPerPass = kRatingsPerPass);
   TReplay(const TReplay&) = delete;
   TReplay& operator=(const TReplay&) = delete;
 
@@ -52,12 +54,15 @@ class TReplay {
     bool admitted = false;
   };
   TScore Score(const fw::TSettings& settings, const std::string& title, std::string description);
+  // The same for an article's learning text (fw::LearningText of the article as admitted).
+  TScore ScoreText(const fw::TSettings& settings, std::string_view text);
 
   fw::TAppState& State() { return state_; }
 
  private:
   fw::TNullFrontend frontend_;
   fw::TAppState state_{frontend_};
+  int32_t ratingsPerPass_;
   int32_t sinceLastPass_ = 0;
 };
 
