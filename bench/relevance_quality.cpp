@@ -432,13 +432,14 @@ void WriteRunLines(std::ostringstream& out, const std::string& prefix, int32_t s
 }
 
 // The articles and the random readers' runs, for another learner to train on exactly the same ratings:
-// articles.tsv (index, topic, learning text), readers.tsv (reader, liked topic, disliked topic, kind),
+// articles.tsv (index, topic, learning text, link), readers.tsv (reader, liked topic, disliked topic, kind),
 // orders.tsv (seed, the article indices in the seed's shuffled order), runs.tsv (reader, seed, number of
 // ratings, then index:rating per rated article). The held-out articles of a run are all the others.
 void ExportRandomRuns(const std::string& dir, const TBench& b, const TResults& results, int32_t seeds) {
   std::ostringstream articles;
   for (size_t i = 0; i < b.texts.size(); ++i) {
-    articles << i << '\t' << (*b.articles)[i].topic << '\t' << OneLine(b.texts[i]) << '\n';
+    articles << i << '\t' << (*b.articles)[i].topic << '\t' << OneLine(b.texts[i]) << '\t'
+             << OneLine((*b.articles)[i].item.link) << '\n';
   }
   WriteFileOrFail(dir + "/articles.tsv", articles.str());
   std::ostringstream readers;
