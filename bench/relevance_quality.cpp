@@ -611,7 +611,7 @@ void PrintFloors(const TBench& b, const TResults& results, int32_t seeds) {
           unmeasured.push_back(b.readers[r].name + " at " + std::to_string(n));
         } else if (!met) {
           misses.push_back(b.readers[r].name + " at " + std::to_string(n) + " (" +
-                           FigureText(v, floor.percent ? 0 : 3, floor.percent) + ")");
+                           FigureText(v, floor.percent ? 1 : 3, floor.percent) + ")");
         }
       }
     }
