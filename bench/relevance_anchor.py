@@ -89,10 +89,15 @@ def random_run(learner, ratings, kinds, position):
 def shown_run(learner, order, counts, kinds):
     """A reader of what is shown, ranked by this learner; the figures at each number of ratings."""
     position = {i: p for p, i in enumerate(order)}
+    # The list holds the first half of the order; the second half is held out, as in relevance_quality.
+    half = len(order) // 2
+    listed, held = order[:half], order[half:]
     rated, liked, figures = [], [], {}
     while len(rated) < counts[-1]:
         taken = set(rated)
-        others = [i for i in order if i not in taken]
+        others = [i for i in listed if i not in taken]
+        if not others:
+            break
         scores = learner.scores(rated, liked, others)
         ranked = sorted(range(len(others)), key=lambda k: (-scores[k], position[others[k]]))
         for k in ranked[:PER_ROUND]:
@@ -101,8 +106,6 @@ def shown_run(learner, order, counts, kinds):
             rated.append(others[k])
             liked.append(kinds[others[k]] > 0)  # the taste rule: only the sign of a rating is learned here
             if len(rated) in counts:
-                taken = set(rated)
-                held = [i for i in range(len(kinds)) if i not in taken]
                 figures[len(rated)] = measure(learner.scores(rated, liked, held), held, kinds, position)
     return figures
 

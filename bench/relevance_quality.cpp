@@ -4,8 +4,9 @@
 // folder given), extracted with the program's own extraction and de-duplicated as admission does, each
 // taking the topic its document is listed under in TOPICS.tsv. Simulated readers like one topic and dislike
 // another; everything else they rate 0 ("neither"). Per seed the articles are shuffled; a random reader rates
-// them in that order, a reader of what is shown rates what the model puts at the top of the list. Ratings are
-// learned as the program learns them, and at each number of ratings every article not rated yet is scored.
+// them in that order, a reader of what is shown rates what the model puts at the top of a list of the first
+// half. Ratings are learned as the program learns them, and at each number of ratings the held-out articles
+// are scored: every article a random reader has not rated, the second half for a reader of what is shown.
 // The figures are the mean and the worst seed.
 //
 // usage: relevance_quality [corpus dir] [--model classic|calibrated] [--threshold 0..100] [--seeds N]
@@ -308,12 +309,13 @@ void ScoreUnrated(const TBench& b, size_t model, fwbench::TReplay& replay, const
   }
 }
 
-TRunFigures MeasureUnrated(const TBench& b, const TReader& reader, const std::vector<size_t>& position,
-                           const std::vector<char>& rated,
+// The figures of the articles held out (measured[i] set).
+TRunFigures MeasureHeldOut(const TBench& b, const TReader& reader, const std::vector<size_t>& position,
+                           const std::vector<char>& measured,
                            const std::vector<fwbench::TReplay::TScore>& scores) {
   std::vector<TScored> scored;
-  for (size_t i = 0; i < rated.size(); ++i) {
-    if (rated[i]) continue;
+  for (size_t i = 0; i < measured.size(); ++i) {
+    if (!measured[i]) continue;
     scored.push_back(TScored{position[i], scores[i].figure, scores[i].admitted, scores[i].learning,
                              Kind(reader, (*b.articles)[i].topic)});
   }
@@ -336,14 +338,19 @@ void RunRandomReader(const TBench& b, size_t reader, size_t model, int32_t seed,
     if (k + 1 != b.ratingCounts[next]) continue;
     replay.Finish();
     ScoreUnrated(b, model, replay, rated, scores);
-    results.At(reader, model, next, seed) = MeasureUnrated(b, b.readers[reader], position, rated, scores);
+    std::vector<char> unrated(rated.size());
+    std::transform(rated.begin(), rated.end(), unrated.begin(), [](char r) { return static_cast<char>(!r); });
+    results.At(reader, model, next, seed) = MeasureHeldOut(b, b.readers[reader], position, unrated, scores);
     ++next;
   }
 }
 
-// A reader of what is shown. Each round the list is scored by the model as learned so far (after the
-// learning pass a scan runs first), sorted as the window sorts it (figure descending; ties in the seed's
-// order), and the reader rates the first kShownPerRound articles not rated yet.
+// A reader of what is shown. The list holds the first half of the seed's order; the second half stands for
+// the articles that arrive later, and is what is measured: measured on what is left of the list, a reader
+// who has rated the best of it would see the model judged on the articles it ranked lowest. Each round the
+// list is scored by the model as learned so far (after the learning pass a scan runs first), sorted as the
+// window sorts it (figure descending; ties in the seed's order), and the reader rates the first
+// kShownPerRound articles not rated yet.
 void RunShownReader(const TBench& b, size_t reader, size_t model, int32_t seed,
                     const std::vector<size_t>& position, TResults& results) {
   const std::vector<TArticle>& articles = *b.articles;
@@ -352,6 +359,9 @@ void RunShownReader(const TBench& b, size_t reader, size_t model, int32_t seed,
   std::vector<char> rated(articles.size(), 0);
   std::vector<fwbench::TReplay::TScore> scores(articles.size());
   TRatings& ratings = results.shownRuns[reader * results.models + model][static_cast<size_t>(seed - 1)];
+  const size_t half = articles.size() / 2;
+  std::vector<char> later(articles.size());
+  for (size_t i = 0; i < articles.size(); ++i) later[i] = static_cast<char>(position[i] >= half);
   bool scoresCurrent = false;  // nothing rated since the last scoring
   size_t next = 0;
   while (ratings.size() < b.MaxRatings()) {
@@ -359,8 +369,9 @@ void RunShownReader(const TBench& b, size_t reader, size_t model, int32_t seed,
     if (!scoresCurrent) ScoreUnrated(b, model, replay, rated, scores);
     std::vector<size_t> list;
     for (size_t i = 0; i < articles.size(); ++i) {
-      if (!rated[i]) list.push_back(i);
+      if (!rated[i] && !later[i]) list.push_back(i);
     }
+    if (list.empty()) break;
     std::sort(list.begin(), list.end(), [&](size_t x, size_t y) {
       return scores[x].figure != scores[y].figure ? scores[x].figure > scores[y].figure
                                                   : position[x] < position[y];
@@ -376,7 +387,7 @@ void RunShownReader(const TBench& b, size_t reader, size_t model, int32_t seed,
       replay.Finish();
       ScoreUnrated(b, model, replay, rated, scores);
       scoresCurrent = true;
-      results.At(reader, model, next, seed) = MeasureUnrated(b, b.readers[reader], position, rated, scores);
+      results.At(reader, model, next, seed) = MeasureHeldOut(b, b.readers[reader], position, later, scores);
       ++next;
     }
   }
@@ -872,8 +883,10 @@ int main(int argc, char** argv) {
          "shuffled order; a learning pass before each round, as a scan runs one). Learning passes run "
          "every "
       << fwbench::TReplay::kRatingsPerPass
-      << " ratings for a random reader and before each round for a reader of what is shown, and one at n; "
-         "every article not rated is held out and scored. Each cell is the mean / the worst of seeds 1.."
+      << " ratings for a random reader and before each round for a reader of what is shown, and one at n. "
+         "A reader of what is shown has the first half of the shuffled order in its list, and the second "
+         "half is held out and scored; for a random reader every article not rated is. Each cell is the mean "
+         "/ the worst of seeds 1.."
       << seeds << " (worst: lowest, highest for disliked admitted).\n";
   for (size_t r = 0; r < bench.readers.size(); ++r) {
     const TReader& reader = bench.readers[r];
