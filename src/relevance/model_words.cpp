@@ -1,9 +1,9 @@
 #include "relevance/model_words.h"
 
-#include <algorithm>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/ustring.h>
+#include <algorithm>
 
 #include "core/calibrated_model.h"
 #include "core/cp1252.h"

@@ -20,7 +20,8 @@ namespace fw {
 std::vector<std::string> ExtractModelWords(std::string_view text, std::vector<std::string>* spelt = nullptr);
 
 // The same on text that is already plain; a byte that begins no valid UTF-8 sequence separates words.
-std::vector<std::string> ModelWordsOfPlainText(std::string_view plain, std::vector<std::string>* spelt = nullptr);
+std::vector<std::string> ModelWordsOfPlainText(std::string_view plain,
+                                               std::vector<std::string>* spelt = nullptr);
 
 // A word as ExtractModelWords folds it, for a word the reader names (a click on an explained word).
 std::string FoldModelWord(std::string_view word);

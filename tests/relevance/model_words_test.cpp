@@ -19,9 +19,12 @@ struct TCase {
 
 TEST(ModelWords, LettersOfEveryScriptFoldedWithoutEndingsCut) {
   const TCase cases[] = {
-      {"Latin, endings kept, one-letter words and digits dropped", "The rovers' 3 basic tests: a DevOps run",
+      {"Latin, endings kept, one-letter words and digits dropped",
+       "The rovers' 3 basic tests: a DevOps run",
        {"the", "rovers", "basic", "tests", "devops", "run"}},
-      {"diacritics and full folding of ß", "Straße STRASSE Ärger ÉCOLE", {"strasse", "strasse", "ärger", "école"}},
+      {"diacritics and full folding of ß",
+       "Straße STRASSE Ärger ÉCOLE",
+       {"strasse", "strasse", "ärger", "école"}},
       {"Portuguese", "Não há eleições", {"não", "há", "eleições"}},
       {"Greek, final sigma folds like sigma", "ΟΔΟΣ Αθήνα", {"οδοσ", "αθήνα"}},
       {"Cyrillic", "Москва, ПУТИН и Ёж", {"москва", "путин", "ёж"}},
@@ -34,7 +37,8 @@ TEST(ModelWords, LettersOfEveryScriptFoldedWithoutEndingsCut) {
       {"the long-vowel mark stays in its Katakana run", "コーヒー", {"コー", "ーヒ", "ヒー"}},
       {"Hangul", "한국어 뉴스", {"한국", "국어", "뉴스"}},
       {"Thai, its vowel marks with their consonants", "ข่าวไทย", {"ข่า", "าว", "วไ", "ไท", "ทย"}},
-      {"a run splits where it changes to or from such a script", "iPhone発売 Москва東京",
+      {"a run splits where it changes to or from such a script",
+       "iPhone発売 Москва東京",
        {"iphone", "発売", "москва", "東京"}},
       {"Latin beside Greek is one word", "abγδ", {"abγδ"}},
   };
@@ -48,8 +52,14 @@ TEST(ModelWords, BytesThatAreNotUtf8SeparateWordsAndNeverEnterOne) {
       {"a stray continuation byte", "abc\x80xyz", {"abc", "xyz"}},
       {"a cut sequence", "stra\xC3 \xC3\xA4rger", {"stra", "ärger"}},
       {"a cut three-byte sequence at the end", "москва\xD0", {"москва"}},
-      {"an overlong form of a letter", "ab\xC1\xA1" "cd", {"ab", "cd"}},
-      {"a surrogate", "ab\xED\xA0\x80" "cd", {"ab", "cd"}},
+      {"an overlong form of a letter",
+       "ab\xC1\xA1"
+       "cd",
+       {"ab", "cd"}},
+      {"a surrogate",
+       "ab\xED\xA0\x80"
+       "cd",
+       {"ab", "cd"}},
       {"nothing but bad bytes", "\xFF\xFE\xC0", {}},
   };
   for (const TCase& c : cases) {

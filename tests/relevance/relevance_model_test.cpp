@@ -15,22 +15,27 @@ namespace {
 using TWords = std::vector<std::string>;
 using fw::TTasteLabel;
 
-// The training sequence in the classic model, and three articles with those words in the calibrated one.
+// The training sequence in the classic model, and articles with those words in the calibrated one.
 class ForgetWord : public testing::Test {
  protected:
   ForgetWord() {
     s.state.config.settings.verboseOutput = false;
     s.TrainSequence();
-    model.Learn(1, TTasteLabel::Liked, {"RIVER", "MOUNTAIN"});
-    model.Learn(2, TTasteLabel::Disliked, {"RIVER", "DESERT"});
-    model.Learn(3, TTasteLabel::Liked, {"FOREST", "MOUNTAIN"});
+    model.Learn(1, TTasteLabel::Liked, {"river", "mountain"});
+    model.Learn(2, TTasteLabel::Disliked, {"river", "desert"});
+    model.Learn(3, TTasteLabel::Liked, {"forest", "mountain"});
+    // Enough other liked articles that "river" is no word common to both kinds.
+    model.Learn(4, TTasteLabel::Liked, {"forest", "lake"});
+    model.Learn(5, TTasteLabel::Liked, {"lake", "meadow"});
+    model.Learn(6, TTasteLabel::Liked, {"meadow", "hill"});
+    model.Learn(7, TTasteLabel::Liked, {"hill", "valley"});
     model.Recalibrate();
     s.state.data.wordWeightsChanged = false;
     s.state.data.calibratedChanged = false;
   }
   TWords Explained(const TWords& words) const {
     TWords explained;
-    for (const fw::TWordShare& share : model.Explain(words, SIZE_MAX)) explained.push_back(share.word);
+    for (const fw::TWordShare& share : model.Explain(words, SIZE_MAX).words) explained.push_back(share.word);
     std::sort(explained.begin(), explained.end());
     return explained;
   }
@@ -40,8 +45,8 @@ class ForgetWord : public testing::Test {
 };
 
 TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplied) {
-  const TWords text = {"RIVER", "MOUNTAIN", "DESERT"};
-  ASSERT_EQ(Explained(text), (TWords{"DESERT", "MOUNTAIN", "RIVER"}));
+  const TWords text = {"river", "mountain", "desert"};
+  ASSERT_EQ(Explained(text), (TWords{"desert", "mountain", "river"}));
   const fw::TWordLinks linksBefore = s.state.data.wordLinks;
   const int32_t river = s.Position("RIVER");
 
@@ -65,11 +70,11 @@ TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplie
   EXPECT_EQ(s.Strength("DESERT", "FOREST"), -10);
   EXPECT_EQ(weights.Count(), 3);
   EXPECT_EQ(fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(), "river river"), 0);
-  EXPECT_EQ(Explained(text), (TWords{"DESERT", "MOUNTAIN"}));
+  EXPECT_EQ(Explained(text), (TWords{"desert", "mountain"}));
   EXPECT_EQ(model.LabelOf(2), TTasteLabel::Disliked);  // the articles stay learned, without the word
   EXPECT_TRUE(s.state.data.wordWeightsChanged);
   EXPECT_TRUE(s.state.data.calibratedChanged);
-  EXPECT_EQ(s.frontend.LogTexts(), TWords{"The word RIVER is now neutral"});
+  EXPECT_EQ(s.frontend.LogTexts(), TWords{"The word River is now neutral"});
 
   // The queue was emptied: nothing is applied twice.
   EXPECT_FALSE(fw::ApplyLearnedDataRequests(s.state));
@@ -81,7 +86,7 @@ TEST_F(ForgetWord, AWordNeitherModelKnowsIsLoggedAndChangesNothing) {
   fw::RequestForgetWord(s.state.data, "zeppelin");
   fw::ApplyLearnedDataRequests(s.state);
   EXPECT_EQ(s.frontend.LogTexts(),
-            TWords{"The word ZEPPELIN was not learned, so there is nothing to forget"});
+            TWords{"The word zeppelin was not learned, so there is nothing to forget"});
   EXPECT_EQ(s.state.data.wordWeights.ToText(), weights);
   EXPECT_EQ(model.ToText(), calibrated);
   EXPECT_FALSE(s.state.data.wordWeightsChanged);
