@@ -82,8 +82,7 @@ QString ExplanationHtml(const TExplanation& explanation, const TExplanationConte
     moves.append(TText::tr("lowered by %1").arg(EntriesHtml(explanation.lowered)));
   }
   if (!moves.isEmpty() && explanation.otherShare > 0) {
-    moves.append(TText::tr("its other %1 words together %2%")
-                     .arg(QString::number(explanation.otherWords), QString::number(explanation.otherShare)));
+    moves.append(TText::tr("other words together %1%").arg(QString::number(explanation.otherShare)));
   }
   const QString words = moves.join("; ");
   QString html = ListedBecause(context.reason);
