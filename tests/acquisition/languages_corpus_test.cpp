@@ -59,8 +59,8 @@ std::string PlainExplanation(const fw::TExplanation& e) {
 
 struct TLanguage {
   const char* name;
-  const char* liked;     // a feed of the language whose articles the reader likes
-  const char* disliked;  // another of the same language, disliked
+  const char* liked;                            // a feed of the language whose articles the reader likes
+  const char* disliked;                         // another of the same language, disliked
   bool (*ofLanguage)(const std::string& word);  // a word of the language's script
   std::vector<std::string> fillers;             // words both feeds use alike, never named
   size_t heldOut;                               // liked articles not learned, explained
@@ -91,8 +91,18 @@ TEST(LanguagesCorpus, ArticlesOfOtherLanguagesAreLearnedAndExplainedInTheirOwnWo
   const std::filesystem::path real = std::filesystem::path(FEEDWARDEN_CORPUS_DIR) / "real";
   if (!std::filesystem::exists(real / "INDEX.tsv")) GTEST_SKIP() << "no corpus at " << real;
   const TLanguage languages[] = {
-      {"German", "rss-parser/heise.atom", "feedjira/CRE.xml", Latin, {"sich", "einem", "aber", "dass", "und"}, 3},
-      {"Portuguese", "rss-parser/encoding.rss", "rss-parser/rss091.rss", Latin, {"que", "para", "com", "uma"}, 3},
+      {"German",
+       "rss-parser/heise.atom",
+       "feedjira/CRE.xml",
+       Latin,
+       {"sich", "einem", "aber", "dass", "und"},
+       3},
+      {"Portuguese",
+       "rss-parser/encoding.rss",
+       "rss-parser/rss091.rss",
+       Latin,
+       {"que", "para", "com", "uma"},
+       3},
       // The corpus holds one feed of each of these (its compressed.xml is iconv.xml gzipped): its halves
       // stand for the two feeds. The Russian one has ten articles, all needed for the model to judge, so
       // the articles explained are learned ones; each of their words is in one article only, so no word
@@ -136,7 +146,8 @@ TEST(LanguagesCorpus, ArticlesOfOtherLanguagesAreLearnedAndExplainedInTheirOwnWo
     // A word both kinds hold in a fifth or more of their articles.
     const auto share = [](const std::vector<std::vector<std::string>>& articles, const std::string& word) {
       size_t holding = 0;
-      for (const auto& words : articles) holding += std::find(words.begin(), words.end(), word) != words.end();
+      for (const auto& words : articles)
+        holding += std::find(words.begin(), words.end(), word) != words.end();
       return 5 * holding >= articles.size() && holding > 0;
     };
 
@@ -144,7 +155,8 @@ TEST(LanguagesCorpus, ArticlesOfOtherLanguagesAreLearnedAndExplainedInTheirOwnWo
     for (size_t i = language.heldOut ? learnedLiked : 0; i < liked.size(); ++i) {
       const fw::TExplanation e = fw::ExplainArticle(state, liked[i]);
       const std::string text = fw::HtmlToText(fw::LearningText(liked[i]), false);
-      std::cout << language.name << (i < learnedLiked ? " (learned)" : "") << ": " << liked[i].title << "\n  " << PlainExplanation(e) << "\n";
+      std::cout << language.name << (i < learnedLiked ? " (learned)" : "") << ": " << liked[i].title << "\n  "
+                << PlainExplanation(e) << "\n";
       if (e.noneStandsOut) {
         EXPECT_GT(e.countedWords, 0);
         EXPECT_TRUE(e.raised.empty() && e.lowered.empty());
@@ -155,7 +167,8 @@ TEST(LanguagesCorpus, ArticlesOfOtherLanguagesAreLearnedAndExplainedInTheirOwnWo
         for (const fw::TExplanationEntry& entry : *entries) {
           named = true;
           total += static_cast<int32_t>(std::lround(std::fabs(entry.share)));
-          EXPECT_NE(text.find(entry.label), std::string::npos) << entry.label << " is not spelt as the article";
+          EXPECT_NE(text.find(entry.label), std::string::npos)
+              << entry.label << " is not spelt as the article";
           EXPECT_TRUE(language.ofLanguage(entry.label)) << entry.label;
           const std::string folded = fw::FoldModelWord(entry.label);
           EXPECT_FALSE(share(likedWords, folded) && share(otherWords, folded)) << entry.label << " is common";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/data_files.h"
 #include "core/home_folder.h"
@@ -169,6 +170,77 @@ TEST(ImportLearnedData, ArticlesRatedBeforeAnImportAreNotLearnedAgainByEitherMod
   EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articleList.articles[0])), TTasteLabel::Disliked);
   EXPECT_EQ(model.ArticleCount(), 2);
   EXPECT_EQ(s.frontend.LogTexts().back(), "Setting relevance for article: Glacier to -3");
+}
+
+// The calibrated explanation in whole percents: the named words, as the article spells them, and the rest
+// together add up to 100 exactly, whatever the rounding of each; with no word of a tenth or more, nothing is
+// named.
+TEST(ExplainCalibrated, SharesInWholePercentsAddUpToAHundredAndNameWordsAsSpelt) {
+  fwtest::TLearnedState s;
+  s.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  fw::TCalibratedModel& model = s.state.data.calibratedModel;
+  // Liked: "mars" in every article and "rover" in half; disliked: "budget" in every one. Twelve words of
+  // liked articles are each met once, so they carry equal small shares.
+  const TWords once = {"alpha", "beta",  "gamma", "delta", "epsilon", "zeta",
+                       "eta",   "theta", "iota",  "kappa", "lambda",  "omicron"};
+  for (uint64_t k = 0; k < once.size(); ++k) {
+    model.Learn(k, TTasteLabel::Liked, {"mars", k % 2 ? "rover" : "orbit", once[k]});
+    model.Learn(100 + k, TTasteLabel::Disliked, {"budget", "taxes" + std::to_string(k)});
+  }
+  model.Recalibrate();
+  struct TCase {
+    const char* what;
+    const char* title;
+    size_t limit;
+    TWords raised;  // as spelt, strongest first
+    TWords lowered;
+    bool other;
+    bool noneStandsOut;
+  };
+  const TCase cases[] = {
+      {"every word named", "MARS and Budget", 6, {"MARS"}, {"Budget"}, false, false},
+      {"the first spelling is shown", "Mars, mars, MARS budget", 6, {"Mars"}, {"budget"}, false, false},
+      {"past the limit the rest are together",
+       "Mars rover alpha beta gamma delta epsilon",
+       2,
+       {"Mars", "rover"},
+       {},
+       true,
+       false},
+      {"no word stands out",
+       "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda omicron",
+       6,
+       {},
+       {},
+       false,
+       true},
+  };
+  for (const TCase& c : cases) {
+    fw::TItem article;
+    article.title = c.title;
+    const fw::TExplanation e = fw::ExplainArticle(s.state, article, c.limit);
+    TWords raised;
+    TWords lowered;
+    double total = e.otherShare;
+    for (const fw::TExplanationEntry& entry : e.raised) raised.push_back(entry.label);
+    for (const fw::TExplanationEntry& entry : e.lowered) lowered.push_back(entry.label);
+    for (const auto* entries : {&e.raised, &e.lowered}) {
+      for (const fw::TExplanationEntry& entry : *entries) {
+        EXPECT_EQ(entry.share, std::round(entry.share)) << c.what;
+        EXPECT_EQ(entry.words, TWords{entry.label}) << c.what;
+        total += std::abs(entry.share);
+      }
+    }
+    EXPECT_EQ(raised, c.raised) << c.what;
+    EXPECT_EQ(lowered, c.lowered) << c.what;
+    EXPECT_EQ(e.otherShare > 0, c.other) << c.what;
+    EXPECT_EQ(e.noneStandsOut, c.noneStandsOut) << c.what;
+    if (c.noneStandsOut) {
+      EXPECT_EQ(e.countedWords, 12) << c.what;
+    } else {
+      EXPECT_EQ(total, 100) << c.what;
+    }
+  }
 }
 
 }  // namespace
