@@ -170,7 +170,12 @@ class TWordScanner {
 
 std::vector<std::string> ModelWordsOfPlainText(std::string_view plain, std::vector<std::string>* spelt) {
   std::vector<std::string> words;
-  if (spelt) spelt->clear();
+  // About one word in seven bytes of running text: one allocation instead of a dozen growing copies.
+  words.reserve(plain.size() / 7);
+  if (spelt) {
+    spelt->clear();
+    spelt->reserve(plain.size() / 7);
+  }
   TWordScanner(plain, words, spelt).Scan();
   return words;
 }
