@@ -1,9 +1,11 @@
-// ExtractWords on a long plain text, with a common-word list of realistic size.
+// ExtractWords on a long plain text, with a common-word list of realistic size, and the calibrated model's
+// words of the same text and of a text in several scripts.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "core/common_words.h"
+#include "relevance/model_words.h"
 #include "relevance/words.h"
 
 namespace {
@@ -52,5 +54,37 @@ void BM_ExtractWords(benchmark::State& state) {
   state.counters["words"] = static_cast<double>(words);
 }
 BENCHMARK(BM_ExtractWords)->Unit(benchmark::kMicrosecond);
+
+// 100,000 bytes of German, Russian, Greek and Chinese sentences.
+const std::string& ScriptsText() {
+  static const std::string text = [] {
+    const std::string sentence =
+        "Die Straße nach München ist gesperrt, sagte der Bürgermeister. Москва объявила новые меры. "
+        "Η Αθήνα υποδέχεται τους επισκέπτες. 东京都今天宣布了新的交通计划。";
+    std::string t;
+    while (t.size() + sentence.size() < 100000) t += sentence;
+    return t;
+  }();
+  return text;
+}
+
+void ModelWords(benchmark::State& state, const std::string& text) {
+  size_t words = 0;
+  for (auto _ : state) {
+    const auto extracted = fw::ExtractModelWords(text);
+    words = extracted.size();
+    benchmark::DoNotOptimize(extracted.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["words"] = static_cast<double>(words);
+}
+void BM_ExtractModelWords(benchmark::State& state) {
+  ModelWords(state, LongText());
+}
+BENCHMARK(BM_ExtractModelWords)->Unit(benchmark::kMicrosecond);
+void BM_ExtractModelWordsOfScripts(benchmark::State& state) {
+  ModelWords(state, ScriptsText());
+}
+BENCHMARK(BM_ExtractModelWordsOfScripts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

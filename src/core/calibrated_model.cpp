@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/cp1252.h"
 #include "core/errors.h"
 #include "core/text.h"
 
@@ -26,10 +27,13 @@ constexpr double kDamping = 8;
 // separation and push many figures to 0 or 100.
 constexpr double kRidge = 1;
 
-// Version 2 learns only the reader's ratings: label 0 is an explicit 0. Version 1 also learned an article
-// opened and left unrated with label 0.
-constexpr const char* kModelHeader = "Feedwarden calibrated model 2";
-constexpr const char* kEarlierModelHeader = "Feedwarden calibrated model 1";
+// Version 3 holds words of every script, folded, endings kept. Versions 1 and 2 held upper-case ASCII words
+// with their endings cut (version 1 also learned articles that were only opened).
+constexpr const char* kModelHeader = "Feedwarden calibrated model 3";
+constexpr const char* kOutdatedModelHeaders[] = {"Feedwarden calibrated model 1",
+                                                 "Feedwarden calibrated model 2"};
+// A word is held by a fifth of the articles of a kind, or more, for it to be common to that kind.
+constexpr int32_t kCommonShareDivisor = 5;
 
 uint64_t ParseKey(std::string_view text, bool& ok) {
   ok = text.size() == 16;
@@ -49,9 +53,16 @@ uint64_t ParseKey(std::string_view text, bool& ok) {
   return key;
 }
 
+// Any word the file form can hold: it is split at spaces and lines, and carries no control character.
 bool IsModelWord(std::string_view word) {
-  if (word.empty() || word.size() > static_cast<size_t>(kLongestWordLength)) return false;
-  return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (word.empty() || word.size() > static_cast<size_t>(kLongestWordLength) || !IsValidUtf8(word))
+    return false;
+  size_t pos = 0;
+  while (pos < word.size()) {
+    const char32_t c = DecodeUtf8(word, pos);
+    if (c <= 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) return false;
+  }
+  return true;
 }
 
 double Sigmoid(double x) {
@@ -125,7 +136,6 @@ void TCalibratedModel::Count(const TArticle& article, int32_t sign) {
 }
 
 void TCalibratedModel::Learn(uint64_t key, TTasteLabel label, const std::vector<std::string>& words) {
-  if (label == TTasteLabel::Neutral) UnlearnEarlierNeutral();
   Unlearn(key);
   TArticle article;
   article.label = label;
@@ -145,17 +155,6 @@ bool TCalibratedModel::Unlearn(uint64_t key) {
   return true;
 }
 
-int32_t TCalibratedModel::UnlearnEarlierNeutral() {
-  if (!earlierNeutral_) return 0;
-  earlierNeutral_ = false;
-  std::vector<uint64_t> keys;
-  for (const auto& [key, article] : articles_) {
-    if (article.label == TTasteLabel::Neutral) keys.push_back(key);
-  }
-  for (const uint64_t key : keys) Unlearn(key);
-  return static_cast<int32_t>(keys.size());
-}
-
 std::optional<TTasteLabel> TCalibratedModel::LabelOf(uint64_t key) const {
   const auto it = articles_.find(key);
   if (it == articles_.end()) return std::nullopt;
@@ -163,7 +162,7 @@ std::optional<TTasteLabel> TCalibratedModel::LabelOf(uint64_t key) const {
 }
 
 bool TCalibratedModel::ForgetWord(std::string_view word) {
-  const int32_t id = FindWord(UpperCase(word));
+  const int32_t id = FindWord(word);
   if (id < 0) return false;
   bool known = false;
   for (auto& [key, article] : articles_) {
@@ -200,6 +199,13 @@ double TCalibratedModel::WordLogOdds(const TCounts& c, const int32_t (&totals)[3
          std::log((notLiked + kSmoothing * overall) / (notLikedTotal + kSmoothing));
 }
 
+bool TCalibratedModel::CommonToBoth(const TCounts& c, const int32_t (&totals)[3]) {
+  const int32_t liked = c.in[kLikedSlot];
+  const int32_t notLiked = c.in[kDislikedSlot] + c.in[kNeutralSlot];
+  return liked > 0 && notLiked > 0 && int64_t{liked} * kCommonShareDivisor >= totals[kLikedSlot] &&
+         int64_t{notLiked} * kCommonShareDivisor >= int64_t{totals[kDislikedSlot]} + totals[kNeutralSlot];
+}
+
 std::vector<int32_t> TCalibratedModel::KnownDistinct(const std::vector<std::string>& words,
                                                      size_t& distinct) const {
   std::vector<std::string_view> sorted(words.begin(), words.end());
@@ -212,7 +218,7 @@ std::vector<int32_t> TCalibratedModel::KnownDistinct(const std::vector<std::stri
     const int32_t id = FindWord(word);
     if (id < 0) continue;
     const TCounts& c = counts_[static_cast<size_t>(id)];
-    if (c.in[0] + c.in[1] + c.in[2] > 0) ids.push_back(id);
+    if (c.in[0] + c.in[1] + c.in[2] > 0 && !CommonToBoth(c, articleCount_)) ids.push_back(id);
   }
   return ids;
 }
@@ -231,23 +237,28 @@ int32_t TCalibratedModel::Figure(const std::vector<std::string>& words) const {
   return std::clamp(static_cast<int32_t>(std::lround(100 * p)), 0, 100);
 }
 
-std::vector<TWordShare> TCalibratedModel::Explain(const std::vector<std::string>& words, size_t limit) const {
+TModelExplanation TCalibratedModel::Explain(const std::vector<std::string>& words, size_t limit) const {
   size_t distinct = 0;
   const std::vector<int32_t> ids = KnownDistinct(words, distinct);
-  std::vector<TWordShare> shares;
+  TModelExplanation out;
   double total = 0;
   for (const int32_t id : ids) {
     const double logOdds = WordLogOdds(counts_[static_cast<size_t>(id)], articleCount_);
+    if (logOdds == 0) continue;
     total += std::fabs(logOdds);
-    shares.push_back(TWordShare{words_[static_cast<size_t>(id)], logOdds});
+    out.words.push_back(TWordShare{words_[static_cast<size_t>(id)], logOdds});
   }
   if (total <= 0) return {};
-  for (TWordShare& s : shares) s.share = 100 * s.share / total;
-  std::stable_sort(shares.begin(), shares.end(), [](const TWordShare& a, const TWordShare& b) {
+  out.counted = static_cast<int32_t>(out.words.size());
+  for (TWordShare& s : out.words) s.share = 100 * s.share / total;
+  std::stable_sort(out.words.begin(), out.words.end(), [](const TWordShare& a, const TWordShare& b) {
     return std::fabs(a.share) > std::fabs(b.share);
   });
-  if (shares.size() > limit) shares.resize(limit);
-  return shares;
+  if (out.words.size() > limit) {
+    for (size_t i = limit; i < out.words.size(); ++i) out.otherShare += std::fabs(out.words[i].share);
+    out.words.resize(limit);
+  }
+  return out;
 }
 
 void TCalibratedModel::Recalibrate() {
@@ -270,6 +281,7 @@ void TCalibratedModel::Recalibrate() {
       TCounts c = counts_[static_cast<size_t>(id)];
       --c.in[slot];
       if (c.in[0] + c.in[1] + c.in[2] == 0) continue;  // only this article knew the word
+      if (CommonToBoth(c, totals)) continue;
       sum += WordLogOdds(c, totals);
     }
     evidence.push_back(sum / (static_cast<double>(article.words.size()) + kDamping));
@@ -292,7 +304,7 @@ std::string TCalibratedModel::ToText() const {
   keys.reserve(articles_.size());
   for (const auto& [key, article] : articles_) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
-  std::string text = earlierNeutral_ ? kEarlierModelHeader : kModelHeader;
+  std::string text = kModelHeader;
   text += "\r\n";
   char head[40];
   for (const uint64_t key : keys) {
@@ -315,21 +327,24 @@ std::string TCalibratedModel::ToText() const {
   return text;
 }
 
-TCalibratedModel TCalibratedModel::FromText(std::string_view text) {
+TCalibratedModel TCalibratedModel::FromText(std::string_view text, bool* outdated) {
   TCalibratedModel model;
+  if (outdated) *outdated = false;
   size_t lineNumber = 0;
   bool ended = false;
-  bool earlier = false;
+  bool old = false;
   const auto fail = [&](const std::string& what) {
     throw EConvertError("line " + std::to_string(lineNumber) + ": " + what);
   };
   ForEachLine(text, [&](std::string_view line) {
     ++lineNumber;
     if (lineNumber == 1) {
-      earlier = line == kEarlierModelHeader;
-      if (line != kModelHeader && !earlier) fail("not a Feedwarden calibrated model");
+      old = std::find(std::begin(kOutdatedModelHeaders), std::end(kOutdatedModelHeaders), line) !=
+            std::end(kOutdatedModelHeaders);
+      if (line != kModelHeader && !old) fail("not a Feedwarden calibrated model");
       return;
     }
+    if (old) return;
     if (ended) {
       if (!line.empty()) fail("text after the end of the model");
       return;
@@ -369,8 +384,11 @@ TCalibratedModel TCalibratedModel::FromText(std::string_view text) {
     model.Learn(key, taste, words);
   });
   if (lineNumber == 0) throw EConvertError("the model is empty");
+  if (old) {
+    if (outdated) *outdated = true;
+    return TCalibratedModel();
+  }
   if (!ended) throw EConvertError("the model is incomplete (cut short)");
-  model.earlierNeutral_ = earlier && model.NeutralCount() > 0;
   model.Recalibrate();
   return model;
 }

@@ -25,6 +25,14 @@ struct TWordShare {
   double share = 0;  // -100..+100
 };
 
+// Why an article has its figure. Each counted word's share is of the summed size of the log-odds of all the
+// article's counted words, so the named shares and otherShare, taken by their size, add up to 100.
+struct TModelExplanation {
+  std::vector<TWordShare> words;  // strongest first
+  double otherShare = 0;          // the counted words not named, together, by size (0..100)
+  int32_t counted = 0;            // the article's distinct words that counted, named or not
+};
+
 // The model is a count model: every learned article is kept with its label and its distinct words, so an
 // article learned again (re-rated) first has its old contribution taken out exactly, and the counts always
 // equal those of learning the current set of articles from scratch. Nothing here locks; the owner guards it.
@@ -37,20 +45,15 @@ class TCalibratedModel {
   static constexpr int32_t kWarmLiked = 5;
   static constexpr int32_t kWarmNotLiked = 5;
 
-  // Learns one article, identified by key, with its words (ExtractWords of its text; repeats are fine).
-  // What the same key was learned with before is un-learned first.
+  // Learns one article, identified by key, with its words (the model's words of its text; repeats are
+  // fine). What the same key was learned with before is un-learned first.
   void Learn(uint64_t key, TTasteLabel label, const std::vector<std::string>& words);
   // Un-learns an article; false when it was not learned.
   bool Unlearn(uint64_t key);
-  // Earlier versions also learned every article the reader opened and left unrated as neutral, and their
-  // files cannot tell those from an explicit 0. A model read from such a file holds its neutral articles
-  // as of unknown origin until this un-learns them all; returns how many it un-learned. Learning a neutral
-  // article first does the same, so a model never holds both kinds.
-  int32_t UnlearnEarlierNeutral();
-  bool HoldsEarlierNeutral() const { return earlierNeutral_; }
   // The label an article was learned with, if it was.
   std::optional<TTasteLabel> LabelOf(uint64_t key) const;
-  // Removes a word from every learned article, so it no longer counts either way. False when unknown.
+  // Removes a word (as the model holds it: folded) from every learned article, so it no longer counts
+  // either way. False when unknown.
   bool ForgetWord(std::string_view word);
   void Clear();
 
@@ -65,8 +68,9 @@ class TCalibratedModel {
   int32_t Figure(const std::vector<std::string>& words) const;
   // The raw evidence behind Figure: summed log-odds damped by the number of distinct words.
   double Evidence(const std::vector<std::string>& words) const;
-  // The words that moved an article's figure most, strongest first, at most limit of them.
-  std::vector<TWordShare> Explain(const std::vector<std::string>& words, size_t limit) const;
+  // The words that moved an article's figure most, strongest first, at most limit of them; see
+  // TModelExplanation.
+  TModelExplanation Explain(const std::vector<std::string>& words, size_t limit) const;
 
   int32_t LikedCount() const { return articleCount_[kLikedSlot]; }
   int32_t DislikedCount() const { return articleCount_[kDislikedSlot]; }
@@ -78,11 +82,12 @@ class TCalibratedModel {
   double CalibrationIntercept() const { return intercept_; }
 
   // The model as text, one learned article per line; the calibration is refitted on load. FromText raises
-  // EConvertError naming the line when the text is damaged, truncated or not a model at all. It also reads
-  // the text of earlier versions (see UnlearnEarlierNeutral), and a model that still holds their neutral
-  // articles is written back in their form, so nothing is taken for an explicit 0 that may not be one.
+  // EConvertError naming the line when the text is damaged, truncated or not a model at all. The text of
+  // an earlier version holds words of another form (upper case, endings cut) that no article gives any
+  // more: it gives an empty model and sets outdated, and the owner has the model learn again from the
+  // ratings it still has.
   std::string ToText() const;
-  static TCalibratedModel FromText(std::string_view text);
+  static TCalibratedModel FromText(std::string_view text, bool* outdated = nullptr);
 
   // Whether two models learned the same articles with the same labels and words (the counts then agree).
   bool SameLearning(const TCalibratedModel& other) const;
@@ -105,6 +110,9 @@ class TCalibratedModel {
   void Count(const TArticle& article, int32_t sign);
   // Log-odds of one word's presence given its counts and the class totals.
   double WordLogOdds(const TCounts& c, const int32_t (&totals)[3]) const;
+  // A word that both kinds of article use alike tells them apart no better than a word of the language's
+  // grammar does, which it mostly is: it counts neither way, in a figure, a fit or an explanation.
+  static bool CommonToBoth(const TCounts& c, const int32_t (&totals)[3]);
   std::vector<int32_t> KnownDistinct(const std::vector<std::string>& words, size_t& distinct) const;
 
   std::unordered_map<std::string, int32_t> wordIds_;
@@ -114,7 +122,6 @@ class TCalibratedModel {
   int32_t articleCount_[3] = {0, 0, 0};
   double slope_ = 1;
   double intercept_ = 0;
-  bool earlierNeutral_ = false;  // the neutral articles were read from an earlier version's text
 };
 
 }  // namespace fw

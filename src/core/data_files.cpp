@@ -295,17 +295,20 @@ void LoadWordLinks(TAppState& state) {
 void LoadCalibratedModel(TAppState& state) {
   TLock lock(state.data.lock);
   bool found = false;
+  bool outdated = false;
   const TLoaded loaded = LoadWithRecovery(
       state, kCalibratedFile,
       [&](const std::string& path) {
         std::string text;
         state.data.calibratedModel.Clear();
         found = ReadFileToString(path, text);
-        if (found) state.data.calibratedModel = TCalibratedModel::FromText(text);
+        if (found) state.data.calibratedModel = TCalibratedModel::FromText(text, &outdated);
       },
       [&] { state.data.calibratedModel.Clear(); });
-  if (loaded == TLoaded::FromBackupUnsaved) state.data.calibratedChanged = true;
-  state.data.calibratedCatchUp = loaded == TLoaded::Empty || !found;
+  // An earlier version's model holds words no article gives any more: it starts empty, learns again from
+  // the rated articles of the list, and the next save writes it in the current form.
+  if (loaded == TLoaded::FromBackupUnsaved || outdated) state.data.calibratedChanged = true;
+  state.data.calibratedCatchUp = loaded == TLoaded::Empty || !found || outdated;
 }
 
 void SaveLearnedData(TAppState& state) {

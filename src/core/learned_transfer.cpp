@@ -162,7 +162,7 @@ TLearnedData ParseLearnedData(std::string_view text) {
     }
   }
   try {
-    data.calibrated = TCalibratedModel::FromText(sections[2]);
+    data.calibrated = TCalibratedModel::FromText(sections[2], &data.calibratedOutdated);
   } catch (const EError& e) {
     throw EConvertError(where(kCalibratedSection, e));
   }
@@ -242,10 +242,11 @@ std::string ReplaceLearnedData(TAppState& state, TLearnedData data) {
   state.data.calibratedModel = std::move(data.calibrated);
   if (!data.commonWords.empty()) state.data.commonWords.Assign(std::move(data.commonWords));
   state.data.wordWeightsChanged = false;
-  state.data.calibratedChanged = false;
   // What the reader rated here before was learned into the data just replaced; the imported data holds
-  // what it holds.
-  state.data.calibratedCatchUp = false;
+  // what it holds. A calibrated model of an earlier version's words is learned again from the ratings the
+  // list still holds, and saved once it is.
+  state.data.calibratedChanged = data.calibratedOutdated;
+  state.data.calibratedCatchUp = data.calibratedOutdated;
   return backup;
 }
 

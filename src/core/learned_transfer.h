@@ -27,6 +27,9 @@ struct TLearnedData {
   TShortIntMap wordWeights;
   TWordLinks wordLinks;
   TCalibratedModel calibrated;
+  // The file came from an earlier version whose calibrated words no article gives any more: calibrated is
+  // empty, and the model learns again from the ratings of the articles still listed.
+  bool calibratedOutdated = false;
   std::vector<std::string> commonWords;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/app_state.h"
 #include "core/html_to_text.h"
+#include "relevance/model_words.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/simple_relevance.h"
 #include "relevance/words.h"
@@ -19,7 +20,7 @@ TRelevanceFigures RelevanceFigures(TDataStore& data, const TSettings& settings, 
   figures.relationship = RelationshipRelevance(data, settings, log, words);
   figures.overall = OverallRelevance(data, settings, log, text);
   figures.calibratedLearning = data.calibratedModel.Cold();
-  figures.calibrated = data.calibratedModel.Figure(words);
+  figures.calibrated = data.calibratedModel.Figure(ExtractModelWords(text));
   figures.model = settings.relevanceModel;
   return figures;
 }

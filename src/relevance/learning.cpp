@@ -7,6 +7,7 @@
 #include "core/article_list.h"
 #include "core/html_to_text.h"
 #include "relevance/list_links.h"
+#include "relevance/model_words.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/relevance_model.h"
 #include "relevance/weight_scale.h"
@@ -84,24 +85,16 @@ bool ApplyPendingRatings(TAppState& state) {
   TCalibratedModel& model = state.data.calibratedModel;
   bool modelChanged = false;
   std::vector<TItem*> rerated;  // under the calibrated model, scored once it is refitted
-  // Before anything is learned: a neutral article learned now is an explicit 0, and must not be taken back
-  // with those an earlier version learned from reading alone.
-  if (const int32_t unlearned = model.UnlearnEarlierNeutral(); unlearned > 0) {
-    modelChanged = true;
-    state.Log("Reading an article no longer counts against it: " + std::to_string(unlearned) +
-              " articles learned as neutral by an earlier version were un-learned");
-  }
   TPendingRating pending;
   for (TItem& article : state.articleList.articles) {
     if (!TakePendingRating(state.articleList, article, pending)) {
       if (TakeUnlearned(state.articleList, article, model, state.data.calibratedCatchUp, pending)) {
-        model.Learn(pending.key, TasteOf(pending.rating),
-                    ExtractWords(pending.text, state.data.commonWords, settings));
+        model.Learn(pending.key, TasteOf(pending.rating), ExtractModelWords(pending.text));
         modelChanged = true;
       }
       continue;
     }
-    // The words are extracted once for the un-learning, the learning and the calibrated model.
+    // The classic words are extracted once for the un-learning and the learning.
     const std::vector<std::string> words = ExtractWords(pending.text, state.data.commonWords, settings);
     // Both models learn every rating together, so the rating last learned is in the learned data only when
     // the calibrated model knows the article; after an import it is not, and there is nothing to withdraw.
@@ -115,7 +108,7 @@ bool ApplyPendingRatings(TAppState& state) {
       state.Log("Setting relevance for article: " + pending.title + " to " + std::to_string(pending.rating));
     }
     LearnWords(state.data, settings, log, pending.rating, words);
-    model.Learn(pending.key, TasteOf(pending.rating), words);
+    model.Learn(pending.key, TasteOf(pending.rating), ExtractModelWords(pending.text));
     modelChanged = true;
     // Scored from the text that was learned, so every learned word counts. The calibrated figures are
     // given below, once the model is refitted.

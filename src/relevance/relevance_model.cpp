@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/text.h"
 #include "relevance/data_check.h"
+#include "relevance/model_words.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/weight_scale.h"
 #include "relevance/words.h"
@@ -20,6 +21,9 @@ namespace fw {
 namespace {
 
 constexpr const char* kFoundReason = "Article found, relevance=";
+// A word is worth naming when it carries this share (percent) of an article's evidence: below it, naming
+// the strongest words would list many that each moved the figure by a point or two.
+constexpr double kStandsOutShare = 10;
 
 bool ScoredByModel(const std::string& reason) {
   return reason.rfind(kFoundReason, 0) == 0 || reason == kLearningReason;
@@ -85,6 +89,53 @@ void ExplainClassic(const TDataStore& data, const TSettings& settings, const std
   FillEntries(std::move(entries), limit, out);
 }
 
+// The calibrated model's explanation in whole percents that add up to 100: the words that carry at least
+// one percent are named, spelt as the article first spells them, and the rest are counted together.
+void ExplainCalibrated(const TModelExplanation& explained, const std::vector<std::string>& words,
+                       const std::vector<std::string>& spelt, TExplanation& out) {
+  out.countedWords = explained.counted;
+  if (explained.words.empty()) return;
+  if (std::fabs(explained.words.front().share) < kStandsOutShare) {
+    out.noneStandsOut = true;
+    return;
+  }
+  std::vector<const TWordShare*> named;
+  double other = explained.otherShare;
+  for (const TWordShare& s : explained.words) {
+    if (std::fabs(s.share) >= 1) {
+      named.push_back(&s);
+    } else {
+      other += std::fabs(s.share);
+    }
+  }
+  // Largest remainders: each part gets its whole percents, and the points left go to the largest
+  // fractions, so the parts shown add up to 100 exactly.
+  std::vector<double> parts;
+  for (const TWordShare* s : named) parts.push_back(std::fabs(s->share));
+  parts.push_back(other);
+  std::vector<int32_t> rounded(parts.size());
+  int32_t left = 100;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    rounded[i] = static_cast<int32_t>(std::floor(parts[i]));
+    left -= rounded[i];
+  }
+  std::vector<size_t> order(parts.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return parts[a] - std::floor(parts[a]) > parts[b] - std::floor(parts[b]);
+  });
+  for (size_t i = 0; left > 0 && i < order.size(); ++i, --left) ++rounded[order[i]];
+  for (size_t i = 0; i < named.size(); ++i) {
+    const TWordShare& s = *named[i];
+    const size_t at = static_cast<size_t>(std::find(words.begin(), words.end(), s.word) - words.begin());
+    const std::string& shown = at < spelt.size() ? spelt[at] : s.word;
+    const double share = s.share > 0 ? rounded[i] : -rounded[i];
+    (share > 0 ? out.raised : out.lowered).push_back(TExplanationEntry{shown, {shown}, share});
+  }
+  out.otherShare = rounded.back();
+  out.otherWords = explained.counted - static_cast<int32_t>(named.size());
+}
+
 }  // namespace
 
 std::string LearningText(const TItem& article) {
@@ -108,7 +159,7 @@ TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const T
       score.learning = true;
       return score;
     }
-    score.relevance = model.Figure(ExtractWords(text, data.commonWords, settings));
+    score.relevance = model.Figure(ExtractModelWords(text));
   } else {
     score.relevance = OverallRelevance(data, settings, log, text);
   }
@@ -141,10 +192,11 @@ TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit
   TExplanation out;
   out.model = settings.relevanceModel;
   const std::string text = LearningText(article);
-  const std::vector<std::string> words = ExtractWords(text, state.data.commonWords, settings);
   const std::string threshold = " (threshold " + std::to_string(settings.ActiveThreshold()) + ")";
   if (out.model == TRelevanceModel::Calibrated) {
     const TCalibratedModel& model = state.data.calibratedModel;
+    std::vector<std::string> spelt;
+    const std::vector<std::string> words = ExtractModelWords(text, &spelt);
     out.learning = model.Cold();
     out.figure = model.Figure(words);
     if (out.learning) {
@@ -155,15 +207,11 @@ TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit
     } else {
       out.summary = "Calibrated: " + std::to_string(out.figure) + " of 100" + threshold;
     }
-    std::vector<TExplanationEntry> entries;
-    for (TWordShare& s : model.Explain(words, SIZE_MAX)) {
-      entries.push_back(TExplanationEntry{s.word, {s.word}, s.share});
-    }
-    FillEntries(std::move(entries), limit, out);
+    ExplainCalibrated(model.Explain(words, limit), words, spelt, out);
   } else {
     out.figure = OverallRelevance(state.data, settings, state.Logger(), text);
     out.summary = "Classic: " + std::to_string(out.figure) + "%" + threshold;
-    ExplainClassic(state.data, settings, words, limit, out);
+    ExplainClassic(state.data, settings, ExtractWords(text, state.data.commonWords, settings), limit, out);
   }
   return out;
 }
@@ -182,7 +230,7 @@ bool ForgetWord(TDataStore& data, std::string_view word) {
     }
   }
   if (known) RemoveWords(data, keep);
-  if (data.calibratedModel.ForgetWord(upper)) {
+  if (data.calibratedModel.ForgetWord(FoldModelWord(word))) {
     known = true;
     data.calibratedModel.Recalibrate();
     data.calibratedChanged = true;
@@ -194,7 +242,7 @@ void RequestForgetWord(TDataStore& data, std::string word) {
   TLearnedDataRequests& requests = data.requests;
   {
     TLock lock(requests.lock);
-    requests.forgetWords.push_back(UpperCase(word));
+    requests.forgetWords.push_back(std::move(word));
   }
   data.learnRequested = true;
 }

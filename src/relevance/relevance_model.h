@@ -55,6 +55,12 @@ struct TExplanation {
   std::string summary;                     // one line, e.g. "Calibrated: 82 of 100 (threshold 75)"
   std::vector<TExplanationEntry> raised;   // strongest first
   std::vector<TExplanationEntry> lowered;  // strongest first
+  // The calibrated model's shares are whole percents of all the words that counted, spelt as the article
+  // spells them: the named ones, strongest first, and the rest together, so that they add up to 100.
+  int32_t otherShare = 0;      // the counted words not named, together
+  int32_t otherWords = 0;      // how many they are
+  int32_t countedWords = 0;    // the article's distinct words that counted
+  bool noneStandsOut = false;  // no word moved the figure much: nothing is named
 };
 // Holds data.lock.
 TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit = 6);

@@ -11,6 +11,7 @@
 #include "core/short_int_map.h"
 #include "relevance/data_check.h"
 #include "relevance/learning.h"
+#include "relevance/model_words.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/simple_relevance.h"
 #include "relevance/words.h"
@@ -261,10 +262,9 @@ void CheckUniformSentence(TFrontend& frontend) {
 // The calibrated model on a scratch model of its own: cold until it has seen enough of both kinds, then
 // liked words raise a figure and disliked ones lower it; a re-rating replaces the earlier one exactly, and
 // the file form reads back to the same learning.
-void CheckCalibratedModel(TFrontend& frontend) {
-  TScratch s(frontend);
+void CheckCalibratedModel() {
   TCalibratedModel model;
-  const auto words = [&s](const char* text) { return s.Words(text); };
+  const auto words = [](const char* text) { return ExtractModelWords(text); };
   const char* liked[] = {"rover lands near crater on mars", "mars rover drills into crater rock",
                          "orbiter maps mars crater ice",    "rover climbs mars mountain slope",
                          "mars lander hears crater quakes", "rover photographs mars dust storm"};
@@ -297,7 +297,7 @@ void CheckCalibratedModel(TFrontend& frontend) {
   Check(rerated.SameLearning(scratch), "a re-rating un-learns the earlier rating exactly");
   Check(TCalibratedModel::FromText(model.ToText()).SameLearning(model),
         "the calibrated model reads back whole");
-  Check(model.ForgetWord("crater") && model.Explain(words("mars crater"), 5).size() == 1,
+  Check(model.ForgetWord("crater") && model.Explain(words("mars crater"), 5).words.size() == 1,
         "a forgotten word no longer counts");
 }
 
@@ -311,7 +311,7 @@ void RunSelfCheck(TAppState& state) {
   CheckTrainingSequence(*state.frontend);
   CheckDataCheckRemovesWords(*state.frontend);
   CheckUniformSentence(*state.frontend);
-  CheckCalibratedModel(*state.frontend);
+  CheckCalibratedModel();
 }
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -18,10 +19,11 @@ struct TText {
   Q_DECLARE_TR_FUNCTIONS(fw::TfrmMain)
 };
 
+// A word of letters (of any script, with their combining marks), as both models' words are.
 bool PlainWord(const QString& word) {
   if (word.isEmpty()) return false;
-  for (const QChar c : word) {
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  for (const char32_t c : word.toUcs4()) {
+    if (!QChar::isLetter(c) && !QChar::isMark(c)) return false;
   }
   return true;
 }
@@ -35,7 +37,10 @@ QString EntryHtml(const TExplanationEntry& entry) {
   QStringList words;
   for (const std::string& word : entry.words) {
     const QString w = ToQString(word);
-    words.append(PlainWord(w) ? QString("<a href=\"%1%2\">%2</a>").arg(kForgetLinkPrefix, w)
+    // The link carries the word percent-encoded, so a word of any script reaches the click unchanged.
+    words.append(PlainWord(w) ? QString("<a href=\"%1%2\">%3</a>")
+                                    .arg(kForgetLinkPrefix, QString::fromLatin1(QUrl::toPercentEncoding(w)),
+                                         w.toHtmlEscaped())
                               : w.toHtmlEscaped());
   }
   // Without words there is nothing to forget: the label as the explanation gives it, share and all.
@@ -76,6 +81,9 @@ QString ExplanationHtml(const TExplanation& explanation, const TExplanationConte
   if (!explanation.lowered.empty()) {
     moves.append(TText::tr("lowered by %1").arg(EntriesHtml(explanation.lowered)));
   }
+  if (!moves.isEmpty() && explanation.otherShare > 0) {
+    moves.append(TText::tr("other words together %1%").arg(QString::number(explanation.otherShare)));
+  }
   const QString words = moves.join("; ");
   QString html = ListedBecause(context.reason);
   if (explanation.learning) {
@@ -92,16 +100,23 @@ QString ExplanationHtml(const TExplanation& explanation, const TExplanationConte
   } else {
     const QString figure = QString::number(explanation.figure);
     const QString threshold = QString::number(context.threshold);
-    if (moves.isEmpty()) {
+    if (moves.isEmpty() && !explanation.noneStandsOut) {
       return html + (calibrated ? TText::tr("Why %1 (calibrated model, threshold %2): none of its words "
                                             "has been learned yet.")
                                 : TText::tr("Why %1 (classic model, threshold %2): none of its words has "
                                             "been learned yet."))
                         .arg(figure, threshold);
     }
-    html += (calibrated ? TText::tr("Why %1 (calibrated model, threshold %2): %3.")
-                        : TText::tr("Why %1 (classic model, threshold %2): %3."))
-                .arg(figure, threshold, words);
+    if (explanation.noneStandsOut) {
+      html += TText::tr(
+                  "Why %1 (calibrated model, threshold %2): no single word stands out; each of its "
+                  "%3 known words moved it a little.")
+                  .arg(figure, threshold, QString::number(explanation.countedWords));
+    } else {
+      html += (calibrated ? TText::tr("Why %1 (calibrated model, threshold %2): %3.")
+                          : TText::tr("Why %1 (classic model, threshold %2): %3."))
+                  .arg(figure, threshold, words);
+    }
     // The list keeps the figure an article was given when it was scored; what was learned since can move
     // it. The words explain today's figure, so the reader is told both.
     if (ToQString(context.reason).startsWith(QLatin1String("Article found, relevance=")) &&
@@ -112,13 +127,16 @@ QString ExplanationHtml(const TExplanation& explanation, const TExplanationConte
                   .arg(QString::number(context.listedFigure), figure);
     }
   }
+  // With no word named there is nothing to click.
+  if (moves.isEmpty()) return html;
   html += TText::tr(" <i>Click a word to make it neutral.</i>");
   return html;
 }
 
 QString ForgetLinkWord(const QString& link) {
   if (!link.startsWith(kForgetLinkPrefix)) return {};
-  const QString word = link.mid(static_cast<int>(std::char_traits<char>::length(kForgetLinkPrefix)));
+  const QString word = QUrl::fromPercentEncoding(
+      link.mid(static_cast<int>(std::char_traits<char>::length(kForgetLinkPrefix))).toUtf8());
   return PlainWord(word) ? word : QString();
 }
 

@@ -27,8 +27,8 @@ inline constexpr const char* kForgetLinkPrefix = "forget:";
 // a word never becomes markup of the line.
 QString ExplanationHtml(const TExplanation& explanation, const TExplanationContext& context);
 
-// The word a link of the line names, or empty when the link is no forget link of a plain word (letters a-z
-// and A-Z only, which is all the learned data holds).
+// The word a link of the line names, or empty when the link is no forget link of a plain word (letters of
+// any script with their combining marks, which is all the learned data holds).
 QString ForgetLinkWord(const QString& link);
 
 }  // namespace fw

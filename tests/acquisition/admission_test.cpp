@@ -6,6 +6,7 @@
 #include "helpers/recording_frontend.h"
 #include "helpers/temp_dir.h"
 #include "relevance/learning.h"
+#include "relevance/model_words.h"
 #include "relevance/relationship_relevance.h"
 #include "relevance/relevance_model.h"
 #include "relevance/words.h"
@@ -47,8 +48,7 @@ class Admission : public testing::Test {
     fw::TCalibratedModel& model = state.data.calibratedModel;
     for (uint64_t i = 0; i < 6; ++i) {
       const auto words = [&](const std::vector<std::string>& pool) {
-        return fw::ExtractWords(pool[i] + " " + pool[(i + 1) % 6] + " " + pool[(i + 2) % 6],
-                                state.data.commonWords, state.config.settings);
+        return fw::ExtractModelWords(pool[i] + " " + pool[(i + 1) % 6] + " " + pool[(i + 2) % 6]);
       };
       model.Learn(2 * i, fw::TTasteLabel::Liked, words(liked));
       model.Learn(2 * i + 1, fw::TTasteLabel::Disliked, words(disliked));
@@ -57,8 +57,7 @@ class Admission : public testing::Test {
     ASSERT_FALSE(model.Cold());
   }
   int32_t Figure(const fw::TItem& a) const {
-    return state.data.calibratedModel.Figure(
-        fw::ExtractWords(fw::LearningText(a), state.data.commonWords, state.config.settings));
+    return state.data.calibratedModel.Figure(fw::ExtractModelWords(fw::LearningText(a)));
   }
 
   fwtest::TTempDir dir;

@@ -430,7 +430,7 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutDuringThePauseAndTheGridIsRebuilt) {
   fw::RequestForgetWord(state.data, "river");
   const bool forgotten = waitFor([&] {
     const auto events = frontend.Events();
-    return logged("The word RIVER is now neutral") &&
+    return logged("The word river is now neutral") &&
            std::find(events.begin() + static_cast<std::ptrdiff_t>(before), events.end(), "grid") !=
                events.end();
   });
@@ -501,10 +501,10 @@ TEST_F(ScanCycle, AWordToForgetIsCarriedOutWhileTheScanWaitsForAnIdleUserOrASlow
       const auto events = frontend.Events();
       return std::find(events.begin(), events.end(), "grid") != events.end();
     };
-    for (int i = 0; i < 1000 && !(logged("The word RIVER is now neutral") && rebuilt()); ++i) {
+    for (int i = 0; i < 1000 && !(logged("The word river is now neutral") && rebuilt()); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const bool forgotten = logged("The word RIVER is now neutral");
+    const bool forgotten = logged("The word river is now neutral");
     // Still in the wait: the feed has not been scanned, nor its download ended.
     const auto events = frontend.Events();
     const bool scanned = std::find(events.begin(), events.end(),

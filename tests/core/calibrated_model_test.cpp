@@ -120,10 +120,11 @@ TEST(CalibratedModel, AForgottenWordNoLongerCountsEitherWay) {
   TCalibratedModel model = Learned(Ratings(30));
   const TWords text = {"ROVER", "GARDEN", "FERRY"};
   const int32_t before = model.Figure(text);
-  ASSERT_TRUE(model.ForgetWord("rover"));
+  EXPECT_FALSE(model.ForgetWord("rover")) << "the caller folds the word as the model's words are";
+  ASSERT_TRUE(model.ForgetWord("ROVER"));
   model.Recalibrate();
   EXPECT_LT(model.Figure(text), before);
-  for (const fw::TWordShare& s : model.Explain(text, 10)) EXPECT_NE(s.word, "ROVER");
+  for (const fw::TWordShare& s : model.Explain(text, 10).words) EXPECT_NE(s.word, "ROVER");
   EXPECT_FALSE(model.ForgetWord("NEVERSEEN"));
   // Forgotten in the file form too: the articles read back without it.
   const TCalibratedModel back = TCalibratedModel::FromText(model.ToText());
@@ -133,8 +134,11 @@ TEST(CalibratedModel, AForgottenWordNoLongerCountsEitherWay) {
 
 TEST(CalibratedModel, ExplainsWithSignedSharesStrongestFirst) {
   const TCalibratedModel model = Learned(Ratings(30));
-  const std::vector<fw::TWordShare> shares = model.Explain({"ROVER", "BUDGET", "GARDEN", "UNKNOWN"}, 10);
+  const fw::TModelExplanation explained = model.Explain({"ROVER", "BUDGET", "GARDEN", "UNKNOWN"}, 10);
+  const std::vector<fw::TWordShare>& shares = explained.words;
   ASSERT_EQ(shares.size(), 3u);  // the unknown word has no share
+  EXPECT_EQ(explained.counted, 3);
+  EXPECT_EQ(explained.otherShare, 0);
   double total = 0;
   for (size_t i = 0; i < shares.size(); ++i) {
     total += std::abs(shares[i].share);
@@ -150,7 +154,12 @@ TEST(CalibratedModel, ExplainsWithSignedSharesStrongestFirst) {
       EXPECT_LT(s.share, 0);
     }
   }
-  EXPECT_EQ(model.Explain({"ROVER", "BUDGET", "GARDEN"}, 1).size(), 1u);
+  // Words past the limit are not named but keep their share, together.
+  const fw::TModelExplanation one = model.Explain({"ROVER", "BUDGET", "GARDEN"}, 1);
+  ASSERT_EQ(one.words.size(), 1u);
+  EXPECT_EQ(one.counted, 3);
+  EXPECT_NEAR(std::abs(one.words[0].share) + one.otherShare, 100, 1e-6);
+  EXPECT_NEAR(one.otherShare, std::abs(shares[1].share) + std::abs(shares[2].share), 1e-6);
 }
 
 TEST(CalibratedModel, ReadsBackWhatItWroteAndRefusesDamagedText) {
@@ -181,7 +190,11 @@ TEST(CalibratedModel, ReadsBackWhatItWroteAndRefusesDamagedText) {
       {"cut short", text.substr(0, text.size() / 2)},
       {"no end line", text.substr(0, text.rfind("end "))},
       {"a count that does not match", firstLine + article + "end 2\r\n"},
-      {"a word of other letters", firstLine + "0000000000000001 1 Rover\r\nend 1\r\n"},
+      {"a word with a control character", firstLine + "0000000000000001 1 ro\x01ver\r\nend 1\r\n"},
+      {"a word with a C1 control character", firstLine + "0000000000000001 1 ro\xC2\x85ver\r\nend 1\r\n"},
+      {"a word that is not UTF-8", firstLine + "0000000000000001 1 ro\xFFver\r\nend 1\r\n"},
+      {"a word longer than any word",
+       firstLine + "0000000000000001 1 " + std::string(1001, 'x') + "\r\nend 1\r\n"},
       {"a bad label", firstLine + "0000000000000001 7 ROVER\r\nend 1\r\n"},
       {"a bad key", firstLine + "00000000000000zz 1 ROVER\r\nend 1\r\n"},
       {"the same article twice", firstLine + article + article + "end 2\r\n"},
@@ -192,41 +205,105 @@ TEST(CalibratedModel, ReadsBackWhatItWroteAndRefusesDamagedText) {
   }
 }
 
-// Earlier versions also learned every article the reader opened and left unrated, as neutral; their files
-// cannot tell those from an explicit 0. Such a model is read and written back as it is, and then loses its
-// neutral articles exactly, as if it had never learned them.
-TEST(CalibratedModel, AnEarlierVersionsNeutralArticlesAreKeptAsTheyAreUntilUnlearnedExactly) {
-  const std::vector<TArticle> ratings = Ratings(4);
-  std::vector<TArticle> rated;
-  for (const TArticle& a : ratings) {
-    if (a.label != TTasteLabel::Neutral) rated.push_back(a);
+TEST(CalibratedModel, WordsOfEveryScriptReadBackAsTheyWereWritten) {
+  TCalibratedModel model;
+  const TWords words[] = {{"straße", "über", "école"},
+                          {"москва", "путин"},
+                          {"東京", "京都", "한국"},
+                          {"αθήνα", "cafe\xCC\x81", std::string(fw::kLongestWordLength, 'x')}};
+  uint64_t key = 1;
+  for (const TWords& w : words) {
+    model.Learn(key, key % 2 ? TTasteLabel::Liked : TTasteLabel::Disliked, w);
+    ++key;
   }
-  std::string earlier = Learned(ratings).ToText();
-  earlier.replace(0, earlier.find('\r'), "Feedwarden calibrated model 1");
+  const std::string text = model.ToText();
+  EXPECT_EQ(text.substr(0, text.find('\r')), "Feedwarden calibrated model 3");
+  bool outdated = true;
+  const TCalibratedModel back = TCalibratedModel::FromText(text, &outdated);
+  EXPECT_FALSE(outdated);
+  EXPECT_TRUE(back.SameLearning(model));
+  EXPECT_EQ(back.ToText(), text);
+}
 
-  TCalibratedModel model = TCalibratedModel::FromText(earlier);
-  EXPECT_TRUE(model.HoldsEarlierNeutral());
-  EXPECT_EQ(model.NeutralCount(), 4);
-  EXPECT_EQ(model.ToText(), earlier) << "saved before the next pass: nothing may pass for an explicit 0";
-  EXPECT_EQ(model.UnlearnEarlierNeutral(), 4);
-  EXPECT_TRUE(model.SameLearning(Learned(rated)));
-  EXPECT_EQ(model.UnlearnEarlierNeutral(), 0);
-  EXPECT_EQ(TCalibratedModel::FromText(model.ToText()).NeutralCount(), 0);
+// The words of earlier versions' files (upper case, endings cut) are words no article gives any more, so
+// such a file gives an empty model that says so; the owner has it learn again from the ratings.
+TEST(CalibratedModel, AnEarlierVersionsFileGivesAnEmptyModelThatSaysItIsOutdated) {
+  std::string text = Learned(Ratings(4)).ToText();
+  for (const char* header : {"Feedwarden calibrated model 1", "Feedwarden calibrated model 2"}) {
+    std::string earlier = text;
+    earlier.replace(0, earlier.find('\r'), header);
+    bool outdated = false;
+    const TCalibratedModel model = TCalibratedModel::FromText(earlier, &outdated);
+    EXPECT_TRUE(outdated) << header;
+    EXPECT_EQ(model.ArticleCount(), 0) << header;
+    EXPECT_EQ(model.WordCount(), 0) << header;
+    EXPECT_NO_THROW(TCalibratedModel::FromText(earlier)) << header;
+  }
+}
 
-  // An explicit 0 learned into such a model takes the earlier neutral articles out first, and is written
-  // as this version's, so it is kept at the next load.
-  TCalibratedModel zero = TCalibratedModel::FromText(earlier);
-  zero.Learn(1, TTasteLabel::Neutral, {"QUARRY"});
-  EXPECT_FALSE(zero.HoldsEarlierNeutral());
-  EXPECT_EQ(zero.NeutralCount(), 1);
-  const TCalibratedModel reloaded = TCalibratedModel::FromText(zero.ToText());
-  EXPECT_FALSE(reloaded.HoldsEarlierNeutral());
-  EXPECT_EQ(reloaded.LabelOf(1), TTasteLabel::Neutral);
-
-  // Without neutral articles an earlier model holds nothing of unknown origin.
-  std::string none = Learned(rated).ToText();
-  none.replace(0, none.find('\r'), "Feedwarden calibrated model 1");
-  EXPECT_FALSE(TCalibratedModel::FromText(none).HoldsEarlierNeutral());
+// A word that a fifth or more of the liked and a fifth or more of the not-liked articles hold says nothing
+// about the reader's taste: it counts neither in a figure, in the fit, nor in an explanation.
+TEST(CalibratedModel, WordsCommonToBothKindsCountNeitherWay) {
+  struct TCase {
+    const char* what;
+    int likedWith;     // of 10 liked articles
+    int dislikedWith;  // of 5 disliked articles
+    int neutralWith;   // of 5 neutral articles
+    bool counts;
+  };
+  const TCase cases[] = {
+      {"a fifth of each kind", 2, 1, 1, false},
+      {"a fifth of the not-liked ones from neutral articles only", 2, 0, 2, false},
+      {"most of both kinds", 10, 5, 5, false},
+      {"just under a fifth of the liked", 1, 5, 5, true},
+      {"just under a fifth of the not-liked", 10, 1, 0, true},
+      {"one kind only", 10, 0, 0, true},
+  };
+  for (const TCase& c : cases) {
+    TCalibratedModel model;
+    uint64_t key = 1;
+    const auto learn = [&](TTasteLabel label, int count, int withWord, const char* topic) {
+      for (int i = 0; i < count; ++i) {
+        TWords words = {topic, topic + std::to_string(i)};
+        if (i < withWord) words.push_back("und");
+        model.Learn(key++, label, words);
+      }
+    };
+    learn(TTasteLabel::Liked, 10, c.likedWith, "mars");
+    learn(TTasteLabel::Disliked, 5, c.dislikedWith, "budget");
+    learn(TTasteLabel::Neutral, 5, c.neutralWith, "garden");
+    model.Recalibrate();
+    const TWords with = {"mars", "und"};
+    const TWords without = {"mars", "other"};  // the same number of distinct words, one unknown
+    const fw::TModelExplanation explained = model.Explain(with, 10);
+    if (c.counts) {
+      EXPECT_NE(model.Evidence(with), model.Evidence(without)) << c.what;
+      EXPECT_EQ(explained.counted, 2) << c.what;
+    } else {
+      EXPECT_EQ(model.Evidence(with), model.Evidence(without)) << c.what;
+      EXPECT_EQ(explained.counted, 1) << c.what;
+      ASSERT_EQ(explained.words.size(), 1u) << c.what;
+      EXPECT_EQ(explained.words[0].word, "mars") << c.what;
+      EXPECT_NEAR(explained.words[0].share, 100, 1e-9) << c.what;
+    }
+  }
+  // The fit's scores leave the common word out too: a word all the liked and half the disliked articles
+  // hold fits exactly as a word of each article's own, which no other article knows and so never counts.
+  TCalibratedModel everywhere;
+  TCalibratedModel ownWords;
+  for (uint64_t key = 1; key <= 15; ++key) {
+    const TTasteLabel label = key % 3 == 0 ? TTasteLabel::Disliked : TTasteLabel::Liked;
+    const TWords words = {label == TTasteLabel::Liked ? "mars" : "budget", "topic" + std::to_string(key % 4)};
+    TWords with = words;
+    with.push_back(label == TTasteLabel::Liked || key <= 6 ? "the" : "own" + std::to_string(key));
+    everywhere.Learn(key, label, with);
+    with.back() = "own" + std::to_string(key);
+    ownWords.Learn(key, label, with);
+  }
+  everywhere.Recalibrate();
+  ownWords.Recalibrate();
+  EXPECT_DOUBLE_EQ(everywhere.CalibrationSlope(), ownWords.CalibrationSlope());
+  EXPECT_DOUBLE_EQ(everywhere.CalibrationIntercept(), ownWords.CalibrationIntercept());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(LearnedTransfer, ADamagedCutOrForeignFileIsRefusedWithAMessageThatSaysWhy
       {"a weight that is no number", replaced("ROVER=5", "ROVER=five"), "[wordweightings]"},
       {"a weight of another word form", replaced("ROVER=5", "rover 5=5"), "[wordweightings]"},
       {"a link to no word", replaced("0,1=7", "0,9=7"), "names no stored word"},
-      {"a damaged calibrated model", replaced("Feedwarden calibrated model 2", "something else"),
+      {"a damaged calibrated model", replaced("Feedwarden calibrated model 3", "something else"),
        "[calibrated]"},
       {"text after the end", good + "ROVER=5\r\n", "follows its end"},
       // A value the data files would wrap to another one (200 would read as -56).
@@ -251,11 +251,26 @@ TEST_F(LearnedTransfer, TheCalibratedModelIsSavedBackedUpAndRecoveredLikeTheOthe
   EXPECT_FALSE(state.data.calibratedChanged);
 
   // A damaged file is set aside and the backup takes its place; nothing already learned is lost.
-  dir.Write("data/calibrated.dat", "Feedwarden calibrated model 1\r\n0000000000000001 1 ROV");
+  dir.Write("data/calibrated.dat", "Feedwarden calibrated model 3\r\n0000000000000001 1 ROV");
   fw::LoadCalibratedModel(state);
   EXPECT_TRUE(state.data.calibratedModel.SameLearning(fw::TCalibratedModel::FromText(first)));
   EXPECT_TRUE(std::filesystem::exists(dir.File("data/calibrated.dat.damaged")));
   EXPECT_EQ(dir.Read("data/calibrated.dat"), first);
+
+  // An earlier version's model is no damage: it starts empty, marked to learn again from the rated
+  // articles and to be saved in the current form.
+  std::string earlier = first;
+  earlier.replace(0, earlier.find('\r'), "Feedwarden calibrated model 2");
+  dir.Write("data/calibrated.dat", earlier);
+  state.data.calibratedChanged = false;
+  state.data.calibratedCatchUp = false;
+  fw::LoadCalibratedModel(state);
+  EXPECT_EQ(state.data.calibratedModel.ArticleCount(), 0);
+  EXPECT_TRUE(state.data.calibratedCatchUp);
+  EXPECT_TRUE(state.data.calibratedChanged);
+  EXPECT_EQ(dir.Read("data/calibrated.dat"), earlier) << "kept until the rebuilt model is saved";
+  fw::SaveData(state);
+  EXPECT_EQ(dir.Read("data/calibrated.dat").substr(0, 29), "Feedwarden calibrated model 3");
 
   // A home folder from before the model starts with it empty, quietly.
   std::filesystem::remove(dir.File("data/calibrated.dat"));

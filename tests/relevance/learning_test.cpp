@@ -18,6 +18,7 @@
 #include "helpers/literal_relevance.h"
 #include "helpers/temp_dir.h"
 #include "learned_state.h"
+#include "relevance/model_words.h"
 #include "relevance/relevance_model.h"
 #include "relevance/words.h"
 
@@ -294,8 +295,7 @@ fw::TCalibratedModel LearnedFromScratch(fw::TAppState& state, const std::map<siz
   fw::TCalibratedModel model;
   for (const auto& [index, rating] : finalRatings) {
     const fw::TItem& a = state.articleList.articles[index];
-    model.Learn(fw::ArticleKey(a), TasteOf(rating),
-                fw::ExtractWords(fw::LearningText(a), state.data.commonWords, state.config.settings));
+    model.Learn(fw::ArticleKey(a), TasteOf(rating), fw::ExtractModelWords(fw::LearningText(a)));
   }
   return model;
 }
@@ -420,7 +420,7 @@ TEST(ApplyPendingRatings, ReadingTeachesNothingAndAnExplicitZeroTeachesWeakly) {
     EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articleList.articles[2])), TTasteLabel::Disliked);
     EXPECT_EQ(s.Weight("TUNDRA"), -1000);  // the classic model does not learn it a second time
     EXPECT_EQ(s.Weight("MARBLE"), c.touch == TTouch::RatedMinusFive ? -5 : -1000);
-    evidence.push_back(model.Evidence({"QUARRY", "MARBLE"}));
+    evidence.push_back(model.Evidence({"quarry", "marble"}));
     std::map<size_t, int32_t> ratings = {{0, 6}, {2, -4}};
     if (c.label) ratings[1] = c.touch == TTouch::RatedZero ? 0 : -5;
     EXPECT_TRUE(SameLearning(model, LearnedFromScratch(s.state, ratings)));
@@ -489,51 +489,59 @@ fw::TItem& TitledArticle(fwtest::TLearnedState& s, const std::string& title) {
   return *it;
 }
 
-// The state an earlier version left: it learned "Unrated volcano", which the reader opened and left unrated,
-// as neutral into its model file, and scored the article with that model. The next pass takes that back
-// exactly: the model is the one the ratings alone give, and the article its figure again.
-TEST(ApplyPendingRatings, WhatAnEarlierVersionLearnedFromReadingIsUnlearnedExactlyAtTheNextPass) {
-  fwtest::TTempDir dir;
-  fwtest::TLearnedState s;
-  s.state.config.settings.verboseOutput = false;
-  s.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
-  s.state.folders = fw::PrepareHomeFolder(dir.Path(), "");
-  RateVolcanoesAndGardens(s, fw::kLearningReason, 50);
-  fw::ApplyPendingRatings(s.state);
-  const fw::TCalibratedModel rated = s.state.data.calibratedModel;
+// The state an earlier version left: a model of its own words (upper case, endings cut) that learned
+// "Unrated volcano", which the reader opened and left unrated, as neutral. Those words can never match the
+// words of today, so the model starts empty and the next pass learns it again from the ratings the list
+// holds: the model is the one the ratings alone give, and the next save writes it in the current form.
+TEST(ApplyPendingRatings, AnEarlierVersionsModelIsLearnedAgainFromTheRatedArticlesOfTheList) {
+  for (const char* header : {"Feedwarden calibrated model 1", "Feedwarden calibrated model 2"}) {
+    fwtest::TTempDir dir;
+    fwtest::TLearnedState s;
+    s.state.config.settings.verboseOutput = false;
+    s.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+    s.state.folders = fw::PrepareHomeFolder(dir.Path(), "");
+    RateVolcanoesAndGardens(s, fw::kLearningReason, 50);
+    fw::ApplyPendingRatings(s.state);
+    const fw::TCalibratedModel rated = s.state.data.calibratedModel;
 
-  fw::TItem& opened = TitledArticle(s, "Unrated volcano");
-  const TWords words =
-      fw::ExtractWords(fw::LearningText(opened), s.state.data.commonWords, s.state.config.settings);
-  fw::TCalibratedModel earlier = rated;
-  earlier.Learn(fw::ArticleKey(opened), TTasteLabel::Neutral, words);
-  earlier.Recalibrate();
-  std::string text = earlier.ToText();
-  text.replace(0, text.find('\r'), "Feedwarden calibrated model 1");
-  fw::WriteFileAtomically(s.state.folders.dataDir + "/" + fw::kCalibratedFile, text);
-  opened.read = true;  // the reading list gives it back read; that it was opened is not kept
-  opened.relevance = earlier.Figure(words);
-  opened.reason = "Article found, relevance=" + std::to_string(opened.relevance) + "%";
-  ASSERT_LT(opened.relevance, rated.Figure(words)) << "the old rule held it down";
-  fw::LoadCalibratedModel(s.state);
-  const fw::TCalibratedModel& model = s.state.data.calibratedModel;
-  ASSERT_EQ(model.NeutralCount(), 1);
+    fw::TItem& opened = TitledArticle(s, "Unrated volcano");
+    fw::TCalibratedModel earlier;
+    for (const fw::TItem& a : s.state.articleList.articles) {
+      if (a.rating == 0 && &a != &opened) continue;
+      earlier.Learn(fw::ArticleKey(a), TasteOf(a.rating),
+                    fw::ExtractWords(fw::LearningText(a), s.state.data.commonWords, s.state.config.settings));
+    }
+    std::string text = earlier.ToText();
+    text.replace(0, text.find('\r'), header);
+    fw::WriteFileAtomically(s.state.folders.dataDir + "/" + fw::kCalibratedFile, text);
+    opened.read = true;
+    opened.relevance = 3;
+    opened.reason = "Article found, relevance=3%";
+    const std::string weights = s.state.data.wordWeights.ToText();
 
-  s.state.data.calibratedChanged = false;
-  s.state.data.wordWeightsChanged = false;
-  EXPECT_TRUE(fw::ApplyPendingRatings(s.state)) << "the list is rescored, and the grid must follow";
-  EXPECT_TRUE(SameLearning(model, rated));
-  EXPECT_EQ(TitledArticle(s, "Unrated volcano").relevance, rated.Figure(words));
-  EXPECT_TRUE(s.state.data.calibratedChanged);
-  EXPECT_FALSE(s.state.data.wordWeightsChanged) << "the classic model never learned it";
+    fw::LoadCalibratedModel(s.state);
+    const fw::TCalibratedModel& model = s.state.data.calibratedModel;
+    EXPECT_EQ(model.ArticleCount(), 0) << header;
+    EXPECT_TRUE(s.state.data.calibratedChanged) << header;
+    EXPECT_TRUE(fw::ApplyPendingRatings(s.state)) << header << ": the list is rescored";
+    EXPECT_TRUE(SameLearning(model, rated)) << header;
+    EXPECT_FALSE(model.LabelOf(fw::ArticleKey(opened))) << header << ": reading taught nothing";
+    EXPECT_EQ(TitledArticle(s, "Unrated volcano").relevance,
+              rated.Figure(fw::ExtractModelWords(fw::LearningText(opened))))
+        << header;
+    EXPECT_EQ(s.state.data.wordWeights.ToText(), weights)
+        << header << ": the classic model learns nothing again";
 
-  // Saved and loaded again, the model stays as the ratings give it.
-  fw::SaveLearnedData(s.state);
-  fw::LoadCalibratedModel(s.state);
-  s.state.data.calibratedChanged = false;
-  fw::ApplyPendingRatings(s.state);
-  EXPECT_FALSE(s.state.data.calibratedChanged);
-  EXPECT_TRUE(SameLearning(model, rated));
+    fw::SaveLearnedData(s.state);
+    std::string saved;
+    ASSERT_TRUE(fw::ReadFileToString(s.state.folders.dataDir + "/" + fw::kCalibratedFile, saved));
+    EXPECT_EQ(saved, rated.ToText()) << header;
+    fw::LoadCalibratedModel(s.state);
+    EXPECT_FALSE(s.state.data.calibratedChanged) << header;
+    fw::ApplyPendingRatings(s.state);
+    EXPECT_FALSE(s.state.data.calibratedChanged) << header;
+    EXPECT_TRUE(SameLearning(model, rated)) << header;
+  }
 }
 
 // The articles the reader opens teach nothing: the learned files are written the same after a pass.
@@ -587,8 +595,7 @@ TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWhole
       EXPECT_EQ(a.reason, "New article");
       EXPECT_EQ(a.relevance, 100);
     } else {
-      EXPECT_EQ(a.relevance, model.Figure(fw::ExtractWords(fw::LearningText(a), s.state.data.commonWords,
-                                                           s.state.config.settings)));
+      EXPECT_EQ(a.relevance, model.Figure(fw::ExtractModelWords(fw::LearningText(a))));
       EXPECT_EQ(a.reason, "Article found, relevance=" + std::to_string(a.relevance) + "%");
     }
   }
@@ -606,8 +613,7 @@ TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWhole
   }
   EXPECT_TRUE(fw::ApplyPendingRatings(s.state));
   const fw::TItem& rated = Titled(s, "Lava keyword");
-  EXPECT_EQ(rated.relevance, model.Figure(fw::ExtractWords(fw::LearningText(rated), s.state.data.commonWords,
-                                                           s.state.config.settings)));
+  EXPECT_EQ(rated.relevance, model.Figure(fw::ExtractModelWords(fw::LearningText(rated))));
   EXPECT_EQ(rated.reason, "Article found, relevance=" + std::to_string(rated.relevance) + "%");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/data_files.h"
 #include "core/home_folder.h"
@@ -15,22 +16,27 @@ namespace {
 using TWords = std::vector<std::string>;
 using fw::TTasteLabel;
 
-// The training sequence in the classic model, and three articles with those words in the calibrated one.
+// The training sequence in the classic model, and articles with those words in the calibrated one.
 class ForgetWord : public testing::Test {
  protected:
   ForgetWord() {
     s.state.config.settings.verboseOutput = false;
     s.TrainSequence();
-    model.Learn(1, TTasteLabel::Liked, {"RIVER", "MOUNTAIN"});
-    model.Learn(2, TTasteLabel::Disliked, {"RIVER", "DESERT"});
-    model.Learn(3, TTasteLabel::Liked, {"FOREST", "MOUNTAIN"});
+    model.Learn(1, TTasteLabel::Liked, {"river", "mountain"});
+    model.Learn(2, TTasteLabel::Disliked, {"river", "desert"});
+    model.Learn(3, TTasteLabel::Liked, {"forest", "mountain"});
+    // Enough other liked articles that "river" is no word common to both kinds.
+    model.Learn(4, TTasteLabel::Liked, {"forest", "lake"});
+    model.Learn(5, TTasteLabel::Liked, {"lake", "meadow"});
+    model.Learn(6, TTasteLabel::Liked, {"meadow", "hill"});
+    model.Learn(7, TTasteLabel::Liked, {"hill", "valley"});
     model.Recalibrate();
     s.state.data.wordWeightsChanged = false;
     s.state.data.calibratedChanged = false;
   }
   TWords Explained(const TWords& words) const {
     TWords explained;
-    for (const fw::TWordShare& share : model.Explain(words, SIZE_MAX)) explained.push_back(share.word);
+    for (const fw::TWordShare& share : model.Explain(words, SIZE_MAX).words) explained.push_back(share.word);
     std::sort(explained.begin(), explained.end());
     return explained;
   }
@@ -40,8 +46,8 @@ class ForgetWord : public testing::Test {
 };
 
 TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplied) {
-  const TWords text = {"RIVER", "MOUNTAIN", "DESERT"};
-  ASSERT_EQ(Explained(text), (TWords{"DESERT", "MOUNTAIN", "RIVER"}));
+  const TWords text = {"river", "mountain", "desert"};
+  ASSERT_EQ(Explained(text), (TWords{"desert", "mountain", "river"}));
   const fw::TWordLinks linksBefore = s.state.data.wordLinks;
   const int32_t river = s.Position("RIVER");
 
@@ -65,11 +71,11 @@ TEST_F(ForgetWord, AQueuedWordBecomesNeutralInBothModelsWhenTheRequestsAreApplie
   EXPECT_EQ(s.Strength("DESERT", "FOREST"), -10);
   EXPECT_EQ(weights.Count(), 3);
   EXPECT_EQ(fw::OverallRelevance(s.state.data, s.state.config.settings, s.state.Logger(), "river river"), 0);
-  EXPECT_EQ(Explained(text), (TWords{"DESERT", "MOUNTAIN"}));
+  EXPECT_EQ(Explained(text), (TWords{"desert", "mountain"}));
   EXPECT_EQ(model.LabelOf(2), TTasteLabel::Disliked);  // the articles stay learned, without the word
   EXPECT_TRUE(s.state.data.wordWeightsChanged);
   EXPECT_TRUE(s.state.data.calibratedChanged);
-  EXPECT_EQ(s.frontend.LogTexts(), TWords{"The word RIVER is now neutral"});
+  EXPECT_EQ(s.frontend.LogTexts(), TWords{"The word River is now neutral"});
 
   // The queue was emptied: nothing is applied twice.
   EXPECT_FALSE(fw::ApplyLearnedDataRequests(s.state));
@@ -81,7 +87,7 @@ TEST_F(ForgetWord, AWordNeitherModelKnowsIsLoggedAndChangesNothing) {
   fw::RequestForgetWord(s.state.data, "zeppelin");
   fw::ApplyLearnedDataRequests(s.state);
   EXPECT_EQ(s.frontend.LogTexts(),
-            TWords{"The word ZEPPELIN was not learned, so there is nothing to forget"});
+            TWords{"The word zeppelin was not learned, so there is nothing to forget"});
   EXPECT_EQ(s.state.data.wordWeights.ToText(), weights);
   EXPECT_EQ(model.ToText(), calibrated);
   EXPECT_FALSE(s.state.data.wordWeightsChanged);
@@ -164,6 +170,77 @@ TEST(ImportLearnedData, ArticlesRatedBeforeAnImportAreNotLearnedAgainByEitherMod
   EXPECT_EQ(model.LabelOf(fw::ArticleKey(s.state.articleList.articles[0])), TTasteLabel::Disliked);
   EXPECT_EQ(model.ArticleCount(), 2);
   EXPECT_EQ(s.frontend.LogTexts().back(), "Setting relevance for article: Glacier to -3");
+}
+
+// The calibrated explanation in whole percents: the named words, as the article spells them, and the rest
+// together add up to 100 exactly, whatever the rounding of each; with no word of a tenth or more, nothing is
+// named.
+TEST(ExplainCalibrated, SharesInWholePercentsAddUpToAHundredAndNameWordsAsSpelt) {
+  fwtest::TLearnedState s;
+  s.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+  fw::TCalibratedModel& model = s.state.data.calibratedModel;
+  // Liked: "mars" in every article and "rover" in half; disliked: "budget" in every one. Twelve words of
+  // liked articles are each met once, so they carry equal small shares.
+  const TWords once = {"alpha", "beta",  "gamma", "delta", "epsilon", "zeta",
+                       "eta",   "theta", "iota",  "kappa", "lambda",  "omicron"};
+  for (uint64_t k = 0; k < once.size(); ++k) {
+    model.Learn(k, TTasteLabel::Liked, {"mars", k % 2 ? "rover" : "orbit", once[k]});
+    model.Learn(100 + k, TTasteLabel::Disliked, {"budget", "taxes" + std::to_string(k)});
+  }
+  model.Recalibrate();
+  struct TCase {
+    const char* what;
+    const char* title;
+    size_t limit;
+    TWords raised;  // as spelt, strongest first
+    TWords lowered;
+    bool other;
+    bool noneStandsOut;
+  };
+  const TCase cases[] = {
+      {"every word named", "MARS and Budget", 6, {"MARS"}, {"Budget"}, false, false},
+      {"the first spelling is shown", "Mars, mars, MARS budget", 6, {"Mars"}, {"budget"}, false, false},
+      {"past the limit the rest are together",
+       "Mars rover alpha beta gamma delta epsilon",
+       2,
+       {"Mars", "rover"},
+       {},
+       true,
+       false},
+      {"no word stands out",
+       "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda omicron",
+       6,
+       {},
+       {},
+       false,
+       true},
+  };
+  for (const TCase& c : cases) {
+    fw::TItem article;
+    article.title = c.title;
+    const fw::TExplanation e = fw::ExplainArticle(s.state, article, c.limit);
+    TWords raised;
+    TWords lowered;
+    double total = e.otherShare;
+    for (const fw::TExplanationEntry& entry : e.raised) raised.push_back(entry.label);
+    for (const fw::TExplanationEntry& entry : e.lowered) lowered.push_back(entry.label);
+    for (const auto* entries : {&e.raised, &e.lowered}) {
+      for (const fw::TExplanationEntry& entry : *entries) {
+        EXPECT_EQ(entry.share, std::round(entry.share)) << c.what;
+        EXPECT_EQ(entry.words, TWords{entry.label}) << c.what;
+        total += std::abs(entry.share);
+      }
+    }
+    EXPECT_EQ(raised, c.raised) << c.what;
+    EXPECT_EQ(lowered, c.lowered) << c.what;
+    EXPECT_EQ(e.otherShare > 0, c.other) << c.what;
+    EXPECT_EQ(e.noneStandsOut, c.noneStandsOut) << c.what;
+    if (c.noneStandsOut) {
+      EXPECT_EQ(e.countedWords, 12) << c.what;
+    } else {
+      EXPECT_EQ(total, 100) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/article_list.h"
 #include "relevance/relevance_model.h"
 #include "ui/link_label.h"
+#include "ui/relevance_explanation.h"
 #include "ui_rig.h"
 
 using fwtest::Article;
@@ -31,15 +32,15 @@ void ListAndChooseFirst(fwtest::TUiRig& rig) {
   fwtest::Child<QPushButton>(*rig.window, "btnFirst")->click();
 }
 
-// A reader who likes MARS (and a little ORBIT) and dislikes BUDGET, with enough ratings of each kind for the
-// calibrated model to judge; the classic weights say the same.
+// A reader who likes Mars (and a little orbit) and dislikes budget, with enough ratings of each kind for the
+// calibrated model to judge (in its folded words); the classic weights say the same.
 void Teach(fw::TAppState& state) {
   std::lock_guard lock(state.data.lock);
   for (uint64_t k = 1; k <= 12; ++k) {
     state.data.calibratedModel.Learn(k, fw::TTasteLabel::Liked,
-                                     {"MARS", k % 3 ? "PROBE" : "ORBIT", k % 2 ? "CRATER" : "LANDER"});
+                                     {"mars", k % 3 ? "probe" : "orbit", k % 2 ? "crater" : "lander"});
     state.data.calibratedModel.Learn(100 + k, fw::TTasteLabel::Disliked,
-                                     {"BUDGET", "TAXES", k % 2 ? "SENATE" : "VOTES"});
+                                     {"budget", "taxes", k % 2 ? "senate" : "votes"});
   }
   state.data.calibratedModel.Recalibrate();
   state.data.wordWeights.Add("MARS", 90);
@@ -223,12 +224,21 @@ class ArticleViewTest : public QObject {
   void theExplanationNamesTheWordsThatMovedTheFigure_data() {
     QTest::addColumn<int>("model");
     QTest::addColumn<QString>("head");
-    QTest::newRow("calibrated") << int(fw::TRelevanceModel::Calibrated) << "calibrated model, threshold 71";
-    QTest::newRow("classic") << int(fw::TRelevanceModel::Classic) << "classic model, threshold 33";
+    QTest::addColumn<QString>("liked");
+    QTest::addColumn<QString>("disliked");
+    // The calibrated model names a word as the article spells it, the classic one in its capitals.
+    QTest::newRow("calibrated") << int(fw::TRelevanceModel::Calibrated) << "calibrated model, threshold 71"
+                                << "Mars"
+                                << "budget";
+    QTest::newRow("classic") << int(fw::TRelevanceModel::Classic) << "classic model, threshold 33"
+                             << "MARS"
+                             << "BUDGET";
   }
   void theExplanationNamesTheWordsThatMovedTheFigure() {
     QFETCH(int, model);
     QFETCH(QString, head);
+    QFETCH(QString, liked);
+    QFETCH(QString, disliked);
     fwtest::TUiRig rig;
     Teach(rig.state);
     rig.state.config.settings.relevanceModel = static_cast<fw::TRelevanceModel>(model);
@@ -239,10 +249,10 @@ class ArticleViewTest : public QObject {
     auto* label = Find<QLabel>(rig, "lblExplanation");
     QVERIFY(!label->isHidden());
     const QString seen = SeenText(label);
-    const QRegularExpression shape("^Why \\d+ \\(" + QRegularExpression::escape(head) +
-                                   "\\): raised by MARS \\d+%.*; lowered by BUDGET \\d+%\\.");
+    const QRegularExpression shape("^Why \\d+ \\(" + QRegularExpression::escape(head) + "\\): raised by " +
+                                   liked + " \\d+%.*; lowered by " + disliked + " \\d+%\\.");
     QVERIFY2(shape.match(seen).hasMatch(), qPrintable(seen));
-    for (const char* word : {"MARS", "BUDGET"}) {
+    for (const QString& word : {liked, disliked}) {
       QVERIFY(label->text().contains(QString("href=\"forget:%1\"").arg(word)));
     }
   }
@@ -301,6 +311,47 @@ class ArticleViewTest : public QObject {
     }
   }
 
+  // Twelve words that each carry a twelfth: none is worth naming, and the line says so instead of listing
+  // them; with nothing named there is nothing to click either.
+  void theExplanationSaysSoWhenNoWordStandsOut() {
+    fwtest::TUiRig rig;
+    const std::vector<std::string> many = {"alpha", "beta",  "gamma", "delta", "epsilon", "zeta",
+                                           "eta",   "theta", "iota",  "kappa", "lambda",  "omicron"};
+    {
+      std::lock_guard lock(rig.state.data.lock);
+      for (uint64_t k = 1; k <= 6; ++k) {
+        rig.state.data.calibratedModel.Learn(k, fw::TTasteLabel::Liked, many);
+        rig.state.data.calibratedModel.Learn(100 + k, fw::TTasteLabel::Disliked, {"budget", "taxes"});
+      }
+      rig.state.data.calibratedModel.Recalibrate();
+    }
+    rig.state.config.settings.relevanceModel = fw::TRelevanceModel::Calibrated;
+    fw::TItem a = Article("1", "Alpha beta gamma delta epsilon zeta");
+    a.description = "eta theta iota kappa lambda omicron";
+    rig.state.articleList.articles = {a};
+    ListAndChooseFirst(rig);
+    auto* label = Find<QLabel>(rig, "lblExplanation");
+    const QString seen = SeenText(label);
+    QVERIFY2(seen.contains("no single word stands out; each of its 12 known words moved it a little."),
+             qPrintable(seen));
+    QVERIFY2(!seen.contains("%") && !label->text().contains("forget:"), qPrintable(seen));
+  }
+
+  // A word of any script reaches the forget question as the article spells it.
+  void aForgetLinkCarriesAWordOfAnyScript() {
+    for (const QString& word : {QString("Mars"), QString::fromUtf8("Straße"), QString::fromUtf8("Москва"),
+                                QString::fromUtf8("東京"), QString::fromUtf8("cafe\u0301")}) {
+      fw::TExplanation explanation;
+      explanation.model = fw::TRelevanceModel::Calibrated;
+      explanation.raised = {fw::TExplanationEntry{word.toStdString(), {word.toStdString()}, 100}};
+      const QString html = fw::ExplanationHtml(explanation, fw::TExplanationContext{});
+      const QRegularExpressionMatch link = QRegularExpression("href=\"([^\"]*)\"").match(html);
+      QVERIFY2(link.hasMatch(), qPrintable(html));
+      QCOMPARE(fw::ForgetLinkWord(link.captured(1)), word);
+    }
+    QCOMPARE(fw::ForgetLinkWord("forget:1984"), QString());
+  }
+
   void aCalibratedModelStillLearningSaysHowToTeachIt() {
     fwtest::TUiRig rig;
     {
@@ -352,29 +403,30 @@ class ArticleViewTest : public QObject {
       return rig.state.data.requests.forgetWords;
     };
     // Only a forget link naming a plain word asks anything.
-    for (const char* link : {"https://elsewhere.example/", "forget:", "forget:MARS ROVER", "forget:<b>"}) {
+    for (const char* link : {"https://elsewhere.example/", "forget:", "forget:MARS ROVER",
+                             "forget:Mars%20rover", "forget:<b>"}) {
       emit label->linkActivated(link);
     }
     QVERIFY(rig.dialogs.questions.isEmpty());
 
     rig.dialogs.answers = {false};
-    emit label->linkActivated("forget:MARS");
+    emit label->linkActivated("forget:Mars");
     QVERIFY(queued().empty());
     QVERIFY(!rig.state.data.learnRequested);
 
     rig.dialogs.answers = {true};
-    emit label->linkActivated("forget:MARS");
-    const QString question = "Forget the word MARS? Feedwarden will treat it as neutral in both models.";
+    emit label->linkActivated("forget:Mars");
+    const QString question = "Forget the word Mars? Feedwarden will treat it as neutral in both models.";
     QCOMPARE(rig.dialogs.questions, QStringList({question, question}));
-    QCOMPARE(queued(), std::vector<std::string>{"MARS"});
+    QCOMPARE(queued(), std::vector<std::string>{"Mars"});
     QVERIFY(rig.state.data.learnRequested);
-    QVERIFY(LogText(rig).contains("MARS"));
+    QVERIFY(LogText(rig).contains("Mars"));
 
     // The scan thread's part, done here as no scan thread runs; the rebuilt list explains without the word.
     QVERIFY(fw::ApplyLearnedDataRequests(rig.state));
     rig.window->RebuildArticleGrid();
-    QVERIFY2(!label->text().contains("forget:MARS"), qPrintable(label->text()));
-    QVERIFY(label->text().contains("forget:BUDGET"));
+    QVERIFY2(!label->text().contains("forget:Mars"), qPrintable(label->text()));
+    QVERIFY(label->text().contains("forget:budget"));
   }
 
   void picturesAreCutTo300AndUnstatedSidesTakeThePicturesOwnSize_data() {
