@@ -14,18 +14,18 @@ namespace {
 // the weight of this many articles. A word met once only among the few liked articles is then good
 // evidence but not proof, and a word met once elsewhere does not count for "liked" merely because the liked
 // class is small (plain add-one smoothing does that).
-constexpr double kSmoothing = 0.6;
+constexpr double kSmoothing = 1.5;
 // An article the reader rated 0 says "not liked" more softly than a dislike: it counts as this much of a
 // disliked article when word rates are taken...
-constexpr double kNeutralWeight = 0.25;
+constexpr double kNeutralWeight = 0.5;
 // ...and this much of one when the calibration is fitted.
-constexpr double kNeutralFitWeight = 0.25;
+constexpr double kNeutralFitWeight = 0.5;
 // The evidence of an article's words is damped by (distinct words + this), so that a handful of liked
 // words in a five-word item does not outweigh a long article full of them.
-constexpr double kDamping = 8;
+constexpr double kDamping = 4;
 // Ridge on the calibration's slope: with a few dozen ratings the fit would otherwise trust a lucky
 // separation and push many figures to 0 or 100.
-constexpr double kRidge = 1;
+constexpr double kRidge = 0.5;
 
 // Version 3 holds words of every script, folded, endings kept. Versions 1 and 2 held upper-case ASCII words
 // with their endings cut (version 1 also learned articles that were only opened).

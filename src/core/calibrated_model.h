@@ -42,8 +42,8 @@ class TCalibratedModel {
   static constexpr int32_t kNeutralFigure = 50;
   // The model judges once it has learned this many liked and this many not-liked (disliked or neutral)
   // articles.
-  static constexpr int32_t kWarmLiked = 5;
-  static constexpr int32_t kWarmNotLiked = 5;
+  static constexpr int32_t kWarmLiked = 2;
+  static constexpr int32_t kWarmNotLiked = 2;
 
   // Learns one article, identified by key, with its words (the model's words of its text; repeats are
   // fine). What the same key was learned with before is un-learned first.
