@@ -270,7 +270,7 @@ void BM_CalibratedScoreText_2000Words_100kWords(benchmark::State& bench) {
   int32_t figure = 0;
   for (auto _ : bench) {
     const fw::TModelScore score =
-        fw::ScoreText(b.state.data, b.state.config.settings, b.state.Logger(), b.scoredText);
+        fw::ScoreText(b.state.data, b.state.config.settings, b.state.Logger(), b.scoredText, "");
     figure = score.relevance;
     benchmark::DoNotOptimize(figure);
   }

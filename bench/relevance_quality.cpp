@@ -305,7 +305,7 @@ int32_t Kind(const TReader& reader, const std::string& topic) {
 void ScoreUnrated(const TBench& b, size_t model, fwbench::TReplay& replay, const std::vector<char>& rated,
                   std::vector<fwbench::TReplay::TScore>& scores) {
   for (size_t i = 0; i < rated.size(); ++i) {
-    if (!rated[i]) scores[i] = replay.ScoreText(b.settings[model], b.texts[i]);
+    if (!rated[i]) scores[i] = replay.ScoreText(b.settings[model], b.texts[i], (*b.articles)[i].item.link);
   }
 }
 

@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
   replay.Finish();
   for (const TLine& line : lines) {
     if (line.rating) continue;
-    const fwbench::TReplay::TScore score = replay.Score(settings, line.title, line.description);
+    const fwbench::TReplay::TScore score =
+        replay.Score(settings, line.title, line.description, "replay:" + line.id);
     std::cout << line.id << '\t' << score.figure << '\t' << (score.admitted ? 1 : 0) << '\n';
   }
   std::cout.flush();

@@ -94,16 +94,17 @@ void TReplay::Finish() {
 }
 
 TReplay::TScore TReplay::Score(const fw::TSettings& settings, const std::string& title,
-                               std::string description) {
+                               std::string description, std::string_view link) {
   fw::TItem item;
   item.title = title;
   fw::CutDescription(description);
   item.description = std::move(description);
-  return ScoreText(settings, fw::LearningText(item));
+  return ScoreText(settings, fw::LearningText(item), link);
 }
 
-TReplay::TScore TReplay::ScoreText(const fw::TSettings& settings, std::string_view text) {
-  const fw::TModelScore score = fw::ScoreText(state_.data, settings, state_.Logger(), text);
+TReplay::TScore TReplay::ScoreText(const fw::TSettings& settings, std::string_view text,
+                                   std::string_view link) {
+  const fw::TModelScore score = fw::ScoreText(state_.data, settings, state_.Logger(), text, link);
   TScore result;
   result.figure = score.relevance;
   result.learning = score.learning;

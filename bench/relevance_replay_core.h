@@ -53,9 +53,11 @@ class TReplay {
     bool learning = false;
     bool admitted = false;
   };
-  TScore Score(const fw::TSettings& settings, const std::string& title, std::string description);
-  // The same for an article's learning text (fw::LearningText of the article as admitted).
-  TScore ScoreText(const fw::TSettings& settings, std::string_view text);
+  TScore Score(const fw::TSettings& settings, const std::string& title, std::string description,
+               std::string_view link);
+  // The same for an article's learning text (fw::LearningText of the article as admitted, its description cut
+  // as admission cuts it) and its link.
+  TScore ScoreText(const fw::TSettings& settings, std::string_view text, std::string_view link);
 
   fw::TAppState& State() { return state_; }
 

@@ -12,7 +12,7 @@
 namespace fw {
 
 TRelevanceFigures RelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
-                                   std::string_view text) {
+                                   std::string_view text, std::string_view link) {
   TLock lock(data.lock);
   std::vector<std::string> words = ExtractWords(text, data.commonWords, settings);
   TRelevanceFigures figures;
@@ -20,17 +20,18 @@ TRelevanceFigures RelevanceFigures(TDataStore& data, const TSettings& settings, 
   figures.relationship = RelationshipRelevance(data, settings, log, words);
   figures.overall = OverallRelevance(data, settings, log, text);
   figures.calibratedLearning = data.calibratedModel.Cold();
-  figures.calibrated = data.calibratedModel.Figure(ExtractModelWords(text));
+  figures.calibrated = data.calibratedModel.Figure(ArticleModelWords(text, link));
   figures.model = settings.relevanceModel;
   return figures;
 }
 
 TRelevanceFigures ArticleRelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
-                                          std::string_view title, std::string_view contents) {
+                                          std::string_view title, std::string_view contents,
+                                          std::string_view link) {
   std::string text(title);
   text += ' ';
   text += contents;
-  return RelevanceFigures(data, settings, log, HtmlToText(text, false));
+  return RelevanceFigures(data, settings, log, HtmlToText(text, false), link);
 }
 
 std::string RelevanceFiguresMessage(const TRelevanceFigures& figures) {

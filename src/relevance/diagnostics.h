@@ -22,13 +22,15 @@ struct TRelevanceFigures {
   TRelevanceModel model = TRelevanceModel::Classic;  // the model in use when they were taken
 };
 
-// "Check Rel": the figures of the words the user typed, taken as they are. Holds data.lock.
+// "Check Rel": the figures of the words the user typed, taken as they are; link, when the text is an
+// article's, gives the calibrated model its sites. Holds data.lock.
 TRelevanceFigures RelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
-                                   std::string_view text);
+                                   std::string_view text, std::string_view link = {});
 // "Show relevance": the figures of the current article, its title + " " + the contents shown, converted
-// by HtmlToText (line breaks off) first. Holds data.lock.
+// by HtmlToText (line breaks off) first, and its link. Holds data.lock.
 TRelevanceFigures ArticleRelevanceFigures(TDataStore& data, const TSettings& settings, const TLog& log,
-                                          std::string_view title, std::string_view contents);
+                                          std::string_view title, std::string_view contents,
+                                          std::string_view link);
 
 // "Simple relevance=<S>%, Relationship relevance=<R>%, Overall relevance=<O>%", the message both buttons
 // show; under the calibrated model followed by ", Calibrated relevance=<C>%" (or "=still learning").

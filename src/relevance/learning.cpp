@@ -23,6 +23,7 @@ struct TPendingRating {
   int32_t previousRating = 0;
   std::string title;
   std::string text;  // title + " " + description
+  std::string link;
   uint64_t key = 0;  // the article to the calibrated model
 };
 
@@ -33,6 +34,7 @@ bool TakePendingRating(TArticleStore& articleList, TItem& article, TPendingRatin
   pending.previousRating = article.previousRating;
   pending.title = article.title;
   pending.text = LearningText(article);
+  pending.link = article.link;
   pending.key = ArticleKey(article);
   article.ratingChanged = false;
   return true;
@@ -51,6 +53,7 @@ bool TakeUnlearned(TArticleStore& articleList, const TItem& article, const TCali
   if (model.LabelOf(pending.key)) return false;
   pending.rating = article.rating;
   pending.text = LearningText(article);
+  pending.link = article.link;
   return true;
 }
 
@@ -89,7 +92,7 @@ bool ApplyPendingRatings(TAppState& state) {
   for (TItem& article : state.articleList.articles) {
     if (!TakePendingRating(state.articleList, article, pending)) {
       if (TakeUnlearned(state.articleList, article, model, state.data.calibratedCatchUp, pending)) {
-        model.Learn(pending.key, TasteOf(pending.rating), ExtractModelWords(pending.text));
+        model.Learn(pending.key, TasteOf(pending.rating), ArticleModelWords(pending.text, pending.link));
         modelChanged = true;
       }
       continue;
@@ -108,7 +111,7 @@ bool ApplyPendingRatings(TAppState& state) {
       state.Log("Setting relevance for article: " + pending.title + " to " + std::to_string(pending.rating));
     }
     LearnWords(state.data, settings, log, pending.rating, words);
-    model.Learn(pending.key, TasteOf(pending.rating), ExtractModelWords(pending.text));
+    model.Learn(pending.key, TasteOf(pending.rating), ArticleModelWords(pending.text, pending.link));
     modelChanged = true;
     // Scored from the text that was learned, so every learned word counts. The calibrated figures are
     // given below, once the model is refitted.
@@ -129,7 +132,7 @@ bool ApplyPendingRatings(TAppState& state) {
   // A re-rated article takes the model's figure and reason, whatever admitted it (as with the classic
   // model); then the refit moves every figure of the calibrated model, so the whole list follows it.
   for (TItem* article : rerated) {
-    TModelScore score = ScoreText(state.data, settings, log, LearningText(*article));
+    TModelScore score = ScoreText(state.data, settings, log, LearningText(*article), article->link);
     TLock listLock(state.articleList.lock);
     article->relevance = score.relevance;
     article->reason = std::move(score.reason);

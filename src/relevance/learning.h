@@ -39,7 +39,7 @@ void RecordRating(TArticleStore& articleList, TItem& article, int32_t rating);
 // the new one from title + " " + description, and re-scores it: relevance = OverallRelevance of that same
 // text (word extraction converts its markup once), reason = "Article found, relevance=<relevance>%". Runs on
 // the thread that appends to articles (the scan thread), or when that thread has ended. Every rating also
-// teaches the calibrated model (an explicit 0 as neutral), in its own words (ExtractModelWords); reading an
+// teaches the calibrated model (an explicit 0 as neutral), in its own words (ArticleModelWords); reading an
 // article teaches neither model. The model is then refitted; with the calibrated model in use the whole list
 // is re-scored and re-sorted, and the result is true: the caller rebuilds the grid once no lock is held.
 // Under the classic model the re-scored articles keep their places (articleList.outOfOrder) until the next

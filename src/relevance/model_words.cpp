@@ -166,7 +166,71 @@ class TWordScanner {
   size_t secondStart_ = 0;  // the last character's start
 };
 
+// The longest host name DNS allows.
+constexpr size_t kLongestSite = 253;
+
+// The site of the address that starts at url (just after its "://"), or "" when it names none.
+std::string SiteAt(std::string_view url) {
+  size_t end = 0;
+  while (end < url.size() && std::string_view("/?#\\\"'<> \t\r\n").find(url[end]) == std::string_view::npos) {
+    ++end;
+  }
+  std::string_view host = url.substr(0, end);
+  if (const size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+  if (const size_t colon = host.find(':'); colon != std::string_view::npos) host = host.substr(0, colon);
+  while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  std::string site;
+  for (const char c : host) {
+    const bool allowed =
+        IsAsciiLetter(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (!allowed) return {};
+    site += static_cast<char>(IsAsciiLetter(static_cast<unsigned char>(c)) ? (c | 0x20) : c);
+  }
+  if (site.rfind("www.", 0) == 0) site.erase(0, 4);
+  if (site.find('.') == std::string::npos || site.size() > kLongestSite || site.front() == '.') return {};
+  return site;
+}
+
+// Whether text holds "http://" or "https://" (any case) ending at the "://" found at colon.
+bool WebSchemeBefore(std::string_view text, size_t colon) {
+  const auto endsWith = [&](std::string_view scheme) {
+    if (colon < scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i) {
+      if ((text[colon - scheme.size() + i] | 0x20) != scheme[i]) return false;
+    }
+    return true;
+  };
+  return endsWith("http") || endsWith("https");
+}
+
 }  // namespace
+
+std::vector<std::string> SiteWords(std::string_view text, std::string_view link) {
+  std::vector<std::string> sites;
+  const auto add = [&](std::string site) {
+    if (!site.empty() && std::find(sites.begin(), sites.end(), site) == sites.end()) {
+      sites.push_back(std::move(site));
+    }
+  };
+  // The link's own site: an address in its query is the text's business.
+  if (const size_t at = link.find("://"); (at == 4 || at == 5) && WebSchemeBefore(link, at)) {
+    add(SiteAt(link.substr(at + 3)));
+  }
+  for (size_t at = text.find("://"); at != std::string_view::npos; at = text.find("://", at + 3)) {
+    if (WebSchemeBefore(text, at)) add(SiteAt(text.substr(at + 3)));
+  }
+  return sites;
+}
+
+std::vector<std::string> ArticleModelWords(std::string_view text, std::string_view link,
+                                           std::vector<std::string>* spelt) {
+  std::vector<std::string> words = ExtractModelWords(text, spelt);
+  for (std::string& site : SiteWords(text, link)) {
+    if (spelt) spelt->push_back(site);
+    words.push_back(std::move(site));
+  }
+  return words;
+}
 
 std::vector<std::string> ModelWordsOfPlainText(std::string_view plain, std::vector<std::string>* spelt) {
   std::vector<std::string> words;

@@ -23,6 +23,17 @@ std::vector<std::string> ExtractModelWords(std::string_view text, std::vector<st
 std::vector<std::string> ModelWordsOfPlainText(std::string_view plain,
                                                std::vector<std::string>* spelt = nullptr);
 
+// The sites an article comes from and points to, as words: the host of its link and of every http or https
+// address in its text (markup included), in lower case, without "www.", user or port; each site once, in the
+// order met. A site holds a dot, which no word of letters does, so a site never meets a word. Where an
+// article comes from says much of a reader's taste, and its words alone cannot tell two papers apart.
+std::vector<std::string> SiteWords(std::string_view text, std::string_view link);
+
+// Every word the calibrated model knows an article by: ExtractModelWords of its learning text, then its
+// SiteWords. spelt as for ExtractModelWords (a site is spelt as its word).
+std::vector<std::string> ArticleModelWords(std::string_view text, std::string_view link,
+                                           std::vector<std::string>* spelt = nullptr);
+
 // A word as ExtractModelWords folds it, for a word the reader names (a click on an explained word).
 std::string FoldModelWord(std::string_view word);
 

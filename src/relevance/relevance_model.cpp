@@ -149,7 +149,7 @@ uint64_t ArticleKey(const TItem& article) {
 }
 
 TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const TLog& log,
-                      std::string_view text) {
+                      std::string_view text, std::string_view link) {
   TModelScore score;
   if (settings.relevanceModel == TRelevanceModel::Calibrated) {
     const TCalibratedModel& model = data.calibratedModel;
@@ -159,7 +159,7 @@ TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const T
       score.learning = true;
       return score;
     }
-    score.relevance = model.Figure(ExtractModelWords(text));
+    score.relevance = model.Figure(ArticleModelWords(text, link));
   } else {
     score.relevance = OverallRelevance(data, settings, log, text);
   }
@@ -175,7 +175,7 @@ int32_t RescoreArticles(TAppState& state) {
     // Only this thread adds articles or changes their text, so reading them needs no lock; the grid reads
     // relevance and reason, so those are written under the list lock.
     if (!ScoredByModel(article.reason)) continue;
-    TModelScore score = ScoreText(state.data, settings, log, LearningText(article));
+    TModelScore score = ScoreText(state.data, settings, log, LearningText(article), article.link);
     if (score.relevance == article.relevance && score.reason == article.reason) continue;
     TLock lock(state.articleList.lock);
     article.relevance = score.relevance;
@@ -196,7 +196,7 @@ TExplanation ExplainArticle(TAppState& state, const TItem& article, size_t limit
   if (out.model == TRelevanceModel::Calibrated) {
     const TCalibratedModel& model = state.data.calibratedModel;
     std::vector<std::string> spelt;
-    const std::vector<std::string> words = ExtractModelWords(text, &spelt);
+    const std::vector<std::string> words = ArticleModelWords(text, article.link, &spelt);
     out.learning = model.Cold();
     out.figure = model.Figure(words);
     if (out.learning) {

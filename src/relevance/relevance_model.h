@@ -32,10 +32,11 @@ struct TModelScore {
   std::string reason;     // "Article found, relevance=<n>%", or kLearningReason
   bool learning = false;  // the calibrated model is too young to judge: admit with the neutral figure
 };
-// Scores a learning text (LearningText) with the model the settings select. Reads the learned data: the
-// caller is the thread that learns, or holds data.lock.
+// Scores a learning text (LearningText) with the model the settings select; the calibrated model also
+// reads the article's link (ArticleModelWords). Reads the learned data: the caller is the thread that
+// learns, or holds data.lock.
 TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const TLog& log,
-                      std::string_view text);
+                      std::string_view text, std::string_view link);
 
 // Re-scores every article of the list whose figure came from a model (not a show-all or keyword reason)
 // with the active model, then sorts the list. Runs on the thread that learns. Returns how many changed.

@@ -25,9 +25,10 @@ void TScanThreadHandle::Join() {
   if (thread_) thread_->Join();
 }
 
-std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents) {
-  return RelevanceFiguresMessage(
-      ArticleRelevanceFigures(state.data, state.config.SettingsCopy(), state.Logger(), title, contents));
+std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents,
+                                    std::string_view link) {
+  return RelevanceFiguresMessage(ArticleRelevanceFigures(state.data, state.config.SettingsCopy(),
+                                                         state.Logger(), title, contents, link));
 }
 
 }  // namespace fw

@@ -34,6 +34,7 @@ class TScanThreadHandle {
 };
 
 // "Show relevance": the message with the three relevance figures of an article's title and shown text.
-std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents);
+std::string ArticleRelevanceMessage(TAppState& state, std::string_view title, std::string_view contents,
+                                    std::string_view link);
 
 }  // namespace fw

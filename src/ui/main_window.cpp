@@ -792,7 +792,12 @@ void TfrmMain::btnShowRelevanceClick() {
   state_.frontend->SetWaitCursor(true);
   const std::string title =
       FromQString(model_->data(model_->index(row, TArticleGridModel::Title), Qt::DisplayRole).toString());
-  const std::string message = ArticleRelevanceMessage(state_, title, FromQString(view_->Contents()));
+  std::string link;
+  {
+    TLock lock(state_.articleList.lock);
+    if (const TItem* a = ArticleOfRow(row)) link = a->link;
+  }
+  const std::string message = ArticleRelevanceMessage(state_, title, FromQString(view_->Contents()), link);
   state_.frontend->SetWaitCursor(false);
   dialogs_.ShowMessage(this, ToQString(message));
 }

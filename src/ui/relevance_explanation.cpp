@@ -19,9 +19,16 @@ struct TText {
   Q_DECLARE_TR_FUNCTIONS(fw::TfrmMain)
 };
 
-// A word of letters (of any script, with their combining marks), as both models' words are.
+// A word of letters (of any script, with their combining marks), as both models' words are, or a site the
+// calibrated model knows an article by.
 bool PlainWord(const QString& word) {
   if (word.isEmpty()) return false;
+  // A site the article comes from or points to: a host name, which holds a dot.
+  if (word.contains(QLatin1Char('.'))) {
+    return std::all_of(word.begin(), word.end(), [](QChar c) {
+      return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.'));
+    });
+  }
   for (const char32_t c : word.toUcs4()) {
     if (!QChar::isLetter(c) && !QChar::isMark(c)) return false;
   }

@@ -57,7 +57,7 @@ class Admission : public testing::Test {
     ASSERT_FALSE(model.Cold());
   }
   int32_t Figure(const fw::TItem& a) const {
-    return state.data.calibratedModel.Figure(fw::ExtractModelWords(fw::LearningText(a)));
+    return state.data.calibratedModel.Figure(fw::ArticleModelWords(fw::LearningText(a), a.link));
   }
 
   fwtest::TTempDir dir;

@@ -104,10 +104,8 @@ TEST(LanguagesCorpus, ArticlesOfOtherLanguagesAreLearnedAndExplainedInTheirOwnWo
        {"que", "para", "com", "uma"},
        3},
       // The corpus holds one feed of each of these (its compressed.xml is iconv.xml gzipped): its halves
-      // stand for the two feeds. The Russian one has ten articles, all needed for the model to judge, so
-      // the articles explained are learned ones; each of their words is in one article only, so no word
-      // stands out, and the explanation must say so.
-      {"Russian", "node-feedparser/iconv.xml", "node-feedparser/iconv.xml", Cyrillic, {"и", "в", "на"}, 0},
+      // stand for the two feeds. The Russian one has ten articles: three of the first five are learned.
+      {"Russian", "node-feedparser/iconv.xml", "node-feedparser/iconv.xml", Cyrillic, {"и", "в", "на"}, 2},
       {"Chinese", "rss-parser/encoding-gb2312.xml", "rss-parser/encoding-gb2312.xml", Han, {}, 5},
   };
   for (const TLanguage& language : languages) {
@@ -133,13 +131,13 @@ TEST(LanguagesCorpus, ArticlesOfOtherLanguagesAreLearnedAndExplainedInTheirOwnWo
       state.articleList.articles.push_back(liked[i]);
       if (i < learnedLiked) {
         fw::RecordRating(state.articleList, state.articleList.articles.back(), 8);
-        likedWords.push_back(fw::ExtractModelWords(fw::LearningText(liked[i])));
+        likedWords.push_back(fw::ArticleModelWords(fw::LearningText(liked[i]), liked[i].link));
       }
     }
     for (const fw::TItem& a : disliked) {
       state.articleList.articles.push_back(a);
       fw::RecordRating(state.articleList, state.articleList.articles.back(), -8);
-      otherWords.push_back(fw::ExtractModelWords(fw::LearningText(a)));
+      otherWords.push_back(fw::ArticleModelWords(fw::LearningText(a), a.link));
     }
     fw::ApplyPendingRatings(state);
     ASSERT_FALSE(state.data.calibratedModel.Cold());
@@ -165,8 +163,14 @@ TEST(LanguagesCorpus, ArticlesOfOtherLanguagesAreLearnedAndExplainedInTheirOwnWo
       int32_t total = e.otherShare;
       for (const auto* entries : {&e.raised, &e.lowered}) {
         for (const fw::TExplanationEntry& entry : *entries) {
-          named = true;
           total += static_cast<int32_t>(std::lround(std::fabs(entry.share)));
+          if (entry.label.find('.') != std::string::npos) {
+            // A site the article comes from or points to, in any language.
+            const std::vector<std::string> sites = fw::SiteWords(fw::LearningText(liked[i]), liked[i].link);
+            EXPECT_NE(std::find(sites.begin(), sites.end(), entry.label), sites.end()) << entry.label;
+            continue;
+          }
+          named = true;
           EXPECT_NE(text.find(entry.label), std::string::npos)
               << entry.label << " is not spelt as the article";
           EXPECT_TRUE(language.ofLanguage(entry.label)) << entry.label;

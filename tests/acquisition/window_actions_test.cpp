@@ -57,7 +57,7 @@ class WindowActionDuringScanWork : public testing::TestWithParam<std::tuple<TWor
       }
       case TAction::ShowRelevance:
         figures = fw::ArticleRelevanceFigures(state.data, state.config.settings, state.Logger(),
-                                              "River mountain", "<p>Forest lake</p>");
+                                              "River mountain", "<p>Forest lake</p>", "");
         break;
       case TAction::CheckRel:
         figures = fw::RelevanceFigures(state.data, state.config.settings, state.Logger(), "river forest");

@@ -295,7 +295,7 @@ fw::TCalibratedModel LearnedFromScratch(fw::TAppState& state, const std::map<siz
   fw::TCalibratedModel model;
   for (const auto& [index, rating] : finalRatings) {
     const fw::TItem& a = state.articleList.articles[index];
-    model.Learn(fw::ArticleKey(a), TasteOf(rating), fw::ExtractModelWords(fw::LearningText(a)));
+    model.Learn(fw::ArticleKey(a), TasteOf(rating), fw::ArticleModelWords(fw::LearningText(a), a.link));
   }
   return model;
 }
@@ -527,7 +527,7 @@ TEST(ApplyPendingRatings, AnEarlierVersionsModelIsLearnedAgainFromTheRatedArticl
     EXPECT_TRUE(SameLearning(model, rated)) << header;
     EXPECT_FALSE(model.LabelOf(fw::ArticleKey(opened))) << header << ": reading taught nothing";
     EXPECT_EQ(TitledArticle(s, "Unrated volcano").relevance,
-              rated.Figure(fw::ExtractModelWords(fw::LearningText(opened))))
+              rated.Figure(fw::ArticleModelWords(fw::LearningText(opened), opened.link)))
         << header;
     EXPECT_EQ(s.state.data.wordWeights.ToText(), weights)
         << header << ": the classic model learns nothing again";
@@ -595,7 +595,7 @@ TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWhole
       EXPECT_EQ(a.reason, "New article");
       EXPECT_EQ(a.relevance, 100);
     } else {
-      EXPECT_EQ(a.relevance, model.Figure(fw::ExtractModelWords(fw::LearningText(a))));
+      EXPECT_EQ(a.relevance, model.Figure(fw::ArticleModelWords(fw::LearningText(a), a.link)));
       EXPECT_EQ(a.reason, "Article found, relevance=" + std::to_string(a.relevance) + "%");
     }
   }
@@ -613,7 +613,7 @@ TEST(ApplyPendingRatings, UnderTheCalibratedModelThePassRescoresAndSortsTheWhole
   }
   EXPECT_TRUE(fw::ApplyPendingRatings(s.state));
   const fw::TItem& rated = Titled(s, "Lava keyword");
-  EXPECT_EQ(rated.relevance, model.Figure(fw::ExtractModelWords(fw::LearningText(rated))));
+  EXPECT_EQ(rated.relevance, model.Figure(fw::ArticleModelWords(fw::LearningText(rated), rated.link)));
   EXPECT_EQ(rated.reason, "Article found, relevance=" + std::to_string(rated.relevance) + "%");
 }
 

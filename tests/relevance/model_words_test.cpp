@@ -101,4 +101,39 @@ TEST(ModelWords, AWordTheReaderNamesFoldsAsTheTextsDo) {
   }
 }
 
+TEST(ModelWords, AnArticleIsAlsoKnownByTheSitesItComesFromAndPointsTo) {
+  struct TSiteCase {
+    const char* what;
+    const char* text;
+    const char* link;
+    TWords sites;
+  };
+  const TSiteCase cases[] = {
+      {"the link's site, lower case, without www., user and port",
+       "",
+       "https://user@WWW.Example.COM:8080/a?b",
+       {"example.com"}},
+      {"addresses in the markup and the text, each site once, in the order met",
+       "<a href=\"http://news.example.org/x\">x</a> see HTTPS://cdn.example.net/i.png and "
+       "http://news.example.org/y",
+       "http://example.com/1",
+       {"example.com", "news.example.org", "cdn.example.net"}},
+      {"what names no site gives none",
+       "ftp://files.example.com mailto:a@b.c http:// https://localhost/ "
+       "http://bad_host.example.com/ xhttps://",
+       "/relative/link",
+       {}},
+      {"an address in the link's query is not its site",
+       "",
+       "http://proxy.example.com/?u=http://other.example.com",
+       {"proxy.example.com"}},
+  };
+  for (const TSiteCase& c : cases) EXPECT_EQ(fw::SiteWords(c.text, c.link), c.sites) << c.what;
+  // A site holds a dot, so it never meets a word; both come spelt, the site as its word.
+  TWords spelt;
+  EXPECT_EQ(fw::ArticleModelWords("Example news", "http://www.example.com/a", &spelt),
+            (TWords{"example", "news", "example.com"}));
+  EXPECT_EQ(spelt, (TWords{"Example", "news", "example.com"}));
+}
+
 }  // namespace

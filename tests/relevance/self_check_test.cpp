@@ -78,7 +78,7 @@ TEST(Diagnostics, ShowTheThreeFiguresWhateverTheSignOfSimple) {
   s.state.config.settings.relevanceModel = fw::TRelevanceModel::Classic;
   // The article's title and contents, markup converted.
   const fw::TRelevanceFigures f = fw::ArticleRelevanceFigures(s.state.data, s.state.config.settings,
-                                                              s.state.Logger(), "River", "<p>forest</p>");
+                                                              s.state.Logger(), "River", "<p>forest</p>", "");
   EXPECT_EQ(f.overall, 35);
 }
 

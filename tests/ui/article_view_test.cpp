@@ -337,10 +337,11 @@ class ArticleViewTest : public QObject {
     QVERIFY2(!seen.contains("%") && !label->text().contains("forget:"), qPrintable(seen));
   }
 
-  // A word of any script reaches the forget question as the article spells it.
+  // A word of any script, or a site, reaches the forget question as the article spells it.
   void aForgetLinkCarriesAWordOfAnyScript() {
-    for (const QString& word : {QString("Mars"), QString::fromUtf8("Straße"), QString::fromUtf8("Москва"),
-                                QString::fromUtf8("東京"), QString::fromUtf8("cafe\u0301")}) {
+    for (const QString& word :
+         {QString("Mars"), QString::fromUtf8("Straße"), QString::fromUtf8("Москва"),
+          QString::fromUtf8("東京"), QString::fromUtf8("cafe\u0301"), QString("news.example-1.org")}) {
       fw::TExplanation explanation;
       explanation.model = fw::TRelevanceModel::Calibrated;
       explanation.raised = {fw::TExplanationEntry{word.toStdString(), {word.toStdString()}, 100}};
@@ -350,6 +351,7 @@ class ArticleViewTest : public QObject {
       QCOMPARE(fw::ForgetLinkWord(link.captured(1)), word);
     }
     QCOMPARE(fw::ForgetLinkWord("forget:1984"), QString());
+    QCOMPARE(fw::ForgetLinkWord("forget:a.b/c"), QString());
   }
 
   void aCalibratedModelStillLearningSaysHowToTeachIt() {
