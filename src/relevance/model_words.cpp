@@ -4,6 +4,7 @@
 #include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/calibrated_model.h"
 #include "core/cp1252.h"
@@ -168,6 +169,9 @@ class TWordScanner {
 
 // The longest host name DNS allows.
 constexpr size_t kLongestSite = 253;
+// The sites an article is known by at most: the first few say where it comes from; a text that names
+// thousands (a link list, or a feed written to hold the scan) says no more by the rest.
+constexpr size_t kMostSites = 16;
 
 // The site of the address that starts at url (just after its "://"), or "" when it names none.
 std::string SiteAt(std::string_view url) {
@@ -207,9 +211,16 @@ bool WebSchemeBefore(std::string_view text, size_t colon) {
 
 std::vector<std::string> SiteWords(std::string_view text, std::string_view link) {
   std::vector<std::string> sites;
-  const auto add = [&](std::string site) {
-    if (!site.empty() && std::find(sites.begin(), sites.end(), site) == sites.end()) {
-      sites.push_back(std::move(site));
+  std::unordered_set<std::string> seen;
+  // A site and the domains above it down to two labels: news.example.co.uk gives example.co.uk and co.uk
+  // too, so that the pages of one publisher's many hosts have a word in common.
+  const auto add = [&](const std::string& site) {
+    for (size_t from = 0; from != std::string::npos && sites.size() < kMostSites;) {
+      const std::string_view domain = std::string_view(site).substr(from);
+      if (domain.find('.') == std::string_view::npos) break;
+      if (seen.emplace(domain).second) sites.emplace_back(domain);
+      from = site.find('.', from);
+      if (from != std::string::npos) ++from;
     }
   };
   // The link's own site: an address in its query is the text's business.

@@ -24,9 +24,11 @@ std::vector<std::string> ModelWordsOfPlainText(std::string_view plain,
                                                std::vector<std::string>* spelt = nullptr);
 
 // The sites an article comes from and points to, as words: the host of its link and of every http or https
-// address in its text (markup included), in lower case, without "www.", user or port; each site once, in the
-// order met. A site holds a dot, which no word of letters does, so a site never meets a word. Where an
-// article comes from says much of a reader's taste, and its words alone cannot tell two papers apart.
+// address in its text (markup included), in lower case, without "www.", user or port, each followed by the
+// domains above it down to two labels (news.example.com, then example.com); each site once, in the order
+// met, and the first 16 only. A site holds a dot, which no word of letters does, so a site never meets
+// a word. Where an article comes from says much of a reader's taste, and its words alone cannot tell two
+// papers apart.
 std::vector<std::string> SiteWords(std::string_view text, std::string_view link);
 
 // Every word the calibrated model knows an article by: ExtractModelWords of its learning text, then its

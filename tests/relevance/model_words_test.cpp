@@ -113,11 +113,11 @@ TEST(ModelWords, AnArticleIsAlsoKnownByTheSitesItComesFromAndPointsTo) {
        "",
        "https://user@WWW.Example.COM:8080/a?b",
        {"example.com"}},
-      {"addresses in the markup and the text, each site once, in the order met",
+      {"addresses in the markup and the text, each site once with the domains above it, in the order met",
        "<a href=\"http://news.example.org/x\">x</a> see HTTPS://cdn.example.net/i.png and "
        "http://news.example.org/y",
        "http://example.com/1",
-       {"example.com", "news.example.org", "cdn.example.net"}},
+       {"example.com", "news.example.org", "example.org", "cdn.example.net", "example.net"}},
       {"what names no site gives none",
        "ftp://files.example.com mailto:a@b.c http:// https://localhost/ "
        "http://bad_host.example.com/ xhttps://",
@@ -126,14 +126,22 @@ TEST(ModelWords, AnArticleIsAlsoKnownByTheSitesItComesFromAndPointsTo) {
       {"an address in the link's query is not its site",
        "",
        "http://proxy.example.com/?u=http://other.example.com",
-       {"proxy.example.com"}},
+       {"proxy.example.com", "example.com"}},
   };
   for (const TSiteCase& c : cases) EXPECT_EQ(fw::SiteWords(c.text, c.link), c.sites) << c.what;
+  // A text naming a thousand sites gives the first sixteen.
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += " http://s" + std::to_string(i) + ".example.com/";
+  const TWords first = fw::SiteWords(many, "http://home.example.com/");
+  ASSERT_EQ(first.size(), 16u);
+  EXPECT_EQ(first[0], "home.example.com");
+  EXPECT_EQ(first[1], "example.com");
+  EXPECT_EQ(first.back(), "s13.example.com");
   // A site holds a dot, so it never meets a word; both come spelt, the site as its word.
   TWords spelt;
-  EXPECT_EQ(fw::ArticleModelWords("Example news", "http://www.example.com/a", &spelt),
-            (TWords{"example", "news", "example.com"}));
-  EXPECT_EQ(spelt, (TWords{"Example", "news", "example.com"}));
+  EXPECT_EQ(fw::ArticleModelWords("Example news", "http://www.example.co.uk/a", &spelt),
+            (TWords{"example", "news", "example.co.uk", "co.uk"}));
+  EXPECT_EQ(spelt, (TWords{"Example", "news", "example.co.uk", "co.uk"}));
 }
 
 }  // namespace
