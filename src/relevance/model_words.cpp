@@ -215,7 +215,11 @@ std::vector<std::string> SiteWords(std::string_view text, std::string_view link)
   // A site and the domains above it down to two labels: news.example.co.uk gives example.co.uk and co.uk
   // too, so that the pages of one publisher's many hosts have a word in common.
   const auto add = [&](const std::string& site) {
-    for (size_t from = 0; from != std::string::npos && sites.size() < kMostSites;) {
+    // An address of numbers (192.0.2.7) has no domains above it.
+    const bool numeric = site.find_first_not_of("0123456789", site.rfind('.') + 1) == std::string::npos;
+    if (numeric && !site.empty() && seen.insert(site).second && sites.size() < kMostSites)
+      sites.push_back(site);
+    for (size_t from = 0; !numeric && from != std::string::npos && sites.size() < kMostSites;) {
       const std::string_view domain = std::string_view(site).substr(from);
       if (domain.find('.') == std::string_view::npos) break;
       if (seen.emplace(domain).second) sites.emplace_back(domain);

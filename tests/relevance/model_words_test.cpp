@@ -127,6 +127,7 @@ TEST(ModelWords, AnArticleIsAlsoKnownByTheSitesItComesFromAndPointsTo) {
        "",
        "http://proxy.example.com/?u=http://other.example.com",
        {"proxy.example.com", "example.com"}},
+      {"an address of numbers has no domains above it", "http://192.0.2.7:8080/x", "", {"192.0.2.7"}},
   };
   for (const TSiteCase& c : cases) EXPECT_EQ(fw::SiteWords(c.text, c.link), c.sites) << c.what;
   // A text naming a thousand sites gives the first sixteen.
