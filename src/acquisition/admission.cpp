@@ -97,7 +97,7 @@ void AdmitArticle(TAppState& state, const TScanContext& context, TItem& item, It
   }
   // Scored from the same text the learning pass learns from, converted from HTML once, so that every
   // learned word counts here too.
-  TModelScore score = ScoreText(state.data, context.settings, state.Logger(), LearningText(item), item.link);
+  TModelScore score = ScoreArticle(state.data, context.settings, state.Logger(), item);
   if (score.learning || score.relevance >= context.settings.ActiveThreshold()) {
     item.reason = std::move(score.reason);
     state.Log(item.reason);

@@ -132,7 +132,7 @@ bool ApplyPendingRatings(TAppState& state) {
   // A re-rated article takes the model's figure and reason, whatever admitted it (as with the classic
   // model); then the refit moves every figure of the calibrated model, so the whole list follows it.
   for (TItem* article : rerated) {
-    TModelScore score = ScoreText(state.data, settings, log, LearningText(*article), article->link);
+    TModelScore score = ScoreArticle(state.data, settings, log, *article);
     TLock listLock(state.articleList.lock);
     article->relevance = score.relevance;
     article->reason = std::move(score.reason);

@@ -180,6 +180,7 @@ std::string SiteAt(std::string_view url) {
     ++end;
   }
   std::string_view host = url.substr(0, end);
+  if (host.size() > 2 * kLongestSite) return {};  // no site, however much of it is a user or a port
   if (const size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
   if (const size_t colon = host.find(':'); colon != std::string_view::npos) host = host.substr(0, colon);
   while (!host.empty() && host.back() == '.') host.remove_suffix(1);
@@ -217,12 +218,11 @@ std::vector<std::string> SiteWords(std::string_view text, std::string_view link)
   const auto add = [&](const std::string& site) {
     // An address of numbers (192.0.2.7) has no domains above it.
     const bool numeric = site.find_first_not_of("0123456789", site.rfind('.') + 1) == std::string::npos;
-    if (numeric && !site.empty() && seen.insert(site).second && sites.size() < kMostSites)
-      sites.push_back(site);
-    for (size_t from = 0; !numeric && from != std::string::npos && sites.size() < kMostSites;) {
+    for (size_t from = 0; from != std::string::npos && sites.size() < kMostSites;) {
       const std::string_view domain = std::string_view(site).substr(from);
       if (domain.find('.') == std::string_view::npos) break;
       if (seen.emplace(domain).second) sites.emplace_back(domain);
+      if (numeric) break;
       from = site.find('.', from);
       if (from != std::string::npos) ++from;
     }

@@ -167,6 +167,11 @@ TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const T
   return score;
 }
 
+TModelScore ScoreArticle(const TDataStore& data, const TSettings& settings, const TLog& log,
+                         const TItem& article) {
+  return ScoreText(data, settings, log, LearningText(article), article.link);
+}
+
 int32_t RescoreArticles(TAppState& state) {
   const TSettings settings = state.config.SettingsCopy();
   const TLog log = state.Logger();
@@ -175,7 +180,7 @@ int32_t RescoreArticles(TAppState& state) {
     // Only this thread adds articles or changes their text, so reading them needs no lock; the grid reads
     // relevance and reason, so those are written under the list lock.
     if (!ScoredByModel(article.reason)) continue;
-    TModelScore score = ScoreText(state.data, settings, log, LearningText(article), article.link);
+    TModelScore score = ScoreArticle(state.data, settings, log, article);
     if (score.relevance == article.relevance && score.reason == article.reason) continue;
     TLock lock(state.articleList.lock);
     article.relevance = score.relevance;

@@ -37,6 +37,9 @@ struct TModelScore {
 // learns, or holds data.lock.
 TModelScore ScoreText(const TDataStore& data, const TSettings& settings, const TLog& log,
                       std::string_view text, std::string_view link);
+// ScoreText of an article's learning text and link.
+TModelScore ScoreArticle(const TDataStore& data, const TSettings& settings, const TLog& log,
+                         const TItem& article);
 
 // Re-scores every article of the list whose figure came from a model (not a show-all or keyword reason)
 // with the active model, then sorts the list. Runs on the thread that learns. Returns how many changed.
