@@ -280,7 +280,8 @@ void FetchArticleImages(TAppState& state, const TSettings& settings, TPictureCyc
       }
       for (const size_t job : submitted.jobs) {
         while (!pool->WaitFor(job, cycle.step)) {
-          if (cycle.meanwhile) cycle.meanwhile();
+          // Once the close is asked for, the close carries out what is left.
+          if (cycle.meanwhile && !(terminated && terminated())) cycle.meanwhile();
         }
       }
     }
